@@ -369,7 +369,7 @@ void installPointTools() {
             return {&DrawVlm->Host,
                     [] {
                         if (DrawVlm)
-                            DrawVlm->Calc.N68Click();
+                            DrawVlm->Calc.ClearTable();
                     },
                     [] {
                         if (DrawVlm)

@@ -145,7 +145,7 @@ int run() {
             SqlStatementCounter::start(db);
             QElapsedTimer t;
             t.start();
-            calc.N57Click();
+            calc.ReplaceParcelPoints();
             times.push_back(t.nsecsElapsed() / 1e9);
             statements = SqlStatementCounter::count(db);
             SqlStatementCounter::stop(db);

@@ -62,7 +62,7 @@ bool CalcTableCommands::pickSteps(const QStringList& codes, bool intoBoxes,
 void CalcTableCommands::clearKeepingBoxes() {
     PickedHits.assign(1, TSelObjectItem());
     try {
-        N68Click();
+        ClearTable();
     } catch (...) {
         PickedHits.clear();
         throw;
@@ -70,7 +70,7 @@ void CalcTableCommands::clearKeepingBoxes() {
     PickedHits.clear();
 }
 
-void CalcTableCommands::N58Click() {
+void CalcTableCommands::CalcPointCoordinates() {
     if (!pickSteps({QStringLiteral("CalcXY1"), QStringLiteral("CalcXY2")}, true))
         return;
     if (FocusTable)
@@ -82,7 +82,7 @@ void CalcTableCommands::N58Click() {
         RedrawTableOverlay();
 }
 
-void CalcTableCommands::N75Click() {
+void CalcTableCommands::CalcIntersectionPoint() {
     if (!pickSteps({QStringLiteral("Cross1"), QStringLiteral("Cross2"), QStringLiteral("Cross3"),
                     QStringLiteral("Cross4")},
                    true))
@@ -104,7 +104,7 @@ void CalcTableCommands::N75Click() {
     Doc.RecalcParcelMeasures();
 }
 
-void CalcTableCommands::N28Click() {
+void CalcTableCommands::CalcParallelLine() {
     if (!pickSteps({QStringLiteral("Parallel1"), QStringLiteral("Parallel2"), QStringLiteral("Parallel3")},
                    true))
         return;
@@ -122,7 +122,7 @@ void CalcTableCommands::N28Click() {
     Doc.RecalcParcelMeasures();
 }
 
-void CalcTableCommands::N74Click() {
+void CalcTableCommands::CalcLinearIntersection() {
     if (!DrawingLinks::MarkCalc.connected())
         return;
     double d1 = 0, d2 = 0;
@@ -151,7 +151,7 @@ void CalcTableCommands::N74Click() {
     cell(2, 2) = QStringLiteral("90");
     cell(1, 1) = full(d1);
     cell(2, 1) = full(d2);
-    N66Click();
+    ComputeTableCoordinates();
     const double x1 = strict(cell(1, 6)), y1 = strict(cell(1, 7)), x2 = strict(cell(1, 9)),
                  y2 = strict(cell(1, 10));
     const double b = std::hypot(x1 - x2, y1 - y2);
@@ -173,12 +173,12 @@ void CalcTableCommands::N74Click() {
     Doc.RecalcParcelMeasures();
 }
 
-void CalcTableCommands::N87Click() {
+void CalcTableCommands::ReconcilePointDistance() {
     if (DrawingLinks::CalcBazis.connected())
         DrawingLinks::CalcBazis(QStringLiteral("Bazis1"));
 }
 
-void CalcTableCommands::N56Click() {
+void CalcTableCommands::ReduceBaseline() {
     if (!pickSteps({QStringLiteral("PLine1"), QStringLiteral("PLine2"), QStringLiteral("PLine3"),
                     QStringLiteral("PLine4")},
                    true))
@@ -215,7 +215,7 @@ void CalcTableCommands::N56Click() {
     Doc.RecalcParcelMeasures();
 }
 
-void CalcTableCommands::N147Click() {
+void CalcTableCommands::ConvertRectangularSystem() {
     if (!DrawingLinks::CalcRotatePoints.connected())
         return;
     TArrPoint first, second;

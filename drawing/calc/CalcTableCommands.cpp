@@ -140,7 +140,7 @@ void CalcTableCommands::FillBoxRow(int row) {
 
 // ---- polar traverse ----
 
-void CalcTableCommands::N66Click() {
+void CalcTableCommands::ComputeTableCoordinates() {
     auto& grid = Host.StringGrid1;
     if (grid.size() < 3)
         return;
@@ -180,7 +180,7 @@ CalcTableCommands::Vertex CalcTableCommands::vertexOf(const TSelObjectItem& hit)
 }
 
 std::shared_ptr<VectorPicture> CalcTableCommands::TablePicture() {
-    N66Click();
+    ComputeTableCoordinates();
     // The picture with the points being entered, then the table's points
     // and the marks of the boxes or of the picks.
     std::shared_ptr<VectorPicture> picture = Ui.EnteredPointsPicture();
@@ -325,7 +325,7 @@ void CalcTableCommands::StoreComputedPoint(double X, double Y, double Z) {
     transaction.commit();
 }
 
-void CalcTableCommands::N68Click() {
+void CalcTableCommands::ClearTable() {
     auto& grid = Host.StringGrid1;
     if (Doc.Rows().ID_Object) {
         Transaction transaction(Doc.Db());
@@ -362,7 +362,7 @@ void CalcTableCommands::StringGrid1SetEditText(int row, int col, const QString& 
         Ui.ReloadPending = true;
 }
 
-void CalcTableCommands::N152Click() {
+void CalcTableCommands::DeleteTableCoordinate() {
     if (CurrentRow < 1 || CurrentRow >= int(Host.StringGrid1.size()))
         return;
     for (int col = 1; col < EditorHost::GridColumns; ++col)
@@ -370,7 +370,7 @@ void CalcTableCommands::N152Click() {
     Doc.LoadModel(true);
 }
 
-void CalcTableCommands::N26Click() {
+void CalcTableCommands::AddCurrentPointToTable() {
     Dataset* points = parcelPoints();
     const int row = CurrentRow + 1;
     if (!points || row >= int(Host.StringGrid1.size()))
@@ -382,7 +382,7 @@ void CalcTableCommands::N26Click() {
     points->next();
 }
 
-void CalcTableCommands::N78Click() {
+void CalcTableCommands::AddPointsFromCurrentToTable() {
     Dataset* points = parcelPoints();
     if (!points)
         return;
@@ -410,7 +410,7 @@ void CalcTableCommands::c1Click() {
     }
 }
 
-void CalcTableCommands::N77Click() {
+void CalcTableCommands::ComputeStationDistances() {
     if (Boxes[0].trimmed().isEmpty() || Boxes[3].trimmed().isEmpty())
         return;
     const Vertex s = boxPoint(0, true), t = boxPoint(1, true);

@@ -79,19 +79,19 @@ public:
     QString Label27, Label28;
 
     // ---- table commands ----
-    void N66Click();
+    void ComputeTableCoordinates();
     void RedrawTableOverlay() override;
     // The overlay from the table alone (N66 and the drawing, nothing read
     // from the database).
     std::shared_ptr<VectorPicture> TablePicture();
-    void N68Click();
+    void ClearTable();
     void StoreComputedPoint(double X, double Y, double Z);
     void StringGrid1SetEditText(int row, int col, const QString& text);
-    void N152Click();
-    void N26Click();
-    void N78Click();
+    void DeleteTableCoordinate();
+    void AddCurrentPointToTable();
+    void AddPointsFromCurrentToTable();
     void c1Click();
-    void N77Click();
+    void ComputeStationDistances();
 
     // ---- construction tools ----
     struct ToolInfo {
@@ -135,24 +135,24 @@ public:
     void DeleteLastPick();
 
     // ---- computations over chosen points ----
-    void N58Click();
-    void N75Click();
-    void N28Click();
-    void N74Click();
-    void N87Click();
-    void N56Click();
-    void N147Click();
+    void CalcPointCoordinates();
+    void CalcIntersectionPoint();
+    void CalcParallelLine();
+    void CalcLinearIntersection();
+    void ReconcilePointDistance();
+    void ReduceBaseline();
+    void ConvertRectangularSystem();
 
     // ---- transfers ----
-    void N72Click();
-    void N165Click();
-    void N57Click();
-    void N71Click();
-    void N70Click();
-    void N161Click();
-    void N162Click();
-    void N122Click();
-    void N55Click();
+    void OverwriteCurrentPoint();
+    void OverwritePointsFromCurrent();
+    void ReplaceParcelPoints();
+    void AppendCurrentPoint();
+    void AppendAllPoints();
+    void CreateAgroGroupFromTable();
+    void CreatePlanFromTable();
+    void CreateCosmeticObject();
+    void CreateInverseTraverse();
 
     // The first row a tool writes: two below the last filled row.
     int FirstFreeRow() const;

@@ -286,24 +286,28 @@ void CalcTablePanel::buildMenus() {
         bool inTable;
     };
     const Item items[] = {
-        {"N68", "N82", "Очистка списка углов и расстояний", &CalcTableCommands::N68Click, true},
-        {"N66", "", "Вычисление координат в таблице расчётов", &CalcTableCommands::N66Click, true},
-        {"N77", "", "Просчитать расстояния между точками стояния и наведения", &CalcTableCommands::N77Click,
+        {"N68", "N82", "Очистка списка углов и расстояний", &CalcTableCommands::ClearTable, true},
+        {"N66", "", "Вычисление координат в таблице расчётов", &CalcTableCommands::ComputeTableCoordinates,
          true},
-        {"N72", "N89", "Перезаписать в участке текущую координату", &CalcTableCommands::N72Click, true},
-        {"N165", "N163", "Перезаписать координаты участка от текущей позиции", &CalcTableCommands::N165Click,
+        {"N77", "", "Просчитать расстояния между точками стояния и наведения",
+         &CalcTableCommands::ComputeStationDistances, true},
+        {"N72", "N89", "Перезаписать в участке текущую координату", &CalcTableCommands::OverwriteCurrentPoint,
          true},
+        {"N165", "N163", "Перезаписать координаты участка от текущей позиции",
+         &CalcTableCommands::OverwritePointsFromCurrent, true},
         {"N57", "N164", "Заменить координаты участка координатами из таблицы расчётов",
-         &CalcTableCommands::N57Click, true},
-        {"N71", "N91", "Добавить к участку текущую координату", &CalcTableCommands::N71Click, true},
-        {"N70", "N90", "Добавить к участку все координаты ", &CalcTableCommands::N70Click, true},
-        {"", "N152", "Удалить координату", &CalcTableCommands::N152Click, false},
-        {"", "N161", "Создание агрогруппы с координатами из таблицы расчётов", &CalcTableCommands::N161Click,
+         &CalcTableCommands::ReplaceParcelPoints, true},
+        {"N71", "N91", "Добавить к участку текущую координату", &CalcTableCommands::AppendCurrentPoint, true},
+        {"N70", "N90", "Добавить к участку все координаты ", &CalcTableCommands::AppendAllPoints, true},
+        {"", "N152", "Удалить координату", &CalcTableCommands::DeleteTableCoordinate, false},
+        {"", "N161", "Создание агрогруппы с координатами из таблицы расчётов",
+         &CalcTableCommands::CreateAgroGroupFromTable, false},
+        {"", "N162", "Создание плана с координатами из таблицы расчётов",
+         &CalcTableCommands::CreatePlanFromTable, false},
+        {"", "N122", "Создание объекта в косметическом слое", &CalcTableCommands::CreateCosmeticObject,
          false},
-        {"", "N162", "Создание плана с координатами из таблицы расчётов", &CalcTableCommands::N162Click,
+        {"", "N55", "Создание теодолитного хода (обратная задача)", &CalcTableCommands::CreateInverseTraverse,
          false},
-        {"", "N122", "Создание объекта в косметическом слое", &CalcTableCommands::N122Click, false},
-        {"", "N55", "Создание теодолитного хода (обратная задача)", &CalcTableCommands::N55Click, false},
         {"c1", "N133", "Добавить координаты из таблицы расчётов в окно импорта данных",
          &CalcTableCommands::c1Click, true},
     };
@@ -340,14 +344,14 @@ void CalcTablePanel::buildMenus() {
         if (QAction* old = Window.findChild<QAction*>(QString::fromLatin1(name)))
             delete old;
     command(
-        "N26", QStringLiteral("Добавление текущей координаты в таблицу расчётов"), [&c] { c.N26Click(); },
-        gridPopup, QKeySequence(QStringLiteral("Ctrl+M")));
+        "N26", QStringLiteral("Добавление текущей координаты в таблицу расчётов"),
+        [&c] { c.AddCurrentPointToTable(); }, gridPopup, QKeySequence(QStringLiteral("Ctrl+M")));
     command(
-        "N59", QStringLiteral("Добавить текущую координату в таблицу расчётов"), [&c] { c.N26Click(); },
-        points);
+        "N59", QStringLiteral("Добавить текущую координату в таблицу расчётов"),
+        [&c] { c.AddCurrentPointToTable(); }, points);
     command(
         "N78", QStringLiteral("Добавить координаты от текущей позиции в таблицу расчётов"),
-        [&c] { c.N78Click(); }, points);
+        [&c] { c.AddPointsFromCurrentToTable(); }, points);
 
     // "Вычисления".
     QMenu* calc = menuNamed(Window, "NCalculations");
@@ -358,18 +362,21 @@ void CalcTablePanel::buildMenus() {
         std::initializer_list<const LaterLinkBase*> links;
     };
     const Computation computations[] = {
-        {"N58", "Координат точек", &CalcTableCommands::N58Click, {&DrawingLinks::ListPoint}},
-        {"N75", "Точки пересечения", &CalcTableCommands::N75Click, {&DrawingLinks::ListPoint}},
-        {"N28", "Паралельной линии", &CalcTableCommands::N28Click, {&DrawingLinks::ListPoint}},
+        {"N58", "Координат точек", &CalcTableCommands::CalcPointCoordinates, {&DrawingLinks::ListPoint}},
+        {"N75", "Точки пересечения", &CalcTableCommands::CalcIntersectionPoint, {&DrawingLinks::ListPoint}},
+        {"N28", "Паралельной линии", &CalcTableCommands::CalcParallelLine, {&DrawingLinks::ListPoint}},
         {"N74",
          "Прямой линейной засечки",
-         &CalcTableCommands::N74Click,
+         &CalcTableCommands::CalcLinearIntersection,
          {&DrawingLinks::ListPoint, &DrawingLinks::MarkCalc}},
-        {"N87", "Сведение растояния между точками", &CalcTableCommands::N87Click, {&DrawingLinks::CalcBazis}},
-        {"N56", "Редуцирование базиса", &CalcTableCommands::N56Click, {&DrawingLinks::ListPoint}},
+        {"N87",
+         "Сведение растояния между точками",
+         &CalcTableCommands::ReconcilePointDistance,
+         {&DrawingLinks::CalcBazis}},
+        {"N56", "Редуцирование базиса", &CalcTableCommands::ReduceBaseline, {&DrawingLinks::ListPoint}},
         {"N147",
          "Преобразование прямоугольной системы координат",
-         &CalcTableCommands::N147Click,
+         &CalcTableCommands::ConvertRectangularSystem,
          {&DrawingLinks::ListPoint, &DrawingLinks::CalcRotatePoints}},
     };
     for (const Computation& k : computations) {

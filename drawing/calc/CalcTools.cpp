@@ -204,7 +204,7 @@ void CalcTableCommands::toolPolar() {
         FocusTable();
     if (Prompt::message(MsgType::Confirmation, QStringLiteral("Очистить информацию в таблице расчётов ?"),
                         MbYes | MbNo) == MbYes)
-        N68Click();
+        ClearTable();
     else
         RedrawTableOverlay();
 }

@@ -124,15 +124,15 @@ void CalcTableCommands::parcelRows(int mode) {
     Doc.RecalcParcelMeasures();
 }
 
-void CalcTableCommands::N72Click() {
+void CalcTableCommands::OverwriteCurrentPoint() {
     parcelRows(0);
 }
 
-void CalcTableCommands::N165Click() {
+void CalcTableCommands::OverwritePointsFromCurrent() {
     parcelRows(1);
 }
 
-void CalcTableCommands::N57Click() {
+void CalcTableCommands::ReplaceParcelPoints() {
     parcelRows(2);
 }
 
@@ -186,11 +186,11 @@ void CalcTableCommands::appendRows(bool all) {
     Doc.RecalcParcelMeasures();
 }
 
-void CalcTableCommands::N71Click() {
+void CalcTableCommands::AppendCurrentPoint() {
     appendRows(false);
 }
 
-void CalcTableCommands::N70Click() {
+void CalcTableCommands::AppendAllPoints() {
     appendRows(true);
 }
 
@@ -243,15 +243,15 @@ void CalcTableCommands::pointsIntoContour(int layerKind) {
     Doc.ComposeParcelPicture();
 }
 
-void CalcTableCommands::N161Click() {
+void CalcTableCommands::CreateAgroGroupFromTable() {
     pointsIntoContour(LayerSoil);
 }
 
-void CalcTableCommands::N162Click() {
+void CalcTableCommands::CreatePlanFromTable() {
     pointsIntoContour(LayerPlan);
 }
 
-void CalcTableCommands::N122Click() {
+void CalcTableCommands::CreateCosmeticObject() {
     const int kind = Doc.GetActiveLayerKind();
     TArrObjects objects;
     Doc.CalcTableToObjects(true, objects);
@@ -285,7 +285,7 @@ void CalcTableCommands::N122Click() {
 
 // ---- a traverse from the coordinates ----
 
-void CalcTableCommands::N55Click() {
+void CalcTableCommands::CreateInverseTraverse() {
     TArrObjects objects;
     Doc.CalcTableToObjects(true, objects);
     if (objects.Items.isEmpty() || !DrawingLinks::NewProject.connected())

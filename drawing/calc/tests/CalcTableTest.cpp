@@ -58,7 +58,7 @@ VLM_BOTH_BACKENDS(CalcTable, ClearingArchivesEachPointOnce, CalcDb& c) {
     fillRow(c, 3, "11,25", "21");
     fillRow(c, 5, "12", ""); // no Y: not archived
     c.calc.PickedHits.assign(1, VlmTypes::TSelObjectItem());
-    c.calc.N68Click();
+    c.calc.ClearTable();
     EXPECT_EQ(c.calc.Boxes[3], QStringLiteral("3")) << "a pick keeps the boxes";
     EXPECT_EQ(c.doc().LastCalcRow(), 1) << "only the station row from the boxes";
     EXPECT_EQ(archivePoints(c, parcel), 2);
@@ -67,7 +67,7 @@ VLM_BOTH_BACKENDS(CalcTable, ClearingArchivesEachPointOnce, CalcDb& c) {
     fillRow(c, 2, "10", "20");
     fillRow(c, 3, "11,25", "21");
     fillRow(c, 4, "13", "23");
-    c.calc.N68Click();
+    c.calc.ClearTable();
     EXPECT_EQ(archivePoints(c, parcel), 3) << "a point stored before is not repeated";
     for (const QString& box : c.calc.Boxes)
         EXPECT_TRUE(box.isEmpty());
@@ -144,7 +144,7 @@ TEST(CalcTableTraverse, PolarPoints) {
     c.cell(2, 1) = QStringLiteral("10");
     c.cell(2, 2) = QStringLiteral("270");
     c.cell(3, 1) = QStringLiteral("5"); // a distance without an angle
-    c.calc.N66Click();
+    c.calc.ComputeTableCoordinates();
     // Up to the point routines' offset of a due-north direction.
     EXPECT_NEAR(c.num(2, 6), 0, 1e-5);
     EXPECT_NEAR(c.num(2, 7), 10, 1e-5);
@@ -154,7 +154,7 @@ TEST(CalcTableTraverse, PolarPoints) {
     EXPECT_TRUE(c.cell(4, 6).isEmpty()) << "the traverse stops at the row without an angle";
 
     setBoxes(c, {"0", "0", "0", "3", "4", "12"});
-    c.calc.N77Click();
+    c.calc.ComputeStationDistances();
     EXPECT_EQ(c.calc.Label28, u8("Lнк. = 13,00"));
     EXPECT_EQ(c.calc.Label27, u8("Lпр. = 5,00"));
 }
@@ -200,7 +200,7 @@ TEST(CalcTableComputations, PickerStepsAndCancel) {
     setBoxes(c, {"7", "7", "7"});
     ScriptedPicker picker;
     picker.answers = {at(0, 0), at(10, 0), std::nullopt, at(10, 0), at(5, -5), at(5, 5)};
-    c.calc.N75Click();
+    c.calc.CalcIntersectionPoint();
     EXPECT_EQ(picker.shown, (QStringList{"Cross1", "Cross2", "Cross3", "Cross2", "Cross3", "Cross4"}));
     EXPECT_NEAR(c.num(2, 6), 5, 1e-9);
     EXPECT_NEAR(c.num(2, 7), 0, 1e-9);
@@ -208,7 +208,7 @@ TEST(CalcTableComputations, PickerStepsAndCancel) {
     picker.shown.clear();
     setBoxes(c, {"7", "7", "7", "", "", "", "", "", "", "", "", ""});
     picker.answers = {at(1, 1), std::nullopt, std::nullopt};
-    c.calc.N75Click();
+    c.calc.CalcIntersectionPoint();
     EXPECT_EQ(picker.shown, (QStringList{"Cross1", "Cross2", "Cross1"}));
     EXPECT_EQ(c.calc.Boxes[0], QStringLiteral("7")) << "Cancel at the first step puts the boxes back";
     EXPECT_TRUE(c.calc.Boxes[3].isEmpty());
@@ -226,7 +226,7 @@ TEST(CalcTableComputations, ReductionRefusesBadBases) {
     };
     fillRow(c, 2, "5", "5");
     try {
-        c.calc.N56Click();
+        c.calc.ReduceBaseline();
         ADD_FAILURE() << "a bad box must stop the reduction";
     } catch (const VlmError& e) {
         EXPECT_TRUE(e.message().contains(u8("не является правильным числом"))) << e.message().toStdString();
@@ -239,14 +239,14 @@ TEST(CalcTableComputations, ReductionRefusesBadBases) {
             c.calc.Boxes[7].clear();
     };
     picker.answers = {at(0, 0, 1), at(10, 0, 3), at(100, 100), at(100, 120, 8)};
-    EXPECT_THROW(c.calc.N56Click(), VlmError);
+    EXPECT_THROW(c.calc.ReduceBaseline(), VlmError);
     EXPECT_EQ(c.cell(2, 6), QStringLiteral("5"));
 
     picker.onStep = nullptr;
     picker.answers = {at(0, 0), at(0, 0), at(100, 100), at(100, 120)};
     ScriptedPrompt prompt;
     prompt.expect(u8("Вычисление невозможно при заданных значениях !"));
-    c.calc.N56Click();
+    c.calc.ReduceBaseline();
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_EQ(c.cell(2, 6), QStringLiteral("5"));
 }
@@ -270,7 +270,7 @@ TEST(CalcTableComputations, LinearIntersection) {
             return distances;
         });
     picker.answers = {at(0, 0), at(10, 0), at(10, 0)};
-    c.calc.N74Click();
+    c.calc.CalcLinearIntersection();
     EXPECT_EQ(picker.shown, (QStringList{"Mark1", "Mark2", "Mark2"}));
     EXPECT_NEAR(c.num(1, 2), 53.13, 0.001);
     EXPECT_NEAR(std::hypot(c.num(2, 6), c.num(2, 7)), 6, 1e-6);
@@ -282,7 +282,7 @@ TEST(CalcTableComputations, LinearIntersection) {
     picker.answers = {at(0, 0), at(10, 0)};
     ScriptedPrompt prompt;
     prompt.expect(u8("Вычисление невозможно при заданных значениях !"));
-    c.calc.N74Click();
+    c.calc.CalcLinearIntersection();
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_TRUE(c.cell(1, 2).isEmpty());
     EXPECT_TRUE(c.cell(2, 6).isEmpty());
@@ -301,7 +301,7 @@ TEST(CalcTableComputations, StationTargetAndParallel) {
         ScriptedPrompt prompt;
         prompt.expect(u8("Очистить информацию в таблице расчётов ?"), answer);
         picker.answers = {at(0, 0), at(100, 0)};
-        c.calc.N58Click();
+        c.calc.CalcPointCoordinates();
         EXPECT_EQ(prompt.pending(), 0);
         EXPECT_EQ(c.calc.Boxes[3], QStringLiteral("100"));
         if (answer == MbNo) {
@@ -315,7 +315,7 @@ TEST(CalcTableComputations, StationTargetAndParallel) {
 
     picker.answers = {at(0, 0), at(3, 4, 1), at(10, 10, 5)};
     c.calc.CurrentRow = 4;
-    c.calc.N28Click();
+    c.calc.CalcParallelLine();
     EXPECT_EQ(c.cell(5, 6), QStringLiteral("10"));
     EXPECT_NEAR(c.num(6, 6), 13, 1e-9);
     EXPECT_NEAR(c.num(6, 7), 14, 1e-9);

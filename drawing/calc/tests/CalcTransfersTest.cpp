@@ -87,7 +87,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, ReplaceAndOverwrite, Transfers& t) {
         t.clearTable();
         for (int r = 0; r < k.rows; ++r)
             t.row(2 + r, 100 + r, 200 + r);
-        t.calc.N57Click();
+        t.calc.ReplaceParcelPoints();
         const auto stored = t.contourPoints();
         ASSERT_EQ(stored.size(), 5u);
         for (int i = 0; i < 5; ++i)
@@ -98,7 +98,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, ReplaceAndOverwrite, Transfers& t) {
     t.row(6, 77.5, 88.25);
     t.calc.CurrentRow = 5;
     ASSERT_TRUE(t.db.dm().TbPoint->locate(QStringLiteral("Number"), 3));
-    t.calc.N72Click();
+    t.calc.OverwriteCurrentPoint();
     const auto stored = t.contourPoints();
     EXPECT_EQ(stored[2].X, 77.5);
     EXPECT_EQ(stored[2].Y, 88.25);
@@ -129,7 +129,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, AddedPointsNumbers, Transfers& t) {
         t.clearTable();
         t.row(2, 1, 1, QStringLiteral("7"));
         t.row(3, 2, 2, QStringLiteral(" 8 "));
-        t.calc.N70Click();
+        t.calc.AppendAllPoints();
         std::vector<double> order;
         for (const auto& p : t.contourPoints())
             order.push_back(p.Number);
@@ -141,7 +141,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, AddedPointsNumbers, Transfers& t) {
 VLM_BOTH_BACKENDS(CalcTransfers, AddedPointBadNumber, Transfers& t) {
     t.start({{1, 0, 0}});
     t.row(2, 1, 1, QStringLiteral("7a"));
-    EXPECT_THROW(t.calc.N70Click(), VlmError);
+    EXPECT_THROW(t.calc.AppendAllPoints(), VlmError);
     EXPECT_EQ(t.contourPoints().size(), 1u);
 }
 
@@ -157,13 +157,13 @@ VLM_BOTH_BACKENDS(CalcTransfers, PlanContourFromTwoRuns, Transfers& t) {
     t.row(7, 30, 20);
     t.row(8, 30, 30);
     WorkingRows::failOn(t.db.m, QStringLiteral("LandPoint"), QStringLiteral("INSERT"));
-    EXPECT_THROW(t.calc.N162Click(), VlmError);
+    EXPECT_THROW(t.calc.CreatePlanFromTable(), VlmError);
     EXPECT_EQ(t.db.count("Select Count(*) From Land"), 0);
     EXPECT_TRUE(t.cards.Calls.empty());
     t.db.m.run(t.db.m.isPg() ? QStringLiteral("Drop Trigger vlm_fail_landpoint_insert On landpoint")
                              : QStringLiteral("Drop Trigger vlm_fail_landpoint_insert"));
 
-    t.calc.N162Click();
+    t.calc.CreatePlanFromTable();
     ASSERT_EQ(t.db.count("Select Count(*) From Land"), 1);
     const int plan = t.db.count("Select ID_Land From Land");
     EXPECT_EQ(t.db.m.value(QStringLiteral("Select Name From Land")).toString(),
@@ -189,7 +189,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, AnnotationOnTheCatalogue, Transfers& t) {
     t.row(2, 0, 0);
     t.row(3, 10, 0);
     t.row(4, 10, 10);
-    t.calc.N122Click();
+    t.calc.CreateCosmeticObject();
     QSqlQuery q = t.db.m.run(QStringLiteral("Select ID_Type, ID_Layer, ID_Note From Note Where Note = ?"),
                              {u8("Созданный из таблицы расчётов")});
     ASSERT_TRUE(q.next());
@@ -217,7 +217,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, TraverseFromCoordinates, Transfers& t) {
                            {QStringLiteral("ход"), false, 2}, QStringLiteral("ID_Geodetic"))
                 .toInt();
         });
-    t.calc.N55Click();
+    t.calc.CreateInverseTraverse();
     QSqlQuery q =
         t.db.m.run(QStringLiteral("Select NPoint, L, Lcut, Lcutg From Geoproject Order By SortNumber"));
     QStringList names;
@@ -257,7 +257,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, ReductionOfABase, Transfers& t) {
             p.Point = answers[step++];
             return p;
         });
-    t.calc.N56Click();
+    t.calc.ReduceBaseline();
     auto num = [&](int r, int c) { return CalcText::lenient(t.cell(r, c)); };
     EXPECT_NEAR(num(2, 6), 100, 1e-9);
     EXPECT_NEAR(num(2, 7), 120, 1e-9);
@@ -305,7 +305,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, RectangleIntoPlanContour, Transfers& t) {
     EXPECT_NEAR(rows[2].first, 10, 0.002);
     EXPECT_NEAR(rows[2].second, 5, 0.002) << "on the right (east) of the northward side";
 
-    t.calc.N162Click();
+    t.calc.CreatePlanFromTable();
     ASSERT_EQ(t.db.count("Select Count(*) From Land"), 1);
     const int plan = t.db.count("Select ID_Land From Land");
     const auto stored = t.points("LandPoint", "ID_Land", plan);
@@ -320,8 +320,8 @@ VLM_BOTH_BACKENDS(CalcTransfers, RectangleIntoPlanContour, Transfers& t) {
 VLM_BOTH_BACKENDS(CalcTransfers, PointsIntoTheTableAndOut, Transfers& t) {
     t.start(kFive);
     t.calc.CurrentRow = 3;
-    t.calc.N26Click();
-    t.calc.N26Click();
+    t.calc.AddCurrentPointToTable();
+    t.calc.AddCurrentPointToTable();
     EXPECT_EQ(t.calc.CurrentRow, 5);
     EXPECT_EQ(CalcText::lenient(t.cell(4, 6)), 0);
     EXPECT_EQ(CalcText::lenient(t.cell(5, 6)), 10);
