@@ -42,7 +42,7 @@ void DrawingDoubleClick::VlmImageDblClick() {
         if (DropPopup)
             DropPopup();
         if (in.Tracking)
-            in.N154Click();
+            in.FinishObject();
         return;
     case DrawingInteraction::TbLen:
         if (DropPopup)

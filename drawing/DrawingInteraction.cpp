@@ -381,15 +381,15 @@ void DrawingInteraction::openPopup(const QString& menu, const DrawMouseEvent& e,
 
 void DrawingInteraction::runMenuItem(const QString& item) {
     if (item == QLatin1String("N154"))
-        N154Click();
+        FinishObject();
     else if (item == QLatin1String("N153"))
-        N153Click();
+        RemoveLastPoint();
     else if (item == QLatin1String("N156"))
-        N156Click();
+        CentreOnCursor();
     else if (item == QLatin1String("N157"))
-        N157Click();
+        ZoomOutFromMenu();
     else if (item == QLatin1String("N158"))
-        N158Click();
+        ZoomInFromMenu();
     else if (RunMenuItem)
         RunMenuItem(item);
     MenuShown = false;
@@ -401,23 +401,23 @@ void DrawingInteraction::VlmImageMouseUp(const DrawMouseEvent& e) {
 
 // ---- small commands ----
 
-void DrawingInteraction::N156Click() {
+void DrawingInteraction::CentreOnCursor() {
     const QPointF w = Doc.ScreenToWorld(CursorX, CursorY);
     Doc.SetViewCentre(true, w.x(), w.y());
     MenuShown = false;
 }
 
-void DrawingInteraction::N157Click() {
-    N31Click();
+void DrawingInteraction::ZoomOutFromMenu() {
+    ZoomOut();
     MenuShown = false;
 }
 
-void DrawingInteraction::N158Click() {
-    N32Click();
+void DrawingInteraction::ZoomInFromMenu() {
+    ZoomIn();
     MenuShown = false;
 }
 
-void DrawingInteraction::N231Click() {
+void DrawingInteraction::SelectAllObjects() {
     TSelObjects& sel = Doc.Selection;
     sel.Items.clear();
     for (int i = 0; i < Doc.Model.Items.size(); ++i)

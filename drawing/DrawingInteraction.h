@@ -159,31 +159,31 @@ public:
     void ShowFrameShapes(int A, int B, int Mode);
 
     // ---- finishing ----
-    void N154Click();
-    void N153Click();
+    void FinishObject();
+    void RemoveLastPoint();
     void ActionCancelObjectExecute();
-    void N156Click();
-    void N157Click();
-    void N158Click();
-    void N231Click();
+    void CentreOnCursor();
+    void ZoomOutFromMenu();
+    void ZoomInFromMenu();
+    void SelectAllObjects();
     void PMenuDrawPopup();
 
     // ---- view ----
-    void N31Click();
-    void N32Click();
+    void ZoomOut();
+    void ZoomIn();
     // The scale index one step out (to the next larger denominator) or in,
-    // from the current scale as N31 and N32 step it.
+    // from the current scale as ZoomOut and ZoomIn step it.
     static int ZoomStep(bool out);
     // The wheel zooms one step about the pointer: in when turned away from
     // the user, out towards; the world point under the pointer stays under it.
     void VlmImageMouseWheel(const DrawMouseEvent& e);
     void SetScaleByName(const QString& name); // N1110, NZoomNN, N1x0000001
-    void N93Click();
+    void ResetView();
     // N8, N1 of the point grid's popup, TbShowPoint: the current row of the
     // boundary-point grid (DM1.TbPoint) becomes the view centre, redrawn.
     // N94 (and N93, TbShowAll, ActionViewAll) returns to the default view.
-    void N8Click();
-    void N192Click();
+    void CentreOnCurrentPoint();
+    void StoreCurrentScale();
     // What PMenuScale chooses: the document's ScaleMenuMode.
     void PMenuScaleClick(const QString& hint);
     // Mode "ScaleNote": the annotation being edited (DM1.TbNote, put into

@@ -32,7 +32,7 @@ QString& currentScale() {
 
 // ---- finishing ----
 
-void DrawingInteraction::N154Click() {
+void DrawingInteraction::FinishObject() {
     DrawnArea = 0;
     if (PickedPoints.size() > 2)
         CalcDrawnPolygon(false, 0, 0);
@@ -76,7 +76,7 @@ void DrawingInteraction::N154Click() {
     }
 }
 
-void DrawingInteraction::N153Click() {
+void DrawingInteraction::RemoveLastPoint() {
     const size_t n = PickedPoints.size();
     if (Down == TbLen) {
         if (n >= 2)
@@ -124,11 +124,11 @@ int DrawingInteraction::ZoomStep(bool out) {
     return index == -2 ? 0 : std::max(index - 1, -1);
 }
 
-void DrawingInteraction::N31Click() {
+void DrawingInteraction::ZoomOut() {
     Doc.SetScaleIndex(ZoomStep(true), 1);
 }
 
-void DrawingInteraction::N32Click() {
+void DrawingInteraction::ZoomIn() {
     Doc.SetScaleIndex(ZoomStep(false), 1);
 }
 
@@ -158,14 +158,14 @@ void DrawingInteraction::SetScaleByName(const QString& name) {
         Doc.SetScaleIndex(31, 1);
 }
 
-void DrawingInteraction::N93Click() {
+void DrawingInteraction::ResetView() {
     Doc.CentreE = Doc.CentreN = 0;
     currentScale() = QStringLiteral("0");
     Doc.AutoScaleDone = false;
     Doc.RecalcParcelMeasures();
 }
 
-void DrawingInteraction::N8Click() {
+void DrawingInteraction::CentreOnCurrentPoint() {
     Dataset* point = DM1 ? DM1->TbPoint : nullptr;
     if (!point || !point->isActive() || point->isEmpty())
         return;
@@ -183,7 +183,7 @@ void DrawingInteraction::WriteParcelScale(const QVariant& scale) {
     Doc.Refresh();
 }
 
-void DrawingInteraction::N192Click() {
+void DrawingInteraction::StoreCurrentScale() {
     WriteParcelScale(double(VlmFunctions::StrToFloatLenient(VlmFunctions::DigitsOnly(currentScale()), 0)));
 }
 
@@ -191,14 +191,14 @@ void DrawingInteraction::PMenuScaleClick(const QString& hint) {
     QString d = hint;
     d.remove(QLatin1Char('&'));
     if (Doc.ScaleMenuMode == QLatin1String("Scale")) {
-        N93Click();
+        ResetView();
     } else if (Doc.ScaleMenuMode == QLatin1String("ScaleDefault")) {
         // Posted at once, as the default-scale command does.
         if (d != QLatin1String("0"))
             WriteParcelScale(double(VlmFunctions::StrToFloatLenient(VlmFunctions::DigitsOnly(d), 0)));
         else
             WriteParcelScale(QVariant(QMetaType::fromType<double>()));
-        N93Click();
+        ResetView();
     } else if (Doc.ScaleMenuMode == QLatin1String("ScaleNote")) {
         NoteScaleClick(d);
     }

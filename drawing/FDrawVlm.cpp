@@ -306,13 +306,13 @@ void TDrawVlm::buildToolBar() {
         a->setIconText(QString::fromUtf8(shortText));
         view->addAction(a);
     };
-    viewButton("ToolButton4", "Уменьшение масштаба", "Мельче", [this] { Interaction.N31Click(); });
-    viewButton("ToolButton5", "Увеличение масштаба", "Крупнее", [this] { Interaction.N32Click(); });
+    viewButton("ToolButton4", "Уменьшение масштаба", "Мельче", [this] { Interaction.ZoomOut(); });
+    viewButton("ToolButton5", "Увеличение масштаба", "Крупнее", [this] { Interaction.ZoomIn(); });
     viewButton("TbShowAll", "Масштабирование и смещение по умолчанию", "По умолчанию",
-               [this] { Interaction.N93Click(); });
+               [this] { Interaction.ResetView(); });
     viewButton("TbDrawAll", "Отображение всех объектов", "Все объекты", [this] { Doc.ShowAll(); });
     viewButton("TbShowPoint", "Просмотр текущей координаты в центре", "К точке",
-               [this] { Interaction.N8Click(); });
+               [this] { Interaction.CentreOnCurrentPoint(); });
     view->addSeparator();
     // While it is down, a double click on an annotation deletes it.
     QAction* deleteNote =
@@ -372,30 +372,30 @@ void TDrawVlm::buildMenus() {
         "N150000001", QStringLiteral("1:5000000"),
         [this] { Interaction.SetScaleByName(QStringLiteral("N150000001")); }, {}, scales);
     action(
-        "N31", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.N31Click(); },
+        "N31", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.ZoomOut(); },
         QKeySequence(QStringLiteral("Ctrl+Up")), picture);
     action(
-        "N32", QStringLiteral("Увеличение масштаба"), [this] { Interaction.N32Click(); },
+        "N32", QStringLiteral("Увеличение масштаба"), [this] { Interaction.ZoomIn(); },
         QKeySequence(QStringLiteral("Ctrl+Down")), picture);
     action(
-        "ActionZoomIn", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.N31Click(); },
+        "ActionZoomIn", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.ZoomOut(); },
         QKeySequence(Qt::Key_F3));
     action(
-        "ActionZoomOut", QStringLiteral("Увеличение масштаба"), [this] { Interaction.N32Click(); },
+        "ActionZoomOut", QStringLiteral("Увеличение масштаба"), [this] { Interaction.ZoomIn(); },
         QKeySequence(Qt::Key_F4));
     action(
         "NShowAll", QStringLiteral("Отображение всех объектов"), [this] { Doc.ShowAll(); }, {}, picture);
     action(
-        "N8", QStringLiteral("Просмотр текущей координаты в центре"), [this] { Interaction.N8Click(); },
-        QKeySequence(QStringLiteral("Ctrl+T")), picture);
+        "N8", QStringLiteral("Просмотр текущей координаты в центре"),
+        [this] { Interaction.CentreOnCurrentPoint(); }, QKeySequence(QStringLiteral("Ctrl+T")), picture);
     action(
-        "N93", QStringLiteral("Масштабирование и смещение по умолчанию"), [this] { Interaction.N93Click(); },
+        "N93", QStringLiteral("Масштабирование и смещение по умолчанию"), [this] { Interaction.ResetView(); },
         QKeySequence(QStringLiteral("Ctrl+R")), picture);
     action(
         "ActionViewAll", QStringLiteral("Масштабирование и смещение по умолчанию"),
-        [this] { Interaction.N93Click(); }, QKeySequence(Qt::Key_F5));
+        [this] { Interaction.ResetView(); }, QKeySequence(Qt::Key_F5));
     action(
-        "N192", QStringLiteral("Текущий масштаб по умолчанию"), [this] { Interaction.N192Click(); },
+        "N192", QStringLiteral("Текущий масштаб по умолчанию"), [this] { Interaction.StoreCurrentScale(); },
         QKeySequence(Qt::Key_F2), picture);
     picture->addSeparator();
     picture->addAction(View->NExportImage);
@@ -468,20 +468,24 @@ void TDrawVlm::buildMenus() {
     PMenuDraw = new QMenu(this);
     PMenuDraw->setObjectName(QStringLiteral("PMenuDraw"));
     action(
-        "N153", QStringLiteral("удалить точку"), [this] { Interaction.N153Click(); },
+        "N153", QStringLiteral("удалить точку"), [this] { Interaction.RemoveLastPoint(); },
         QKeySequence(Qt::Key_Delete), PMenuDraw);
     action(
-        "N154", QStringLiteral("завершить объект"), [this] { Interaction.N154Click(); }, {}, PMenuDraw);
+        "N154", QStringLiteral("завершить объект"), [this] { Interaction.FinishObject(); }, {}, PMenuDraw);
     action(
-        "N156", QStringLiteral("центровать по курсору"), [this] { Interaction.N156Click(); }, {}, PMenuDraw);
+        "N156", QStringLiteral("центровать по курсору"), [this] { Interaction.CentreOnCursor(); }, {},
+        PMenuDraw);
     action(
-        "N157", QStringLiteral("уменьшение изображения"), [this] { Interaction.N157Click(); }, {}, PMenuDraw);
+        "N157", QStringLiteral("уменьшение изображения"), [this] { Interaction.ZoomOutFromMenu(); }, {},
+        PMenuDraw);
     action(
-        "N158", QStringLiteral("увеличение изображения"), [this] { Interaction.N158Click(); }, {}, PMenuDraw);
+        "N158", QStringLiteral("увеличение изображения"), [this] { Interaction.ZoomInFromMenu(); }, {},
+        PMenuDraw);
     PMenuPick = new QMenu(this);
     PMenuPick->setObjectName(QStringLiteral("PMenuPick"));
     action(
-        "N231", QStringLiteral("выбрать все объекты"), [this] { Interaction.N231Click(); }, {}, PMenuPick);
+        "N231", QStringLiteral("выбрать все объекты"), [this] { Interaction.SelectAllObjects(); }, {},
+        PMenuPick);
     PopupScreen = new QMenu(this);
     PopupScreen->setObjectName(QStringLiteral("PopupScreen"));
     PMenuScale = new QMenu(this);
@@ -500,12 +504,13 @@ void TDrawVlm::buildMenus() {
             chosen->trigger();
     });
     action("SpeedButton5", QStringLiteral("Текущий масштаб по умолчанию"),
-           [this] { Interaction.N192Click(); });
+           [this] { Interaction.StoreCurrentScale(); });
     // The actions of the drawing.
     action(
         "ActionCancelObject", QStringLiteral("Отмена"), [this] { Interaction.ActionCancelObjectExecute(); },
         QKeySequence(Qt::Key_Escape));
-    action("ActionDeleteLastPoint", QStringLiteral("удалить точку"), [this] { Interaction.N153Click(); });
+    action("ActionDeleteLastPoint", QStringLiteral("удалить точку"),
+           [this] { Interaction.RemoveLastPoint(); });
     action("ActionViewPlan", QStringLiteral("Внутрихозяйственного плана"),
            [this] { Interaction.ActionViewPlan(); });
     action("ActionViewAgro", QStringLiteral("Почвенной характеристики"),

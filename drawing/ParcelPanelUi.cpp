@@ -245,10 +245,10 @@ void ParcelPanel::buildMenus() {
         "N80", "Преобразование координат", [&r] { r.TransformContourPoints(); }, points, "Ctrl+Z");
     // The view on the current point, and back to the default view.
     on(
-        "N1", "Просмотр текущей координаты в центре экрана", [this] { Window.Interaction.N8Click(); },
-        PopupMenu1);
+        "N1", "Просмотр текущей координаты в центре экрана",
+        [this] { Window.Interaction.CentreOnCurrentPoint(); }, PopupMenu1);
     on(
-        "N94", "Отмена просмотра координаты в центре экрана", [this] { Window.Interaction.N93Click(); },
+        "N94", "Отмена просмотра координаты в центре экрана", [this] { Window.Interaction.ResetView(); },
         PopupMenu1);
     PopupMenu1->addSeparator();
     // The clipboard keys belong to the grid: its key handler takes them,

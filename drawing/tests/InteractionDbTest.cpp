@@ -70,7 +70,7 @@ VLM_BOTH_BACKENDS(Interaction, FinishingStoresTheDrawnContour, DrawDb& t) {
     k.activate("участок");
     // Three points and the closing one: a 10 x 10 m triangle's half.
     k.draw({{5000.0004, 1000}, {5010, 1000}, {5010, 1010}});
-    k.d.N154Click();
+    k.d.FinishObject();
     const auto rows = pointRows(t, "Point", "ID_Polygon", contour);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[3][1].toDouble(), rows[0][0].toDouble()) << "the last carries the first's number";
@@ -85,14 +85,14 @@ VLM_BOTH_BACKENDS(Interaction, FinishingStoresTheDrawnContour, DrawDb& t) {
     const int second = t.contour({.ID_Object = k.c.parcel, .Number = 2});
     t.rows.ID_Polygon = second;
     k.draw({{5100, 1000}, {5110, 1000}, {5110, 1010}, {5100, 1000}});
-    k.d.N154Click();
+    k.d.FinishObject();
     auto more = pointRows(t, "Point", "ID_Polygon", second);
     ASSERT_EQ(more.size(), 4);
     EXPECT_EQ(more[3][1].toDouble(), more[0][0].toDouble());
     const int third = t.contour({.ID_Object = k.c.parcel, .Number = 3});
     t.rows.ID_Polygon = third;
     k.draw({{5200, 1000}, {5210, 1000}});
-    k.d.N154Click();
+    k.d.FinishObject();
     more = pointRows(t, "Point", "ID_Polygon", third);
     ASSERT_EQ(more.size(), 3);
     EXPECT_EQ(more[2][1].toDouble(), more[0][0].toDouble());
@@ -112,7 +112,7 @@ VLM_BOTH_BACKENDS(Interaction, FinishingAnnotationsAndRefusals, DrawDb& t) {
         SCOPED_TRACE(c.layer);
         k.activate(c.layer);
         k.draw({{5000, 1000}, {5010, 1000}});
-        k.d.N154Click();
+        k.d.FinishObject();
         const QVariantList row =
             t.row("Select ID_Type, ID_Layer, Note, ID_Note From Note Order By ID_Note Desc");
         EXPECT_EQ(row[0].toInt(), c.type);
@@ -127,7 +127,7 @@ VLM_BOTH_BACKENDS(Interaction, FinishingAnnotationsAndRefusals, DrawDb& t) {
     ScriptedPrompt prompt;
     prompt.expect(QStringLiteral("Нет прав на изменение координат и контуров"));
     k.draw({{5000, 1000}, {5010, 1000}, {5010, 1010}});
-    k.d.N154Click();
+    k.d.FinishObject();
     EXPECT_EQ(t.count("Point", "ID_Polygon = ?", {contour}), 0);
     EXPECT_EQ(prompt.pending(), 0);
 
@@ -136,7 +136,7 @@ VLM_BOTH_BACKENDS(Interaction, FinishingAnnotationsAndRefusals, DrawDb& t) {
     k.activate("участок", false);
     prompt.expect(QStringLiteral("Редактирование текущего слоя не активизировано"), MbNo);
     k.draw({{5000, 1000}, {5010, 1000}, {5010, 1010}});
-    k.d.N154Click();
+    k.d.FinishObject();
     EXPECT_EQ(t.count("Point", "ID_Polygon = ?", {contour}), 0);
     EXPECT_TRUE(k.d.PickedPoints.empty());
     EXPECT_EQ(prompt.pending(), 0);
@@ -165,7 +165,7 @@ VLM_BOTH_BACKENDS(Interaction, GripAndVertexDrags, DrawDb& t) {
     (void)plan;
 
     // Select everything, then move it by the centre grip.
-    k.d.N231Click();
+    k.d.SelectAllObjects();
     ASSERT_EQ(t.doc->Selection.Items.size(), 2);
     k.d.Down = DrawingInteraction::TbPick;
     const QPoint centre = k.px((t.doc->Selection.FrameMin[0] + t.doc->Selection.FrameMax[0]) / 2,
@@ -371,7 +371,7 @@ VLM_BOTH_BACKENDS(Interaction, LayerSwitchesAndDefaultScale, DrawDb& t) {
     k.d.PMenuScaleClick(QStringLiteral("2&000"));
     EXPECT_EQ(t.value("Select Scale From Object Where ID_Object = ?", {k.c.parcel}).toInt(), 2000);
     StartData().CurrentScale = QStringLiteral("800");
-    k.d.N192Click();
+    k.d.StoreCurrentScale();
     EXPECT_EQ(t.value("Select Scale From Object Where ID_Object = ?", {k.c.parcel}).toInt(), 800);
 
     // After closing, undo restores nothing.

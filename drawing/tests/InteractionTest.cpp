@@ -299,11 +299,11 @@ TEST(Interaction, PickPresses) {
 TEST(Interaction, SelectAllTakesPolygonsOnly) {
     Editor t;
     t.add(LayerNotes, ObjectLine, {{990, 500}, {995, 505}});
-    t.d.N231Click();
+    t.d.SelectAllObjects();
     EXPECT_TRUE(t.doc.Selection.Items.isEmpty());
     EXPECT_EQ(t.doc.Selection.FrameMax[0], 0) << "no frame drawn";
     t.square(LayerParcel, 990, 500, 10);
-    t.d.N231Click();
+    t.d.SelectAllObjects();
     ASSERT_EQ(t.doc.Selection.Items.size(), 1);
     EXPECT_EQ(t.doc.Selection.FrameMax[0], 1000);
 }
@@ -409,9 +409,9 @@ TEST(Interaction, ScaleSteps) {
         Editor t;
         StartData().CurrentScale = QString::fromLatin1(c.from);
         if (c.out)
-            t.d.N31Click();
+            t.d.ZoomOut();
         else
-            t.d.N32Click();
+            t.d.ZoomIn();
         EXPECT_EQ(StartData().CurrentScale, QString::fromLatin1(c.to)) << c.from << (c.out ? " out" : " in");
         EXPECT_EQ(t.services.count("ComposePicture"), 1);
     }
@@ -442,7 +442,7 @@ TEST(Interaction, RulerLengths) {
     EXPECT_DOUBLE_EQ(t.d.RulerLength, 5);
     t.d.VlmImageMouseMove(t.ev(130, 180, Qt::NoButton));
     EXPECT_EQ(t.d.Texts["StatusBar4"], "X= -4,00 Y= 0,00 L= 4,00 P= 9,00");
-    t.d.N153Click();
+    t.d.RemoveLastPoint();
     EXPECT_DOUBLE_EQ(t.d.RulerLength, 0) << "Del on a two-point ruler";
     EXPECT_EQ(t.d.PickedPoints.size(), 1);
     t.d.ActionCancelObjectExecute();

@@ -172,7 +172,7 @@ void DrawTool::release(const DrawMouseEvent& e) {
 }
 
 void DrawTool::cancel() {
-    In.N154Click();
+    In.FinishObject();
 }
 
 void RulerTool::release(const DrawMouseEvent& e) {

@@ -72,9 +72,9 @@ void ZoomTool::zoomToFrame(const DrawMouseEvent& e) {
         doc.SetScaleIndex(i, 1);
     } else if (std::abs(downX - e.X) <= 3 && std::abs(downY - e.Y) <= 3) {
         if (e.Button == Qt::RightButton)
-            In.N31Click();
+            In.ZoomOut();
         else
-            In.N32Click();
+            In.ZoomIn();
     }
 }
 
