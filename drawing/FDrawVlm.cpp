@@ -681,7 +681,7 @@ void TDrawVlm::buildPickMenu() {
             run();
         };
     };
-    action("N4", QStringLiteral("вырезать"), ending([this] { Popup.N4Click(); }), {}, PMenuPick);
+    action("N4", QStringLiteral("вырезать"), ending([this] { Popup.CutSelection(); }), {}, PMenuPick);
     action("N159", QStringLiteral("копировать"), ending([this] { Doc.CopySelectedToClipboard(); }), {},
            PMenuPick);
     action("N212", QStringLiteral("вставить"), ending([this] { Doc.PasteFromClipboard(); }), {}, PMenuPick);
@@ -691,9 +691,9 @@ void TDrawVlm::buildPickMenu() {
         "NMapView", QStringLiteral("просмотр конфигурации выбранных объектов"),
         [] { DrawingLinks::MapViewObjects(); }, {}, PMenuPick);
     action(
-        "N182", QStringLiteral("изменить параметры"), [this] { Popup.N182Click(Interaction); }, {},
+        "N182", QStringLiteral("изменить параметры"), [this] { Popup.EditObjectUnderPress(Interaction); }, {},
         PMenuPick);
-    action("N115", QStringLiteral("изменить направление"), ending([this] { Popup.N115Click(); }), {},
+    action("N115", QStringLiteral("изменить направление"), ending([this] { Popup.ReverseDirection(); }), {},
            PMenuPick);
     action("N170", QStringLiteral("добавить изображение"), ending([this] { Popup.AddPicture(false); }), {},
            PMenuPick);
@@ -721,7 +721,7 @@ void TDrawVlm::buildPickMenu() {
         "ActionDeleteObjects", QStringLiteral("удалить"), [this] { Doc.DeleteSelected(); },
         QKeySequence(QStringLiteral("Ctrl+Shift+Del")));
     action(
-        "ActionCutObjects", QStringLiteral("вырезать"), [this] { Popup.N4Click(); },
+        "ActionCutObjects", QStringLiteral("вырезать"), [this] { Popup.CutSelection(); },
         QKeySequence(QStringLiteral("Ctrl+Shift+X")));
     if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar3"))) {
         QAction* image =
@@ -783,24 +783,24 @@ void TDrawVlm::buildLabelMenus() {
         return action(
             name, QString::fromUtf8(caption), [this, run] { (LabelMenu.*run)(); }, {}, PopupScreen);
     };
-    label("N118", "создать условное обозначение", &TDrawLabelPopup::N118Click);
+    label("N118", "создать условное обозначение", &TDrawLabelPopup::CreateLabel);
     if (QAction* edit = findChild<QAction*>(QStringLiteral("N242")))
         PopupScreen->addAction(edit);
     else
         later("N242", QStringLiteral("изменить условное обозначение"), PopupScreen)
             ->setProperty("later", true);
-    label("N181", "дублировать условное обозначение", &TDrawLabelPopup::N181Click);
-    label("N145", "удалить условное обозначение", &TDrawLabelPopup::N145Click);
-    label("N250", "создать обозначение наименования улицы", &TDrawLabelPopup::N250Click);
+    label("N181", "дублировать условное обозначение", &TDrawLabelPopup::DuplicateLabel);
+    label("N145", "удалить условное обозначение", &TDrawLabelPopup::DeleteLabel);
+    label("N250", "создать обозначение наименования улицы", &TDrawLabelPopup::CreateStreetLabel);
     label("nRotateSelectText", "повернуть обозначения", &TDrawLabelPopup::nRotateSelectTextClick);
     PopupScreen->addSeparator();
-    label("N95", "создать стороннее землепользование", &TDrawLabelPopup::N95Click);
-    label("N96", "изменить стороннее землепользование", &TDrawLabelPopup::N96Click);
-    label("N97", "удалить стороннее землепользование", &TDrawLabelPopup::N97Click);
+    label("N95", "создать стороннее землепользование", &TDrawLabelPopup::CreateOtherUse);
+    label("N96", "изменить стороннее землепользование", &TDrawLabelPopup::EditOtherUse);
+    label("N97", "удалить стороннее землепользование", &TDrawLabelPopup::DeleteOtherUse);
     PopupScreen->addSeparator();
-    label("N149", "изменить параметры плана", &TDrawLabelPopup::N149Click);
-    label("N150", "изменить параметры агрогруппы", &TDrawLabelPopup::N150Click);
-    label("N151", "изменить параметры смежества", &TDrawLabelPopup::N151Click);
+    label("N149", "изменить параметры плана", &TDrawLabelPopup::EditPlanParameters);
+    label("N150", "изменить параметры агрогруппы", &TDrawLabelPopup::EditAgroGroupParameters);
+    label("N151", "изменить параметры смежества", &TDrawLabelPopup::EditAdjacencyParameters);
     for (const char* name : {"N118"})
         LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
     for (const char* name : {"N95", "N96"})

@@ -187,7 +187,7 @@ void TDrawPopup::AddLabels(DrawingPopup::LabelKind kind) {
         reload();
 }
 
-void TDrawPopup::N115Click() {
+void TDrawPopup::ReverseDirection() {
     if (Doc.Selection.Items.isEmpty()) {
         Prompt::message(
             MsgType::Confirmation,
@@ -199,7 +199,7 @@ void TDrawPopup::N115Click() {
     Doc.ReverseSelected();
 }
 
-void TDrawPopup::N4Click() {
+void TDrawPopup::CutSelection() {
     if (Doc.Selection.Items.isEmpty())
         return;
     Doc.CopySelectedToClipboard();
@@ -246,7 +246,7 @@ void TDrawPopup::AddPicture(bool switchLayer) {
         reload();
 }
 
-void TDrawPopup::N182Click(DrawingInteraction& in) {
+void TDrawPopup::EditObjectUnderPress(DrawingInteraction& in) {
     if (in.Down != DrawingInteraction::TbPick)
         return;
     const QPointF w = Doc.ScreenToWorld(in.DownPixelX, in.DownPixelY);

@@ -64,9 +64,9 @@ public:
     // model reloaded and the picture recomposed. Nothing without a scale.
     void AddLabels(DrawingPopup::LabelKind kind);
     // N115: the selection reversed; an empty one is reported.
-    void N115Click();
+    void ReverseDirection();
     // N4: copied to the clipboard, then deleted.
-    void N4Click();
+    void CutSelection();
 
     // The picture annotation (N170, tbOpenImage): a new row of type 7 in
     // the active annotation layer; with switchLayer an inactive or
@@ -76,7 +76,7 @@ public:
     void AddPicture(bool switchLayer);
     // N182: the card of the object under the last press, by its layer,
     // while the pick tool is down; the picture recomposed after it.
-    void N182Click(DrawingInteraction& in);
+    void EditObjectUnderPress(DrawingInteraction& in);
 
     // The model reloaded and the picture recomposed.
     std::function<void()> Reload;

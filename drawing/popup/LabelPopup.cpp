@@ -191,7 +191,7 @@ std::optional<QPointF> TDrawLabelPopup::pointer() const {
     return QPointF(*X, *Y);
 }
 
-void TDrawLabelPopup::N118Click() {
+void TDrawLabelPopup::CreateLabel() {
     // The boxes are read before anything is appended: a bad one leaves no row.
     const std::optional<QPointF> at = pointer();
     if (!at || !DM1)
@@ -213,7 +213,7 @@ void TDrawLabelPopup::N118Click() {
         });
 }
 
-void TDrawLabelPopup::N250Click() {
+void TDrawLabelPopup::CreateStreetLabel() {
     if (!DM1 || !DM1->QbObject || !DM1->QbObject->isActive() || DM1->QbObject->isEmpty())
         return;
     const QString ikn = DM1->QbObject->fieldByName(QStringLiteral("IKN")).AsString().trimmed();
@@ -239,7 +239,7 @@ void TDrawLabelPopup::N250Click() {
     reload();
 }
 
-void TDrawLabelPopup::N95Click() {
+void TDrawLabelPopup::CreateOtherUse() {
     const std::optional<QPointF> at = pointer();
     if (!at || !DM1)
         return;
@@ -275,7 +275,7 @@ bool duplicateRow(DbConnection& c, const QString& table, const QString& key, int
 }
 } // namespace
 
-void TDrawLabelPopup::N181Click() {
+void TDrawLabelPopup::DuplicateLabel() {
     const Afterwards after([this] { recompose(); });
     const Keys k = keysOf(In.MenuLabelHit);
     DbConnection& c = Doc.Db();
@@ -286,7 +286,7 @@ void TDrawLabelPopup::N181Click() {
     Doc.Refresh();
 }
 
-void TDrawLabelPopup::N145Click() {
+void TDrawLabelPopup::DeleteLabel() {
     const Keys k = keysOf(In.MenuLabelHit);
     DbConnection& c = Doc.Db();
     {
@@ -345,7 +345,7 @@ void TDrawLabelPopup::nRotateSelectTextClick() {
     recompose();
 }
 
-void TDrawLabelPopup::N96Click() {
+void TDrawLabelPopup::EditOtherUse() {
     const Keys k = keysOf(In.MenuLabelHit);
     if (!DM1 || !DM1->TbOther || !OtherCard)
         return;
@@ -359,7 +359,7 @@ void TDrawLabelPopup::N96Click() {
     OtherCard(QStringLiteral("Edit"));
 }
 
-void TDrawLabelPopup::N97Click() {
+void TDrawLabelPopup::DeleteOtherUse() {
     const Keys k = keysOf(In.MenuLabelHit);
     DbConnection& c = Doc.Db();
     const QVariantList row = SqlRun::firstRow(
@@ -386,16 +386,16 @@ void TDrawLabelPopup::editCard(NewRowCards::Card card) {
     Doc.Host.Cards->Open(card, k.Key, QStringLiteral("Edit"));
 }
 
-void TDrawLabelPopup::N149Click() {
+void TDrawLabelPopup::EditPlanParameters() {
     editCard(NewRowCards::TNewPlan);
 }
 
-void TDrawLabelPopup::N150Click() {
+void TDrawLabelPopup::EditAgroGroupParameters() {
     editCard(NewRowCards::TNewAgro);
 }
 
 // The adjacency letter's point, by the label's point key.
-void TDrawLabelPopup::N151Click() {
+void TDrawLabelPopup::EditAdjacencyParameters() {
     const Keys k = keysOf(In.MenuLabelHit);
     if (!Doc.Host.Cards->Opens(NewRowCards::TNewPoints))
         return;

@@ -79,18 +79,18 @@ public:
     // full name, a null text when it was not confirmed.
     std::function<QString(const QString& code)> ChooseStreet;
 
-    void N118Click();
-    void N250Click();
-    void N181Click();
-    void N145Click();
+    void CreateLabel();
+    void CreateStreetLabel();
+    void DuplicateLabel();
+    void DeleteLabel();
     void nRotateSelectTextClick();
-    void N95Click();
-    void N96Click();
-    void N97Click();
+    void CreateOtherUse();
+    void EditOtherUse();
+    void DeleteOtherUse();
     // The cards of the plan contour and of the soil group.
-    void N149Click();
-    void N150Click();
-    void N151Click();
+    void EditPlanParameters();
+    void EditAgroGroupParameters();
+    void EditAdjacencyParameters();
 
     // A style menu's item: writes its column of DM1.TbNote (into editing
     // unless already edited or inserted) and refreshes the card's sample.

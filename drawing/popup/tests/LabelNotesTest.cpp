@@ -184,7 +184,7 @@ VLM_BOTH_BACKENDS(PickMenu, ReverseReportsAnEmptySelection, DrawDb& t) {
     ScriptedPrompt prompt;
     prompt.expect(
         QStringLiteral("Изменение направления объектов не можнт быть выполнено !\nНет выбранных объектов."));
-    l.popup.N115Click();
+    l.popup.ReverseDirection();
     EXPECT_EQ(prompt.pending(), 0);
 }
 
@@ -204,10 +204,10 @@ VLM_BOTH_BACKENDS(PickMenu, CardUnderThePointerOnlyWithThePickTool, DrawDb& t) {
     in.DownPixelX = corner.x();
     in.DownPixelY = corner.y();
     in.Down = DrawingInteraction::TbZoom;
-    popup.N182Click(in);
+    popup.EditObjectUnderPress(in);
     EXPECT_TRUE(cards.Calls.empty()) << "the zoom tool opens no card";
     in.Down = DrawingInteraction::TbPick;
-    popup.N182Click(in);
+    popup.EditObjectUnderPress(in);
     EXPECT_EQ(cards.Calls, std::vector<std::string>{"TNewPlan " + std::to_string(plan) + " Edit"});
 }
 

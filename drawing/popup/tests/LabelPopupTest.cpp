@@ -121,7 +121,7 @@ VLM_BOTH_BACKENDS(LabelPopup, DuplicateAndDeleteAnAnnotation, DrawDb& t) {
     Labels l(t);
     ScriptedPrompt prompt; // no question is asked
     l.in.MenuLabelHit = l.label(1);
-    l.popup.N181Click();
+    l.popup.DuplicateLabel();
     const QVariantList copy =
         t.row("Select ID_Note, Note, X, Y, FontSize, Rotate, ID_Layer, SortNumber From Note "
               "Where ID_Note > ?",
@@ -134,7 +134,7 @@ VLM_BOTH_BACKENDS(LabelPopup, DuplicateAndDeleteAnAnnotation, DrawDb& t) {
     EXPECT_EQ(l.composed, 1);
 
     t.run("Insert Into NotePoint (ID_Note, SortNumber, Number, X, Y) Values (?, 1, 1, 1, 2)", {l.notes[1]});
-    l.popup.N145Click();
+    l.popup.DeleteLabel();
     EXPECT_EQ(t.count("Note", "ID_Note = ?", {l.notes[1]}), 0);
     EXPECT_EQ(t.count("NotePoint"), 0);
     EXPECT_EQ(t.count("Note"), 3);
@@ -152,10 +152,10 @@ VLM_BOTH_BACKENDS(LabelPopup, LandUseOfOthersIsDeletedAfterTheQuestion, DrawDb& 
     const QString question =
         QStringLiteral("Вы уверены, что хотите удалить стороннее землепользование сусіди ?");
     prompt.expect(question, MbCancel);
-    l.popup.N97Click();
+    l.popup.DeleteOtherUse();
     EXPECT_EQ(t.count("Other"), 1);
     prompt.expect(question, MbOk);
-    l.popup.N97Click();
+    l.popup.DeleteOtherUse();
     EXPECT_EQ(t.count("Other"), 0);
     EXPECT_EQ(t.count("OtherPoint"), 0);
     EXPECT_EQ(prompt.pending(), 0);
@@ -169,9 +169,9 @@ VLM_BOTH_BACKENDS(LabelPopup, PointerBoxesThatHoldNoNumberAddNothing, DrawDb& t)
         return QString::fromLatin1(box) == "Edit1" ? "abc" : "12,5";
     };
     prompt.expect(ConversionMessage("abc"));
-    l.popup.N118Click();
+    l.popup.CreateLabel();
     prompt.expect(ConversionMessage("abc"));
-    l.popup.N95Click();
+    l.popup.CreateOtherUse();
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_EQ(t.count("Note"), 3);
     EXPECT_EQ(t.count("Other"), 0);
@@ -195,7 +195,7 @@ VLM_BOTH_BACKENDS(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus, DbK
         notes.post();
         return true;
     };
-    popup.N118Click();
+    popup.CreateLabel();
     EXPECT_EQ(db.m.value("Select X From Note Where Note = 'новий'").toDouble(), 12.5);
     EXPECT_EQ(db.m.value("Select Y From Note Where Note = 'новий'").toDouble(), 7);
     EXPECT_EQ(db.m.value("Select ID_Type From Note Where Note = 'новий'").toInt(), 0);
@@ -247,7 +247,7 @@ VLM_BOTH_BACKENDS(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus, DbK
         db.dm().TbOther->cancel();
         return false;
     };
-    popup.N96Click();
+    popup.EditOtherUse();
     EXPECT_EQ(composed, 1);
 
     // A street name needs the settlement of the cadastral number.
@@ -262,11 +262,11 @@ VLM_BOTH_BACKENDS(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus, DbK
     db.m.run("Update Object Set IKN = '  12345 ' Where ID_Object = ?", {parcel});
     db.dm().QbObject->refresh();
     prompt.expect(NoSettlementMessage());
-    popup.N250Click();
+    popup.CreateStreetLabel();
     EXPECT_EQ(lists, 0);
     db.m.run("Update Object Set IKN = ' 5123456789:01:001:0042' Where ID_Object = ?", {parcel});
     db.dm().QbObject->refresh();
-    popup.N250Click();
+    popup.CreateStreetLabel();
     EXPECT_EQ(code, QStringLiteral("5123456789"));
     EXPECT_EQ(db.m.value("Select X From Note Where Note = 'вулиця Шевченка'").toDouble(), 12.5);
     EXPECT_EQ(prompt.pending(), 0);
@@ -289,7 +289,7 @@ VLM_BOTH_BACKENDS(LabelPopup, AdjacencyLetterOpensItsPoint, DrawDb& t) {
     RecordingEditorServices cards;
     cards.OpenCards = {NewRowCards::TNewPoints};
     cards.InstallIn(t.host.Cards);
-    l.popup.N151Click();
+    l.popup.EditAdjacencyParameters();
     EXPECT_EQ(cards.Calls, std::vector<std::string>{"TNewPoints 77 Edit"});
     EXPECT_EQ(l.composed, 1);
 }
