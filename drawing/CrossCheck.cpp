@@ -150,7 +150,7 @@ void ReplaceControlNote(DbConnection& connection, int idObject, const std::vecto
     transaction.commit();
 }
 
-void N193Click(DrawingDocument& doc, GreedGauges& gauges) {
+void CheckParcelCoordinates(DrawingDocument& doc, GreedGauges& gauges) {
     std::vector<Mark> marks;
     bool done = false;
     {

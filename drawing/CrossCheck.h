@@ -39,5 +39,5 @@ void ReplaceControlNote(DbConnection& connection, int idObject, const std::vecto
 // replaces the control annotation; a stop or a failure leaves the previous
 // one. The gauges close on every way out; the drawing is reloaded and
 // composed.
-void N193Click(DrawingDocument& doc, GreedGauges& gauges);
+void CheckParcelCoordinates(DrawingDocument& doc, GreedGauges& gauges);
 } // namespace CrossCheck

@@ -80,16 +80,16 @@ void TDrawVlm::buildPolygonMenu() {
     QMenu* parcel = barMenu(QStringLiteral("Участок"));
     QMenu* calculations = barMenu(QStringLiteral("Вычисления"));
     QAction* line = action(
-        "N10", QStringLiteral("Секущей линии"), [this] { Polygons.N10Click(); }, {}, calculations);
+        "N10", QStringLiteral("Секущей линии"), [this] { Polygons.CutBySecantLine(); }, {}, calculations);
     LaterLinkBase::markItem(line, {&DrawingLinks::ListPoint, &DrawingLinks::CalcLine});
     QAction* buffer = action(
-        "N186", QStringLiteral("Буферной зоны"), [this] { Polygons.N186Click(); }, {}, calculations);
+        "N186", QStringLiteral("Буферной зоны"), [this] { Polygons.BuildBufferZone(); }, {}, calculations);
     LaterLinkBase::markItem(buffer, {&DrawingLinks::ListPoint, &DrawingLinks::CalcBuffer});
     action(
         "N193", QStringLiteral("Контроль координат участка, плана и агрогрупп"),
         [this] {
             GreedOnScreen screen;
-            CrossCheck::N193Click(Doc, GreedGauges::instance());
+            CrossCheck::CheckParcelCoordinates(Doc, GreedGauges::instance());
         },
         QKeySequence(Qt::Key_F10), parcel);
 }

@@ -66,8 +66,8 @@ public:
     void nPointsOnLineClick();
     // "Секущей линии" and "Буферной зоны": two points picked in the
     // coordinate list, then the calculation window over them.
-    void N10Click();
-    void N186Click();
+    void CutBySecantLine();
+    void BuildBufferZone();
 
     // ---- calculation table ----
     // Empties every row (N68).

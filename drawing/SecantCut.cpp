@@ -535,14 +535,14 @@ bool pickTwoPoints(const QString& first, const QString& second, DrawingLinks::Ch
 }
 } // namespace
 
-void PolygonCommands::N10Click() {
+void PolygonCommands::CutBySecantLine() {
     DrawingLinks::ChosenPoint a, b;
     if (DrawingLinks::CalcLine.connected() &&
         pickTwoPoints(QStringLiteral("Line1"), QStringLiteral("Line2"), a, b))
         DrawingLinks::CalcLine(a, b);
 }
 
-void PolygonCommands::N186Click() {
+void PolygonCommands::BuildBufferZone() {
     DrawingLinks::ChosenPoint a, b;
     if (DrawingLinks::CalcBuffer.connected() &&
         pickTwoPoints(QStringLiteral("Buffer1"), QStringLiteral("Buffer2"), a, b))

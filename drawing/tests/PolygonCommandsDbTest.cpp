@@ -47,7 +47,7 @@ int squareParcel(DrawDb& t) {
 }
 
 void runCheck(DrawDb& t) {
-    CrossCheck::N193Click(*t.doc, GreedGauges::instance());
+    CrossCheck::CheckParcelCoordinates(*t.doc, GreedGauges::instance());
     EXPECT_FALSE(GreedGauges::instance().state().Visible);
 }
 } // namespace
@@ -137,7 +137,7 @@ VLM_BOTH_BACKENDS(CrossCheck, SecondRunReplacesAStopOrFailureKeeps, DrawDb& t) {
     EXPECT_EQ(t.snapshot(QStringLiteral("NotePoint")), points);
     // A failure while the marks are written.
     t.failOn(QStringLiteral("NotePoint"), QStringLiteral("INSERT"));
-    EXPECT_THROW(CrossCheck::N193Click(*t.doc, gauges), VlmError);
+    EXPECT_THROW(CrossCheck::CheckParcelCoordinates(*t.doc, gauges), VlmError);
     EXPECT_FALSE(gauges.state().Visible);
     t.stopFailing(QStringLiteral("NotePoint"), QStringLiteral("INSERT"));
     EXPECT_EQ(t.snapshot(QStringLiteral("Note")), notes);

@@ -337,7 +337,7 @@ TEST(CalculationPicks, TwoPointsThenTheWindow) {
         };
         EditorHost host;
         DrawingDocument doc(host);
-        PolygonCommands(doc).N10Click();
+        PolygonCommands(doc).CutBySecantLine();
         EXPECT_EQ(windows, c.windows);
         EXPECT_EQ(hints, c.hints);
     }
