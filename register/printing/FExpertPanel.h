@@ -26,8 +26,6 @@ public:
     // counters and the panel follow the lines found also when the check
     // fails, and the error then goes on.
     bool ExpertControl(int Mode);
-    void N85Click() { ExpertControl(1); }
-    void N86Click() { ExpertControl(2); }
     // Copies the findings report (plain text and rich text).
     void Clipboard1Click();
     // Prints the findings report on the printer chosen in the print dialog.

@@ -98,11 +98,11 @@ void connectChecks(TMain& main) {
     QAction* n85 = main.AddCommand(QStringLiteral("mObject"), QStringLiteral("N85"),
                                    u"Контроль заполненной информации (для оператора)"_s);
     n85->setShortcut(QKeySequence(Qt::Key_F4));
-    connectItem(main, n85, [expert] { expert->N85Click(); });
+    connectItem(main, n85, [expert] { expert->ExpertControl(1); });
     QAction* n86 = main.AddCommand(QStringLiteral("mObject"), QStringLiteral("N86"),
                                    u"Контроль регистрационной информации (для регистратора)"_s);
     n86->setShortcut(QKeySequence(Qt::Key_F8));
-    connectItem(main, n86, [expert] { expert->N86Click(); });
+    connectItem(main, n86, [expert] { expert->ExpertControl(2); });
 
     // Administration of logins, after the login check.
     QAction* n46 = main.AddCommand(QStringLiteral("mService"), QStringLiteral("N46"), u"Администрирование"_s);
