@@ -60,18 +60,9 @@ void pasteIntoCalcTable(DrawingDocument& doc, const TArrObjects& objects) {
     }
 }
 
-// Where the pasted rows go.
-struct PasteTarget {
-    DbConnection& c;
-    DrawingSql& sql;
-    const LayerTables& t;
-    int kind = 0;
-    int idObject = 0;
-};
-
 // A ring that ends on its first point: the last point takes the first
 // one's number.
-void closeRing(const PasteTarget& to, const QVector<TArrPoint>& points, double firstSort, int lastKey) {
+void closeRing(const EditTarget& to, const QVector<TArrPoint>& points, double firstSort, int lastKey) {
     if (points.size() > 1 && points.last().X == points.first().X && points.last().Y == points.first().Y)
         to.sql.run(names(to.t, "UPDATE {@points} SET {Number} = ? WHERE {@pointKey} = ?"),
                    {firstSort, lastKey});
@@ -79,7 +70,7 @@ void closeRing(const PasteTarget& to, const QVector<TArrPoint>& points, double f
 
 // The pasted rings as rings of the current contour, or of a new contour
 // when none is current.
-void pasteIntoParcel(const PasteTarget& to, int currentContour, const TArrObjects& objects) {
+void pasteIntoParcel(const EditTarget& to, int currentContour, const TArrObjects& objects) {
     DbConnection& c = to.c;
     DrawingSql& sql = to.sql;
     const char* pt = to.t.points;
@@ -102,7 +93,7 @@ void pasteIntoParcel(const PasteTarget& to, int currentContour, const TArrObject
 
 // The line annotation the pasted points make, on the active layer at the
 // end of the parcel's notes.
-int pasteNote(const PasteTarget& to) {
+int pasteNote(const EditTarget& to) {
     QSqlDatabase db = to.c.database();
     return to.c.dialect()
         .insertRow(db, QStringLiteral("Note"),
@@ -115,7 +106,7 @@ int pasteNote(const PasteTarget& to) {
 
 // The pasted points under their row, numbered on from 1: a contour closes
 // its rings, an annotation keeps the points' names.
-void pastePoints(const PasteTarget& to, int parent, const TArrObjects& objects, bool contours) {
+void pastePoints(const EditTarget& to, int parent, const TArrObjects& objects, bool contours) {
     const char* pt = to.t.points;
     double sort = 0;
     for (const TArrPoly& o : objects.Items) {
@@ -184,7 +175,7 @@ void DrawingDocument::PasteFromClipboard() {
         const int idObject = rows.ID_Object;
         DrawingSql sql(c);
         Transaction transaction(c);
-        const PasteTarget to{c, sql, *t, kind, idObject};
+        const EditTarget to{c, sql, *t, kind, idObject};
         if (kind == LayerParcel) {
             pasteIntoParcel(to, rows.ID_Polygon, objects);
             refreshDatasets();

@@ -20,6 +20,16 @@ struct LayerTables {
     const char* nameColumn; // the parent's name
 };
 
+// Where the rows of one paste or duplication go: the connection, the
+// statements, the layer's tables, the layer kind and the parcel.
+struct EditTarget {
+    DbConnection& c;
+    DrawingSql& sql;
+    const LayerTables& t;
+    int kind = 0;
+    int idObject = 0;
+};
+
 // The tables of a layer kind; nullptr for the calculation table and the
 // layers that are not edited.
 const LayerTables* tablesOf(int layerKind);

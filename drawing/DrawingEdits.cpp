@@ -482,18 +482,9 @@ void copyIntoCalcTable(DrawingDocument& doc, const QVector<int>& objects) {
     }
 }
 
-// Where the copies of one duplication go.
-struct CopyTarget {
-    DbConnection& c;
-    DrawingSql& sql;
-    const LayerTables& t;
-    int kind = 0;
-    int idObject = 0;
-};
-
 // A parcel object's copy: a ring of the current contour, or of a new
 // contour when none is current.
-void duplicateIntoParcel(const CopyTarget& to, int currentContour, const QVector<TArrPoint>& points) {
+void duplicateIntoParcel(const EditTarget& to, int currentContour, const QVector<TArrPoint>& points) {
     DbConnection& c = to.c;
     DrawingSql& sql = to.sql;
     const char* pt = to.t.points;
@@ -519,7 +510,7 @@ void duplicateIntoParcel(const CopyTarget& to, int currentContour, const QVector
 // An annotation's copy: every field of the source note but its key, on the
 // active layer at the end of the parcel's notes; a model object without its
 // note row gets a plain one.
-void duplicateNote(const CopyTarget& to, const TArrPoly& o, const QVector<TArrPoint>& points) {
+void duplicateNote(const EditTarget& to, const TArrPoly& o, const QVector<TArrPoint>& points) {
     DbConnection& c = to.c;
     DrawingSql& sql = to.sql;
     const char* pt = to.t.points;
@@ -570,7 +561,7 @@ void duplicateNote(const CopyTarget& to, const TArrPoly& o, const QVector<TArrPo
 }
 
 // A thematic layer object's copy: a new row of its layer, recalculated.
-void duplicateLayerObject(const CopyTarget& to, const TArrPoly& o, const QVector<TArrPoint>& points,
+void duplicateLayerObject(const EditTarget& to, const TArrPoly& o, const QVector<TArrPoint>& points,
                           const Geometry::Db::RecalcSettings& settings) {
     DbConnection& c = to.c;
     DrawingSql& sql = to.sql;
@@ -620,7 +611,7 @@ void DrawingDocument::DuplicateSelected() {
         const Geometry::Db::RecalcSettings settings = Geometry::Db::RecalcSettingsFromSettings();
         DrawingSql sql(c);
         Transaction transaction(c);
-        const CopyTarget to{c, sql, *t, kind, rows.ID_Object};
+        const EditTarget to{c, sql, *t, kind, rows.ID_Object};
         for (int index : objects) {
             const TArrPoly o = Model.Items[index];
             QVector<TArrPoint> points;
