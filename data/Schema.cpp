@@ -41,6 +41,7 @@ Point server ID_Point
     LenLine float; CutIn float; DCut float; Flag varchar(1); Mark varchar(1); Movenx float; Moveny float;
     Movelx float; Movely float; SortNumber float req; Number float req; Litera varchar(5);
     ID_TypePoint int; Part int; Movedx float; Movedy float; Movecx float; Movecy float; LineDraw bit;
+    index SE_Point_Sort ID_Polygon,SortNumber
     link ID_Polygon
 Vector server ID_Vector
     ID_Vector int; ID_Point int req; Litera varchar(5); Vector int; Gradus float; Opismej varchar(150);
@@ -61,6 +62,7 @@ LandPoint server ID_Point
     X float; Y float; Z float; OldLine float; LenLine float; CutIn float; DCut float; Flag varchar(1);
     Mark varchar(1); LineDraw int; Movenx float; Moveny float; Movelx float; Movely float; Litera varchar(5);
     ID_TypePoint int; Part int;
+    index SE_LandPoint_Sort ID_Land,SortNumber
     link ID_Land
 Floor server ID_Floor
     ID_Floor int; ID_Polygon int; Floor varchar(10); ID_Type int; Area float; Note varchar(250);
@@ -76,6 +78,7 @@ GroundPoint server ID_Point
     X float; Y float; Z float; OldLine float; LenLine float; CutIn float; DCut float; Flag varchar(1);
     Mark varchar(1); LineDraw int; Movenx float; Moveny float; Movelx float; Movely float; Litera varchar(5);
     ID_TypePoint int; Part int;
+    index SE_GroundPoint_Sort ID_Ground,SortNumber
     link ID_Ground
 Servitut server ID_Servitut
     ID_Servitut int; ID_Object int req; ID_TypeServ int; ID_TypeTermin int; DateFirst datetime;
@@ -87,6 +90,7 @@ ServPoint server ID_ServPoint
     ID_ServPoint int; ID_Servitut int req; SortNumber float req; Number float req;
     Name varchar(20); X float; Y float; Z float; LenLine float; CutIn float; DCut float; Flag varchar(1);
     Movenx float; Moveny float; Movelx float; Movely float;
+    index SE_ServPoint_Sort ID_Servitut,SortNumber
     link ID_Servitut
 Limination server ID_Limination
     ID_Limination int; ID_Object int req; ID_TypeLim int; ID_TypeDec int; ID_Decision int;
@@ -98,6 +102,7 @@ LimPoint server ID_LimPoint
     ID_LimPoint int; ID_Limination int req; SortNumber float req; Number float req;
     Name varchar(20); X float; Y float; Z float; LenLine float; CutIn float; DCut float; Flag varchar(1);
     Movenx float; Moveny float; Movelx float; Movely float;
+    index SE_LimPoint_Sort ID_Limination,SortNumber
     link ID_Limination
 Mortgage server ID_Mortgage
     ID_Mortgage int; ID_Object int req; ID_Bank int; DateFirst datetime; DateLast datetime;
@@ -112,6 +117,7 @@ OtherPoint server ID_OtherPoint
     ID_OtherPoint int; ID_Other int req; SortNumber float req; Number float req;
     Name varchar(20); X float; Y float; Z float; LenLine float; CutIn float; DCut float; Flag varchar(1);
     Movenx float; Moveny float; Movelx float; Movely float;
+    index SE_OtherPoint_Sort ID_Other,SortNumber
     link ID_Other
 Note server ID_Note
     ID_Note int; ID_Object int req; ID_Layer int; ID_Type int; SortNumber float; Note varchar(50);
@@ -126,6 +132,7 @@ NotePoint server ID_NotePoint
     ID_NotePoint int; ID_Note int req; SortNumber float req; Number float req; Name varchar(20);
     X float; Y float; Z float; H float; LenLine float; CutIn float; DCut float; Flag varchar(1); Movenx float;
     Moveny float; Movelx float; Movely float; Xpt int; Ypt int; Xer float; Yer float;
+    index SE_NotePoint_Sort ID_Note,SortNumber
     link ID_Note
 Road server ID_Road
     ID_Road int; ID_Object int req; X1 float; Y1 float; X2 float; Y2 float; Height float; Area float;

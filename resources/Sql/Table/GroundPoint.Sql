@@ -23,4 +23,4 @@ Create Table "GroundPoint" (
     "Part" Int,
     Constraint "PR_GroundPoint" Primary Key ("ID_Point")
 );
-Create Index "IX_GroundPoint_ID_Ground" On "GroundPoint" ("ID_Ground");
+Create Index "SE_GroundPoint_Sort" On "GroundPoint" ("ID_Ground", "SortNumber");

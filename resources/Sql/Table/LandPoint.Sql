@@ -23,4 +23,4 @@ Create Table "LandPoint" (
     "Part" Int,
     Constraint "PR_LandPoint" Primary Key ("ID_Point")
 );
-Create Index "IX_LandPoint_ID_Land" On "LandPoint" ("ID_Land");
+Create Index "SE_LandPoint_Sort" On "LandPoint" ("ID_Land", "SortNumber");

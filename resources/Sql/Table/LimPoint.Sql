@@ -17,4 +17,4 @@ Create Table "LimPoint" (
     "Movely" Float,
     Constraint "PR_LimPoint" Primary Key ("ID_LimPoint")
 );
-Create Index "IX_LimPoint_ID_Limination" On "LimPoint" ("ID_Limination");
+Create Index "SE_LimPoint_Sort" On "LimPoint" ("ID_Limination", "SortNumber");

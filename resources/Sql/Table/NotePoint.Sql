@@ -22,4 +22,4 @@ Create Table "NotePoint" (
     "Yer" Float,
     Constraint "PR_NotePoint" Primary Key ("ID_NotePoint")
 );
-Create Index "IX_NotePoint_ID_Note" On "NotePoint" ("ID_Note");
+Create Index "SE_NotePoint_Sort" On "NotePoint" ("ID_Note", "SortNumber");

@@ -17,4 +17,4 @@ Create Table "OtherPoint" (
     "Movely" Float,
     Constraint "PR_OtherPoint" Primary Key ("ID_OtherPoint")
 );
-Create Index "IX_OtherPoint_ID_Other" On "OtherPoint" ("ID_Other");
+Create Index "SE_OtherPoint_Sort" On "OtherPoint" ("ID_Other", "SortNumber");

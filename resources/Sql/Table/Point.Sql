@@ -27,4 +27,4 @@ Create Table "Point" (
     "LineDraw" Bit,
     Constraint "PR_Point" Primary Key ("ID_Point")
 );
-Create Index "IX_Point_ID_Polygon" On "Point" ("ID_Polygon");
+Create Index "SE_Point_Sort" On "Point" ("ID_Polygon", "SortNumber");

@@ -17,4 +17,4 @@ Create Table "ServPoint" (
     "Movely" Float,
     Constraint "PR_ServPoint" Primary Key ("ID_ServPoint")
 );
-Create Index "IX_ServPoint_ID_Servitut" On "ServPoint" ("ID_Servitut");
+Create Index "SE_ServPoint_Sort" On "ServPoint" ("ID_Servitut", "SortNumber");
