@@ -449,6 +449,7 @@ BookReg server ID_Bookreg
     DateScan datetime; DateInput datetime; DateCorrect datetime; ID_People int; DateCreate datetime;
     DateEdit datetime;
     index SE_BookReg_Barcode Barcode
+    index SE_BookReg_Sort ID_Type,Number
 BookRec server ID_BookRec
     ID_BookRec int; ID_BookReg int req; Number varchar(10); ID_Kuatu varchar(30); ID_GosAkt int;
     ID_Lease int; Address varchar(200); User_Name varchar(200); User_Code varchar(20);

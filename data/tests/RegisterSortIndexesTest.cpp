@@ -5,6 +5,7 @@
 
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
+#include "testsupport/QueryPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -34,4 +35,31 @@ VLM_BOTH_BACKENDS(Upgrade, OrderAndBuildingIndexesJoinOlderDatabases) {
     for (const auto& ix : indexes)
         EXPECT_TRUE(u.IndexExists(QString::fromLatin1(ix[0]), QString::fromLatin1(ix[1]))) << ix[1];
     EXPECT_EQ(u.CreateMissingIndexes(), 0);
+}
+
+// The registration books' list ("Order by ID_Type, Number") and the pages
+// around a book found far down it are read in the order of an index.
+VLM_BOTH_BACKENDS(Upgrade, BookListIndexJoinsOlderDatabases) {
+    SchemaUpgrade u(t.conn);
+    u.CreateWholeSchema();
+    const auto declared = Schema::index(QStringLiteral("BookReg"), QStringLiteral("SE_BookReg_Sort"));
+    ASSERT_TRUE(declared.has_value());
+    EXPECT_EQ(declared->columns.join(QLatin1Char(',')), QStringLiteral("ID_Type,Number"));
+    t.exec(QStringLiteral("Drop Index \"SE_BookReg_Sort\""));
+    EXPECT_EQ(u.CreateMissingIndexes(), 1);
+    EXPECT_TRUE(u.IndexExists(QStringLiteral("BookReg"), QStringLiteral("SE_BookReg_Sort")));
+
+    if (t.isPg())
+        return;
+    const QString order = QStringLiteral(" Order by ID_Type, Number, ID_Bookreg");
+    for (const auto& [where, binds] : {std::pair{QString(), QVariantList{}},
+                                       std::pair{QStringLiteral(" Where ID_Type Is Null And Number > ?"),
+                                                 QVariantList{QStringLiteral("4")}},
+                                       std::pair{QStringLiteral(" Where ID_Type Is Null And Number < ?"),
+                                                 QVariantList{QStringLiteral("4")}}}) {
+        const QString plan =
+            queryPlan(t.conn, QStringLiteral("Select * From BookReg") + where + order, binds);
+        EXPECT_TRUE(plan.contains(QStringLiteral("SE_BookReg_Sort"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+    }
 }

@@ -133,6 +133,7 @@ TEST(SchemaList, NamedIndexesOfTheRegisterExist) {
         {"Owner", "SE_Owner", "ID_Building,DateFirst"},
         {"Building", "SE_Building_Barcode", "Barcode"},
         {"Building", "SE_Building_Object", "ID_Object"},
+        {"BookReg", "SE_BookReg_Sort", "ID_Type,Number"},
         {"BookRec", "SE_BookRec_Kuatu", "ID_Kuatu"},
         {"Order", "SE_Order_IKN", "ID_IKN"},
         {"LeasePoly", "SE_LeasePoly_Object", "ID_Object"},

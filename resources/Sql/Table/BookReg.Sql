@@ -24,3 +24,4 @@ Create Table "BookReg" (
     Constraint "PR_BookReg" Primary Key ("ID_Bookreg")
 );
 Create Index "SE_BookReg_Barcode" On "BookReg" ("Barcode");
+Create Index "SE_BookReg_Sort" On "BookReg" ("ID_Type", "Number");
