@@ -49,13 +49,11 @@ public:
         m_parcel.bindValue(1, QStringLiteral("вул. Польова"));
         m_parcel.bindValue(2, 0);
         exec(m_parcel);
-        m_parcel.next();
-        const int idObject = m_parcel.value(0).toInt();
+        const int idObject = returned(m_parcel);
         m_contour.bindValue(0, idObject);
         m_contour.bindValue(1, 1);
         exec(m_contour);
-        m_contour.next();
-        const int idPolygon = m_contour.value(0).toInt();
+        const int idPolygon = returned(m_contour);
         const double radius = 20 + n / 10.0;
         for (int i = 0; i <= n; ++i) {
             const int k = i % n;
@@ -68,8 +66,7 @@ public:
             m_point.bindValue(4, y + r * std::sin(a));
             m_point.bindValue(5, 100 + std::sin(a));
             exec(m_point);
-            m_point.next();
-            const int idPoint = m_point.value(0).toInt();
+            const int idPoint = returned(m_point);
             if (i % 10 == 0) {
                 m_vector.bindValue(0, idPoint);
                 m_vector.bindValue(1, QStringLiteral("А"));
@@ -80,6 +77,14 @@ public:
     }
 
 private:
+    // The key an insert returned; the statement is finished, so that none is
+    // left running when the transaction commits.
+    static int returned(QSqlQuery& q) {
+        q.next();
+        const int key = q.value(0).toInt();
+        q.finish();
+        return key;
+    }
     QSqlQuery prepare(const QString& sql) {
         QSqlQuery q(m_db);
         if (!q.prepare(sql))
