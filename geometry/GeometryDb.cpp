@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -176,14 +177,28 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
     SqlStatement& vectors = ctx.prepare(QStringLiteral(
         "SELECT V.{ID_Point}, V.{Litera} FROM {Vector} V JOIN {Point} P ON P.{ID_Point} = V.{ID_Point} "
         "WHERE P.{ID_Polygon} = ? ORDER BY V.{ID_Point}, V.{ID_Vector}"));
-    QString marks = QStringLiteral("?");
-    for (size_t i = 1; i < kPointPage; ++i)
-        marks += QStringLiteral(", ?");
-    SqlStatement& page = ctx.prepare(
-        QStringLiteral(
-            "SELECT {ID_Point}, {Number}, {X}, {Y}, {Z}, {LenLine}, {CutIn}, {DCut}, {Flag}, {Litera} "
-            "FROM {Point} WHERE {ID_Point} IN (") +
-        marks + QStringLiteral(")"));
+    // The page statement of a width: the time SQLite takes to prepare a list
+    // of marks grows with the square of its length, so a contour of a few
+    // points is not read through the full page's list. Widths are powers of
+    // two up to the full page, so a recalculation prepares few of them.
+    std::map<size_t, SqlStatement*> pages;
+    const auto pageOf = [&](size_t count) -> std::pair<SqlStatement*, size_t> {
+        size_t width = 8;
+        while (width < count && width < kPointPage)
+            width *= 2;
+        width = std::min(width, kPointPage);
+        SqlStatement*& page = pages[width];
+        if (!page) {
+            QString marks = QStringLiteral("?");
+            for (size_t i = 1; i < width; ++i)
+                marks += QStringLiteral(", ?");
+            page = &ctx.prepare(QStringLiteral("SELECT {ID_Point}, {Number}, {X}, {Y}, {Z}, {LenLine}, "
+                                               "{CutIn}, {DCut}, {Flag}, {Litera} "
+                                               "FROM {Point} WHERE {ID_Point} IN (") +
+                                marks + QStringLiteral(")"));
+        }
+        return {page, width};
+    };
     const char* t = "Point";
     SqlStatement& update = ctx.prepare(
         QStringLiteral("UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, {DCut} = ?, {Flag} = ?, {Litera} = ? "
@@ -223,7 +238,9 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
         for (size_t from = 0; from < keys.size(); from += kPointPage) {
             const size_t count = std::min(kPointPage, keys.size() - from);
             at.clear();
-            for (size_t i = 0; i < kPointPage; ++i) {
+            const auto [statement, width] = pageOf(count);
+            SqlStatement& page = *statement;
+            for (size_t i = 0; i < width; ++i) {
                 // A short last page repeats its last key.
                 const int key = keys[from + std::min(i, count - 1)];
                 page.bind(int(i), key);
