@@ -212,6 +212,9 @@ double measure(const QString& folder, int parcels) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Its windows need no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
