@@ -57,12 +57,15 @@ QList<int> fillRegister(DbConnection& c, int n) {
         exec(parcel);
         parcel.next();
         const int id = parcel.value(0).toInt();
+        // Each insert is finished, so that none is left running at the commit.
+        parcel.finish();
         keys << id;
         contour.bindValue(0, id);
         contour.bindValue(1, 1);
         exec(contour);
         contour.next();
         const int polygon = contour.value(0).toInt();
+        contour.finish();
         const double x = 5400000 + 50 * (i / 1000), y = 300000 + 50 * (i % 1000);
         const double places[5][2] = {{x, y}, {x + 20, y}, {x + 20, y + 20}, {x, y + 20}, {x, y}};
         for (int k = 0; k < 5; ++k) {
@@ -72,12 +75,14 @@ QList<int> fillRegister(DbConnection& c, int n) {
             point.bindValue(3, places[k][0]);
             point.bindValue(4, places[k][1]);
             exec(point);
+            point.finish();
         }
         holder.bindValue(0, id);
         holder.bindValue(1, 0);
         holder.bindValue(2, QStringLiteral("Іваненко Іван %1").arg(i));
         holder.bindValue(3, d.dateValue(QDate(2004, 1, 1)));
         exec(holder);
+        holder.finish();
     }
     Bench::commitOrExit(db);
     return keys;
