@@ -404,15 +404,43 @@ std::vector<QVariantList> Dataset::rowsInOrder(const QStringList& fieldNames) {
     std::vector<int> wanted;
     for (const QString& name : fieldNames)
         wanted.push_back(fieldByName(name).index());
+    const bool calc = m_filterActive || std::any_of(wanted.begin(), wanted.end(),
+                                                    [this](int i) { return i >= m_dataFieldCount; });
+    // Neither a filter nor a calculated field needs the whole row: only the
+    // wanted columns are read (as the result spells them, each name its
+    // only one), which the server may answer from an index alone.
+    QStringList columns;
+    if (!calc && !m_pageOrder.empty())
+        for (int i : wanted) {
+            const DatasetField& f = field(i);
+            const QString c = m_boundColumns.value(f.m_column);
+            if (f.kind() != FieldKind::Data || c.isEmpty() ||
+                std::count_if(m_boundColumns.begin(), m_boundColumns.end(), [&c](const QString& o) {
+                    return o.compare(c, Qt::CaseInsensitive) == 0;
+                }) != 1) {
+                columns.clear();
+                break;
+            }
+            columns << QStringLiteral("vlm_q.") + q(c);
+        }
     // Read in keyed pages, the statement's own text has lost its order to them.
-    const QString sql = m_pageOrder.empty() ? m_openSql : rowsSql(QString(), m_pageOrder, false);
+    QString sql;
+    if (m_pageOrder.empty())
+        sql = m_openSql;
+    else if (columns.isEmpty())
+        sql = rowsSql(QString(), m_pageOrder, false);
+    else
+        sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (\n") +
+              m_openSql + QStringLiteral("\n) vlm_q") + orderBySql(m_pageOrder);
     QSqlQuery qy(conn().database());
     qy.setForwardOnly(true);
     prepareAndBind(qy, sql, m_openParams);
     execOrThrow(qy, sql);
-    const std::vector<int> map = columnMap(qy.record());
-    const bool calc = m_filterActive || std::any_of(wanted.begin(), wanted.end(),
-                                                    [this](int i) { return i >= m_dataFieldCount; });
+    std::vector<int> map;
+    if (columns.isEmpty())
+        map = columnMap(qy.record());
+    else
+        map.assign(wanted.begin(), wanted.end());
     std::vector<QVariantList> rows;
     while (qy.next()) {
         Row r = readRow(qy, map);

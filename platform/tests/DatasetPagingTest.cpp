@@ -3,11 +3,13 @@
 // workstation's changes meanwhile.
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/sql/DriverHandles.h"
 #include "platform/sql/SqlDialect.h"
 #include "testsupport/TestDb.h"
 
 #include <QSet>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -105,6 +107,60 @@ VLM_BOTH_BACKENDS_WITH(DatasetPaging, ALongWalkShowsEveryRowOnceInAnyOrder, item
         ds.last();
         EXPECT_EQ(ds.recNo(), 40000);
     }
+}
+
+// The rows of a paged list read at once in its order: without a filter only
+// the wanted columns are read, so that on SQLite an index holding the order
+// and the key answers alone, without a page of the table; with a filter the
+// whole rows are read and judged as before.
+VLM_BOTH_BACKENDS_WITH(DatasetPaging, RowsInOrderReadOnlyTheWantedColumns, itemTable) {
+    fill(t, 2000);
+    t.exec("CREATE INDEX Item_Grp ON Item (Grp)");
+    Dataset ds(nullptr, &t.conn);
+    ds.setSql("Select * From Item Order By Grp");
+    ds.open();
+    QStringList statements;
+    auto read = [&](const QStringList& fields) {
+        sqlite3* h = t.isPg() ? nullptr : DriverHandles::sqliteOf(t.db());
+        if (h)
+            sqlite3_trace_v2(
+                h, SQLITE_TRACE_STMT,
+                [](unsigned, void* context, void*, void* text) {
+                    static_cast<QStringList*>(context)->append(
+                        QString::fromUtf8(static_cast<const char*>(text)));
+                    return 0;
+                },
+                &statements);
+        const std::vector<QVariantList> rows = ds.rowsInOrder(fields);
+        if (h)
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        QVariantList r;
+        for (const QVariantList& row : rows)
+            r += row;
+        return r;
+    };
+    EXPECT_EQ(keys(read({"ID_Item"})), keys(t.column("SELECT ID_Item FROM Item ORDER BY Grp, ID_Item")));
+    if (!t.isPg()) {
+        ASSERT_EQ(statements.size(), 1);
+        QString plan;
+        QSqlQuery eqp(t.db());
+        ASSERT_TRUE(eqp.exec("EXPLAIN QUERY PLAN " + statements.first()));
+        while (eqp.next())
+            plan += eqp.value(3).toString() + "; ";
+        EXPECT_TRUE(plan.contains("COVERING INDEX Item_Grp")) << plan.toStdString();
+    }
+    const QVariantList notes = read({"Note", "ID_Item"});
+    const QVariantList expected = t.column("SELECT Note FROM Item ORDER BY Grp, ID_Item");
+    ASSERT_EQ(notes.size(), expected.size() * 2);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(notes[i * 2].isNull() ? "<null>" : notes[i * 2].toString(),
+                  expected[i].isNull() ? "<null>" : expected[i].toString())
+            << i;
+
+    ds.setFilter("Grp = 3");
+    ds.setFiltered(true);
+    EXPECT_EQ(keys(read({"ID_Item"})),
+              keys(t.column("SELECT ID_Item FROM Item WHERE Grp = 3 ORDER BY ID_Item")));
 }
 
 // A short list walked down and then up, with a row moved ahead of the read

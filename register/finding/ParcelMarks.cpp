@@ -12,6 +12,7 @@
 #include "register/MainRoutines.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +63,11 @@ void walk(MainRoutines& main, GreedGauges& gauges, int chunk, const QString& sql
     };
     try {
         q->checkBrowseMode();
-        const QList<int> keys = ShownKeys(*q);
+        // In key order, not the list's: a step then changes neighbouring
+        // rows of the table and of its indexes, a few pages, where the list's
+        // order (by cadastral number) scatters each step over the whole file.
+        QList<int> keys = ShownKeys(*q);
+        std::sort(keys.begin(), keys.end());
         gauges.SetMax(int(keys.size()));
         chunk = qMax(1, chunk);
         for (qsizetype at = 0; at < keys.size(); at += chunk) {

@@ -35,9 +35,10 @@ bool UpdateWhole(MainRoutines& main, Whole what);
 // read without moving its cursor.
 QList<int> ShownKeys(Dataset& query);
 
-// Walks over the parcels DM1.QbObject shows, in steps of `chunk` keys: one
-// statement per step, the gauge advanced per step, a stop asked for through
-// the gauges honoured between steps (the steps done stay). The query is
+// Walks over the parcels DM1.QbObject shows, in steps of `chunk` keys taken
+// in ascending key order: one statement per step, the gauge advanced per
+// step, a stop asked for through the gauges honoured between steps (the steps
+// done, the lowest keys, stay). The query is
 // re-read afterwards and its parcel, holder, filter and PanelsOn put back on
 // every way out. False when the user cancels the question.
 constexpr int kChunk = 500;

@@ -7,6 +7,7 @@
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,6 +219,55 @@ VLM_BOTH_BACKENDS(ParcelMarks, InvertWalksInStepsAndStopsBetweenThem, DbKind kin
     EXPECT_TRUE(q.filtered());
     EXPECT_EQ(q.filter(), "IKN = '5'");
     EXPECT_EQ(columnOf(q, "IKN"), QStringList({"5"}));
+}
+
+// The list shows the parcels by cadastral number, here against the order of
+// their keys; each walk steps through the keys in ascending order, so a stop
+// after the first step leaves exactly the two lowest keys changed.
+VLM_BOTH_BACKENDS(ParcelMarks, WalksStepInKeyOrderNotListOrder, DbKind kind) {
+    struct Case {
+        const char* name;
+        const char* question;
+        bool (*walk)(MainRoutines&, GreedGauges&, int);
+        const char* column;
+    };
+    const Case cases[] = {
+        {"invert", "проинветировать", ParcelMarks::Invert, "Ok"},
+        {"composite", "несколько контуров", ParcelMarks::FlagComposite, "Flag"},
+        {"holders", "нескольких владельцев", ParcelMarks::MarkSeveralHolders, "Ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterDb db(kind, QList<int>{3});
+        QList<int> ids;
+        for (const char* ikn : {"5", "4", "3", "2", "1"}) {
+            const int id = db.addParcel(QString::fromLatin1(ikn), 0);
+            db.addContour(id, {{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+            db.addContour(id, {{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+            db.addHolder(id);
+            db.addHolder(id);
+            ids << id;
+        }
+        db.start();
+        ActiveMain main;
+        main.Create();
+        ASSERT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1", "2", "3", "4", "5"}));
+        {
+            Gauges gauges;
+            gauges.stopAfter = 1;
+            ScriptedPrompt prompt;
+            prompt.expect(c.question, MbOk);
+            ASSERT_TRUE(c.walk(main, gauges.g, 2));
+        }
+        QList<int> changed;
+        for (const QVariant& v : TestDb::runAll(
+                 db.m.conn(), QStringLiteral("Select ID_Object From Object Where %1 Is Not Null And %1 <> '' "
+                                             "Order By ID_Object")
+                                  .arg(QString::fromLatin1(c.column))))
+            changed << v.toInt();
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(changed, ids.mid(0, 2));
+    }
 }
 
 VLM_BOTH_BACKENDS(ParcelMarks, InvertOnAnEmptyQueryClosesAtOnce, DbKind kind) {
