@@ -18,6 +18,7 @@
 #include "platform/system/DbaseTable.h"
 
 #include <QPainter>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtEndian>
@@ -85,6 +86,36 @@ const NewDatabaseLayer kNewDatabaseLayers[6] = {
     {6, "VlmServ.Shp", "сервитуты"},
     {7, "VlmLim.Shp", "ограничения"},
 };
+// The widest row of a layer's rows on SQLite, the west bound of its window
+// query. It is kept on the connection's driver, which lives as long as the
+// connection, with the file's data version and the connection's change
+// count it was read at: a commit of another connection changes the first,
+// a write of this one the second, and either reads it again.
+std::optional<double> widestRow(DbConnection& Database, const QString& RowsOf) {
+    try {
+        const QVariantList version = SqlRun::firstRow(
+            Database, QStringLiteral("Select data_version, total_changes() From pragma_data_version"), {},
+            SqlText::Ready);
+        QSqlDriver* driver = Database.database().driver();
+        if (version.size() != 2 || !driver)
+            return std::nullopt;
+        const char* const property = "vlmWidestRows";
+        QVariantMap kept = driver->property(property).toMap();
+        const QVariantList was = kept.value(RowsOf).toList();
+        if (was.size() == 3 && was[0] == version[0] && was[1] == version[1])
+            return was[2].toDouble();
+        const QVariantList row = SqlRun::firstRow(
+            Database, QStringLiteral("Select Coalesce(Max(ObjXMax - ObjXMin), 0) From ") + RowsOf, {},
+            SqlText::Ready);
+        if (row.isEmpty())
+            return std::nullopt;
+        kept.insert(RowsOf, QVariantList{version[0], version[1], row[0].toDouble()});
+        driver->setProperty(property, kept);
+        return row[0].toDouble();
+    } catch (const VlmError&) {
+        return std::nullopt;
+    }
+}
 } // namespace
 
 void MapDocument::AddDatabaseLayer(int Kind) {
@@ -374,14 +405,22 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
                           "    ((ObjXMax - ObjXMin) > ? Or (ObjYMax - ObjYMin) > ?) And\n") +
            // No row reaches further west than the widest row of the layer
            // as it is now, which bounds the index's range from the west too.
-           QStringLiteral("    ObjXMin >= ? - (Select Coalesce(Max(ObjXMax - ObjXMin), 0) From ") + rowsOf +
-           QLatin1Char(')');
+           QStringLiteral("    ObjXMin >= ?");
+    // On SQLite the widest row is read apart, once per change of the file;
+    // elsewhere the statement reads it.
+    const std::optional<double> widest =
+        Database->target().kind == DbKind::SQLite ? widestRow(*Database, rowsOf) : std::nullopt;
+    if (!widest)
+        sql += QStringLiteral(" - (Select Coalesce(Max(ObjXMax - ObjXMin), 0) From ") + rowsOf +
+               QLatin1Char(')');
     // More than two pixels, in map metres.
     const double w = View.UnitsPerPixelX / View.Scale, h = View.UnitsPerPixelY / View.Scale;
     QSqlQuery q;
     try {
-        q = SqlRun::exec(*Database, sql, {win.MaxX, win.MinX, win.MaxY, win.MinY, 2 * w, 2 * h, win.MinX},
-                         SqlText::Ready);
+        q = SqlRun::exec(
+            *Database, sql,
+            {win.MaxX, win.MinX, win.MaxY, win.MinY, 2 * w, 2 * h, win.MinX - widest.value_or(0)},
+            SqlText::Ready);
     } catch (const VlmError&) {
         // A query that cannot run leaves the layer as it was.
         return;

@@ -291,7 +291,6 @@ void LayerSql::load(const DbaseEditor& table) {
     QStringList marks;
     for (int i = 0; i <= m_fields.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery ins(db);
     const QString insert = QStringLiteral("INSERT INTO %1 (rowid%2) VALUES (%3)")
                                .arg(
                                    quoted(m_table),
@@ -302,24 +301,50 @@ void LayerSql::load(const DbaseEditor& table) {
                                        return s;
                                    }(),
                                    marks.join(", "));
-    if (!ins.prepare(insert)) {
+    // One statement prepared on the connection's handle, its values bound
+    // by index and stepped per record.
+    sqlite3* h = handleOf(db);
+    sqlite3_stmt* ins = nullptr;
+    const QByteArray insertUtf8 = insert.toUtf8();
+    auto fail = [&] {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(ins);
         db.rollback();
-        throw VlmError(sqlError(insert, ins));
-    }
-    QVariantList values(m_fields.size() + 1);
+        throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n") + insert + QStringLiteral("\n") +
+                       why);
+    };
+    if (!h ||
+        sqlite3_prepare_v2(h, insertUtf8.constData(), int(insertUtf8.size()), &ins, nullptr) != SQLITE_OK)
+        fail();
     for (quint32 r = 1; r <= table.RecordCount(); ++r) {
         if (table.Deleted(r))
             continue;
-        values[0] = qlonglong(r);
-        for (int i = 0; i < m_fields.size(); ++i)
-            values[i + 1] = typed(m_fields[i], table.Value(r, i));
-        for (int i = 0; i < values.size(); ++i)
-            ins.bindValue(i, values[i]);
-        if (!ins.exec()) {
-            db.rollback();
-            throw VlmError(sqlError(insert, ins));
+        int rc = sqlite3_bind_int64(ins, 1, qlonglong(r));
+        for (int i = 0; i < m_fields.size() && rc == SQLITE_OK; ++i) {
+            const QVariant v = typed(m_fields[i], table.Value(r, i));
+            switch (v.typeId()) {
+            case QMetaType::UnknownType:
+                rc = sqlite3_bind_null(ins, i + 2);
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(ins, i + 2, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(ins, i + 2, v.toDouble());
+                break;
+            default: {
+                const QString text = v.toString();
+                rc = sqlite3_bind_text16(ins, i + 2, text.utf16(), int(text.size() * sizeof(char16_t)),
+                                         SQLITE_TRANSIENT);
+            }
+            }
         }
+        if (rc != SQLITE_OK || sqlite3_step(ins) != SQLITE_DONE)
+            fail();
+        sqlite3_reset(ins);
     }
+    sqlite3_finalize(ins);
     db.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "data/tests/WholeSchema.h"
 #include "map/tests/MapFixture.h"
 #include "platform/picture/VectorPicture.h"
+#include "platform/sql/SqlRun.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/TestDb.h"
 
@@ -156,4 +157,25 @@ VLM_BOTH_BACKENDS_WITH(MapDatabase, WiderRowAddedLaterIsDrawn, prepare) {
     QVector<int> keys = f.keys();
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (QVector<int>{1, 2}));
+}
+
+// The widest row read once is read again after a commit of another
+// workstation: its row reaching into the view from far west is drawn, and
+// the next draw without changes shows the same rows.
+VLM_BOTH_BACKENDS_WITH(MapDatabase, WiderRowOfAnotherWorkstationIsDrawn, prepare) {
+    addShape(t, 1, 1000, 2000, 20);
+    DbMap f(t);
+    f.doc.Redraw();
+    EXPECT_EQ(f.keys(), (QVector<int>{1}));
+    const std::unique_ptr<DbConnection> other = t.another();
+    SqlRun::exec(*other,
+                 QStringLiteral("Insert Into ObjShp (ID_Object, Polygon, ObjType, ObjXmin, ObjYmin, ObjXmax, "
+                                "ObjYmax, ObjParts, ObjPoints) Values (?, ?, 5, ?, ?, ?, ?, 1, 5)"),
+                 {2, squareBlob(0, 1500, 1050), 0, 1500, 1050, 2550});
+    for (int draw = 0; draw < 2; ++draw) {
+        f.doc.Redraw();
+        QVector<int> keys = f.keys();
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, (QVector<int>{1, 2})) << draw;
+    }
 }
