@@ -63,3 +63,49 @@ VLM_BOTH_BACKENDS(Upgrade, BookListIndexJoinsOlderDatabases) {
         EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
     }
 }
+
+// "Next marked" in the parcel list ("Order By IKN") seeks the marked parcels
+// in the list's order from where the current one stands, also when the
+// statistics were gathered while no parcel was marked: the index on the mark
+// alone would be taken for the whole table, and the list's own index walked
+// from the current parcel to the next marked one.
+VLM_BOTH_BACKENDS(Upgrade, MarkedParcelsIndexJoinsOlderDatabases) {
+    SchemaUpgrade u(t.conn);
+    u.CreateWholeSchema();
+    const auto declared = Schema::index(QStringLiteral("Object"), QStringLiteral("SE_Object_OkIKN"));
+    ASSERT_TRUE(declared.has_value());
+    EXPECT_EQ(declared->columns.join(QLatin1Char(',')), QStringLiteral("Ok,IKN"));
+    t.exec(QStringLiteral("Drop Index \"SE_Object_OkIKN\""));
+    EXPECT_EQ(u.CreateMissingIndexes(), 1);
+    EXPECT_TRUE(u.IndexExists(QStringLiteral("Object"), QStringLiteral("SE_Object_OkIKN")));
+
+    if (t.isPg())
+        return;
+    t.exec(QStringLiteral("Begin"));
+    for (int i = 1; i <= 200; ++i)
+        t.exec(QStringLiteral("Insert Into Object (IKN, Address) Values (?, ?)"),
+               {QStringLiteral("5123400000:01:001:%1").arg(i, 4, 10, QLatin1Char('0')),
+                QStringLiteral("вул. %1").arg(i)});
+    t.exec(QStringLiteral("Commit"));
+    t.exec(QStringLiteral("Analyze"));
+    t.exec(QStringLiteral("Update Object Set Ok = ? Where ID_Object = 150"), {QStringLiteral("ю")});
+    const QString list = QStringLiteral("Select * From (Select * From Object) vlm_q Where vlm_q.Ok = ? And ");
+    const QString ikn = QStringLiteral("5123400000:01:001:0100");
+    const struct {
+        const char* bound;
+        const char* order;
+        QVariantList binds;
+    } steps[] = {
+        {"vlm_q.IKN > ?", "vlm_q.IKN, vlm_q.ID_Object", {ikn}},
+        {"vlm_q.IKN = ? And vlm_q.ID_Object > ?", "vlm_q.IKN, vlm_q.ID_Object", {ikn, 100}},
+        {"vlm_q.IKN < ?", "vlm_q.IKN Desc, vlm_q.ID_Object Desc", {ikn}},
+    };
+    for (const auto& s : steps) {
+        const QString plan = queryPlan(t.conn,
+                                       list + QString::fromLatin1(s.bound) + QStringLiteral(" Order By ") +
+                                           QString::fromLatin1(s.order) + QStringLiteral(" Limit 1"),
+                                       QVariantList{QStringLiteral("ю")} + s.binds);
+        EXPECT_TRUE(plan.contains(QStringLiteral("SE_Object_OkIKN (Ok=? AND IKN"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+    }
+}
