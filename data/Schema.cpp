@@ -160,6 +160,7 @@ UserRec server ID_User
     index SE_UserRec_People ID_People
     index SE_UserRec_Firm ID_Firm
     index SE_UserRec_Decision ID_Decision
+    index SE_UserRec_Object_Decision ID_Object,ID_Decision
     index SE_UserRec_Uses ID_Uses
 UserLnk program ID_Primary,ID_User
     ID_Primary int req; ID_User int req; NameUser varchar(200);

@@ -109,3 +109,31 @@ VLM_BOTH_BACKENDS(Upgrade, MarkedParcelsIndexJoinsOlderDatabases) {
         EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
     }
 }
+
+// A parcel's holders under one decision (an import finding the holder it
+// wrote before) are found through the parcel and the decision together, not
+// through the decision alone that every parcel of a large grant shares.
+VLM_BOTH_BACKENDS(Upgrade, HolderByParcelAndDecisionIndexJoinsOlderDatabases) {
+    SchemaUpgrade u(t.conn);
+    u.CreateWholeSchema();
+    const auto declared =
+        Schema::index(QStringLiteral("UserRec"), QStringLiteral("SE_UserRec_Object_Decision"));
+    ASSERT_TRUE(declared.has_value());
+    EXPECT_EQ(declared->columns.join(QLatin1Char(',')), QStringLiteral("ID_Object,ID_Decision"));
+    t.exec(QStringLiteral("Drop Index \"SE_UserRec_Object_Decision\""));
+    EXPECT_EQ(u.CreateMissingIndexes(), 1);
+    EXPECT_TRUE(u.IndexExists(QStringLiteral("UserRec"), QStringLiteral("SE_UserRec_Object_Decision")));
+
+    if (t.isPg())
+        return;
+    for (const auto& [sql, binds] :
+         {std::pair{QStringLiteral("Select ID_User From UserRec Where ID_Object = ? And ID_People = ? And "
+                                   "ID_Decision = ? Order By ID_User"),
+                    QVariantList{1, 2, 3}},
+          std::pair{QStringLiteral("Select ID_People From People Where ID_People In (Select ID_People From "
+                                   "UserRec Where ID_Object = ? And ID_Decision = ?) Order By ID_People"),
+                    QVariantList{1, 3}}}) {
+        const QString plan = queryPlan(t.conn, sql, binds);
+        EXPECT_TRUE(plan.contains(QStringLiteral("SE_UserRec_Object_Decision"))) << plan.toStdString();
+    }
+}

@@ -135,6 +135,7 @@ TEST(SchemaList, NamedIndexesOfTheRegisterExist) {
         {"Building", "SE_Building_Barcode", "Barcode"},
         {"Building", "SE_Building_Object", "ID_Object"},
         {"BookReg", "SE_BookReg_Sort", "ID_Type,Number"},
+        {"UserRec", "SE_UserRec_Object_Decision", "ID_Object,ID_Decision"},
         {"BookRec", "SE_BookRec_Kuatu", "ID_Kuatu"},
         {"Order", "SE_Order_IKN", "ID_IKN"},
         {"LeasePoly", "SE_LeasePoly_Object", "ID_Object"},

@@ -20,8 +20,8 @@ Create Table "UserRec" (
     "NameUser" VarChar(200),
     Constraint "PR_UserRec" Primary Key ("ID_User")
 );
-Create Index "IX_UserRec_ID_Object" On "UserRec" ("ID_Object");
 Create Index "SE_UserRec_People" On "UserRec" ("ID_People");
 Create Index "SE_UserRec_Firm" On "UserRec" ("ID_Firm");
 Create Index "SE_UserRec_Decision" On "UserRec" ("ID_Decision");
+Create Index "SE_UserRec_Object_Decision" On "UserRec" ("ID_Object", "ID_Decision");
 Create Index "SE_UserRec_Uses" On "UserRec" ("ID_Uses");
