@@ -1,53 +1,32 @@
 // The sort orders and quick-find prefixes of the work orders and the
 // real-estate register have their indexes, and a database made before them
 // gets them at start.
-#include "BackEnds.h"
+#include "IndexUpgrade.h"
 
-#include "data/Schema.h"
-#include "data/SchemaUpgrade.h"
 #include "testsupport/QueryPlan.h"
 
 #include <gtest/gtest.h>
 
 VLM_BOTH_BACKENDS(Upgrade, OrderAndBuildingIndexesJoinOlderDatabases) {
-    const char* const indexes[][3] = {
-        {"Order", "SE_Order_Date", "DateTake"},
-        {"Order", "SE_Order_Number", "Number"},
-        {"Order", "SE_Order_Customer", "Customer,Number"},
-        {"Order", "SE_Order_Complite", "DateComplite"},
-        {"Order", "SE_Order_State", "ID_TypeState,Number"},
-        {"Order", "SE_Order_Work", "ID_TypeWork,Number"},
-        {"Building", "SE_Building_IKN", "ID_IKN"},
-        {"Building", "SE_Building_Address", "Address"},
-        {"Building", "SE_Building_Name", "Name"},
-        {"Building", "SE_Building_Area", "Area"},
-        {"Building", "SE_Building_Ok", "Ok"},
-    };
-    SchemaUpgrade u(t.conn);
-    u.CreateWholeSchema();
-    for (const auto& ix : indexes) {
-        const auto declared = Schema::index(QString::fromLatin1(ix[0]), QString::fromLatin1(ix[1]));
-        ASSERT_TRUE(declared.has_value()) << ix[1];
-        EXPECT_EQ(declared->columns.join(QLatin1Char(',')), QString::fromLatin1(ix[2]));
-        t.exec(QStringLiteral("Drop Index \"%1\"").arg(QLatin1String(ix[1])));
-    }
-    EXPECT_EQ(u.CreateMissingIndexes(), int(std::size(indexes)));
-    for (const auto& ix : indexes)
-        EXPECT_TRUE(u.IndexExists(QString::fromLatin1(ix[0]), QString::fromLatin1(ix[1]))) << ix[1];
-    EXPECT_EQ(u.CreateMissingIndexes(), 0);
+    expectIndexesJoinOlderDatabases(t, {
+                                           {"Order", "SE_Order_Date", "DateTake"},
+                                           {"Order", "SE_Order_Number", "Number"},
+                                           {"Order", "SE_Order_Customer", "Customer,Number"},
+                                           {"Order", "SE_Order_Complite", "DateComplite"},
+                                           {"Order", "SE_Order_State", "ID_TypeState,Number"},
+                                           {"Order", "SE_Order_Work", "ID_TypeWork,Number"},
+                                           {"Building", "SE_Building_IKN", "ID_IKN"},
+                                           {"Building", "SE_Building_Address", "Address"},
+                                           {"Building", "SE_Building_Name", "Name"},
+                                           {"Building", "SE_Building_Area", "Area"},
+                                           {"Building", "SE_Building_Ok", "Ok"},
+                                       });
 }
 
 // The registration books' list ("Order by ID_Type, Number") and the pages
 // around a book found far down it are read in the order of an index.
 VLM_BOTH_BACKENDS(Upgrade, BookListIndexJoinsOlderDatabases) {
-    SchemaUpgrade u(t.conn);
-    u.CreateWholeSchema();
-    const auto declared = Schema::index(QStringLiteral("BookReg"), QStringLiteral("SE_BookReg_Sort"));
-    ASSERT_TRUE(declared.has_value());
-    EXPECT_EQ(declared->columns.join(QLatin1Char(',')), QStringLiteral("ID_Type,Number"));
-    t.exec(QStringLiteral("Drop Index \"SE_BookReg_Sort\""));
-    EXPECT_EQ(u.CreateMissingIndexes(), 1);
-    EXPECT_TRUE(u.IndexExists(QStringLiteral("BookReg"), QStringLiteral("SE_BookReg_Sort")));
+    expectIndexesJoinOlderDatabases(t, {{"BookReg", "SE_BookReg_Sort", "ID_Type,Number"}});
 
     if (t.isPg())
         return;
@@ -70,14 +49,7 @@ VLM_BOTH_BACKENDS(Upgrade, BookListIndexJoinsOlderDatabases) {
 // alone would be taken for the whole table, and the list's own index walked
 // from the current parcel to the next marked one.
 VLM_BOTH_BACKENDS(Upgrade, MarkedParcelsIndexJoinsOlderDatabases) {
-    SchemaUpgrade u(t.conn);
-    u.CreateWholeSchema();
-    const auto declared = Schema::index(QStringLiteral("Object"), QStringLiteral("SE_Object_OkIKN"));
-    ASSERT_TRUE(declared.has_value());
-    EXPECT_EQ(declared->columns.join(QLatin1Char(',')), QStringLiteral("Ok,IKN"));
-    t.exec(QStringLiteral("Drop Index \"SE_Object_OkIKN\""));
-    EXPECT_EQ(u.CreateMissingIndexes(), 1);
-    EXPECT_TRUE(u.IndexExists(QStringLiteral("Object"), QStringLiteral("SE_Object_OkIKN")));
+    expectIndexesJoinOlderDatabases(t, {{"Object", "SE_Object_OkIKN", "Ok,IKN"}});
 
     if (t.isPg())
         return;
@@ -114,15 +86,7 @@ VLM_BOTH_BACKENDS(Upgrade, MarkedParcelsIndexJoinsOlderDatabases) {
 // wrote before) are found through the parcel and the decision together, not
 // through the decision alone that every parcel of a large grant shares.
 VLM_BOTH_BACKENDS(Upgrade, HolderByParcelAndDecisionIndexJoinsOlderDatabases) {
-    SchemaUpgrade u(t.conn);
-    u.CreateWholeSchema();
-    const auto declared =
-        Schema::index(QStringLiteral("UserRec"), QStringLiteral("SE_UserRec_Object_Decision"));
-    ASSERT_TRUE(declared.has_value());
-    EXPECT_EQ(declared->columns.join(QLatin1Char(',')), QStringLiteral("ID_Object,ID_Decision"));
-    t.exec(QStringLiteral("Drop Index \"SE_UserRec_Object_Decision\""));
-    EXPECT_EQ(u.CreateMissingIndexes(), 1);
-    EXPECT_TRUE(u.IndexExists(QStringLiteral("UserRec"), QStringLiteral("SE_UserRec_Object_Decision")));
+    expectIndexesJoinOlderDatabases(t, {{"UserRec", "SE_UserRec_Object_Decision", "ID_Object,ID_Decision"}});
 
     if (t.isPg())
         return;

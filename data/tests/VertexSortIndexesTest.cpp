@@ -2,10 +2,7 @@
 // first page of a contour of a million vertices reads its first rows, not
 // the whole contour, and a database made before those indexes gets them at
 // start.
-#include "BackEnds.h"
-
-#include "data/Schema.h"
-#include "data/SchemaUpgrade.h"
+#include "IndexUpgrade.h"
 #include "testsupport/QueryPlan.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +22,16 @@ const char* const kVertexTables[][4] = {
 } // namespace
 
 VLM_BOTH_BACKENDS(Upgrade, VertexSortIndexesJoinOlderDatabases) {
-    SchemaUpgrade u(t.conn);
-    u.CreateWholeSchema();
-    for (const auto& ix : kVertexTables) {
-        const auto declared = Schema::index(QString::fromLatin1(ix[0]), QString::fromLatin1(ix[1]));
-        ASSERT_TRUE(declared.has_value()) << ix[1];
-        EXPECT_EQ(declared->columns.join(QLatin1Char(',')),
-                  QString::fromLatin1(ix[2]) + QStringLiteral(",SortNumber"));
-        t.exec(QStringLiteral("Drop Index \"%1\"").arg(QLatin1String(ix[1])));
-    }
-    EXPECT_EQ(u.CreateMissingIndexes(), int(std::size(kVertexTables)));
-    for (const auto& ix : kVertexTables)
-        EXPECT_TRUE(u.IndexExists(QString::fromLatin1(ix[0]), QString::fromLatin1(ix[1]))) << ix[1];
-    EXPECT_EQ(u.CreateMissingIndexes(), 0);
+    expectIndexesJoinOlderDatabases(t, {
+                                           {"Point", "SE_Point_Sort", "ID_Polygon,SortNumber"},
+                                           {"LandPoint", "SE_LandPoint_Sort", "ID_Land,SortNumber"},
+                                           {"GroundPoint", "SE_GroundPoint_Sort", "ID_Ground,SortNumber"},
+                                           {"ServPoint", "SE_ServPoint_Sort", "ID_Servitut,SortNumber"},
+                                           {"LimPoint", "SE_LimPoint_Sort", "ID_Limination,SortNumber"},
+                                           {"OtherPoint", "SE_OtherPoint_Sort", "ID_Other,SortNumber"},
+                                           {"NotePoint", "SE_NotePoint_Sort", "ID_Note,SortNumber"},
+                                           {"LeasePoint", "SE_LeasePoint_Sort", "ID_LeasePoly,SortNumber"},
+                                       });
 
     if (t.isPg())
         return;
