@@ -34,9 +34,12 @@ struct ModeScope {
     ~ModeScope() { mode = LayerSql::Mode::Internal; }
 };
 
+QString sqlError(const QString& sql, const QString& why) {
+    return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql + QStringLiteral("\n") + why;
+}
+
 QString sqlError(const QString& sql, const QSqlQuery& q) {
-    return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql + QStringLiteral("\n") +
-           q.lastError().text();
+    return sqlError(sql, q.lastError().text());
 }
 
 QString typeOf(const DbaseField& f) {
@@ -310,8 +313,7 @@ void LayerSql::load(const DbaseEditor& table) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(h));
         sqlite3_finalize(ins);
         db.rollback();
-        throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n") + insert + QStringLiteral("\n") +
-                       why);
+        throw VlmError(sqlError(insert, why));
     };
     if (!h ||
         sqlite3_prepare_v2(h, insertUtf8.constData(), int(insertUtf8.size()), &ins, nullptr) != SQLITE_OK)
