@@ -38,7 +38,10 @@ int inserted(QSqlQuery& q, const QVariantList& values) {
         q.bindValue(i, values[i]);
     exec(q);
     q.next();
-    return q.value(0).toInt();
+    const int id = q.value(0).toInt();
+    // Finished, so that no insert is left running at the commit.
+    q.finish();
+    return id;
 }
 
 QList<int> fillRegister(DbConnection& c, int n) {
