@@ -363,7 +363,10 @@ private:
     QString onePassSql() const;
     QStringList resultColumns(const QString& sql);
     QString pageSql(bool after, QHash<QString, QVariant>& params) const;
-    QString rowsSql(const QString& where, const std::vector<PageSort>& order, bool limit) const;
+    // The rows of the list (only the columns named in select, when given:
+    // "vlm_q."-qualified) in an order, with a condition and a page's limit.
+    QString rowsSql(const QString& where, const std::vector<PageSort>& order, bool limit,
+                    const QStringList& select = {}) const;
     std::vector<PageSort> reversedOrder() const;
     QString keysetCondition(const std::vector<PageSort>& order, const QVariantList& values,
                             QHash<QString, QVariant>& params, bool inclusive) const;

@@ -424,14 +424,7 @@ std::vector<QVariantList> Dataset::rowsInOrder(const QStringList& fieldNames) {
             columns << QStringLiteral("vlm_q.") + q(c);
         }
     // Read in keyed pages, the statement's own text has lost its order to them.
-    QString sql;
-    if (m_pageOrder.empty())
-        sql = m_openSql;
-    else if (columns.isEmpty())
-        sql = rowsSql(QString(), m_pageOrder, false);
-    else
-        sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (\n") +
-              m_openSql + QStringLiteral("\n) vlm_q") + orderBySql(m_pageOrder);
+    const QString sql = m_pageOrder.empty() ? m_openSql : rowsSql(QString(), m_pageOrder, false, columns);
     QSqlQuery qy(conn().database());
     qy.setForwardOnly(true);
     prepareAndBind(qy, sql, m_openParams);

@@ -587,8 +587,11 @@ QString Dataset::pageSql(bool after, QHash<QString, QVariant>& params) const {
 
 // The rows of the statement that meet a condition, in an order, perhaps
 // limited to :vlm_limit rows.
-QString Dataset::rowsSql(const QString& where, const std::vector<PageSort>& order, bool limit) const {
-    QString sql = QStringLiteral("SELECT * FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q");
+QString Dataset::rowsSql(const QString& where, const std::vector<PageSort>& order, bool limit,
+                         const QStringList& select) const {
+    QString sql = QStringLiteral("SELECT ") +
+                  (select.isEmpty() ? QStringLiteral("*") : select.join(QStringLiteral(", "))) +
+                  QStringLiteral(" FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q");
     if (!where.isEmpty())
         sql += QStringLiteral("\nWHERE ") + where;
     sql += orderBySql(order);
