@@ -33,7 +33,6 @@ Object server ID_Object
     index SE_Object_Adr Address
     index SE_Object_Name Name
     index SE_Object_Ok Ok
-    index SE_Object_OkIKN Ok,IKN
 Polygon server ID_Polygon
     ID_Polygon int; ID_Object int req; ID_Layer int req; ID_Type int; Number int; @measures;
     link ID_Object

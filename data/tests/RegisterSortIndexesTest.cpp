@@ -44,13 +44,15 @@ VLM_BOTH_BACKENDS(Upgrade, BookListIndexJoinsOlderDatabases) {
 }
 
 // "Next marked" in the parcel list ("Order By IKN") seeks the marked parcels
-// in the list's order from where the current one stands, also when the
-// statistics were gathered while no parcel was marked: the index on the mark
-// alone would be taken for the whole table, and the list's own index walked
-// from the current parcel to the next marked one.
-VLM_BOTH_BACKENDS(Upgrade, MarkedParcelsIndexJoinsOlderDatabases) {
-    expectIndexesJoinOlderDatabases(t, {{"Object", "SE_Object_OkIKN", "Ok,IKN"}});
-
+// through the mark's index, also when the statistics were gathered while no
+// parcel was marked: its condition is told to match few rows, else SQLite
+// would walk the list's own index from the current parcel to the next marked
+// one, however far. No index on the mark and the number together: every
+// change of a mark would move an entry across it, and a walk over marked
+// parcels would write pages all over it.
+VLM_BOTH_BACKENDS(MarkedParcels, NextMarkedIsSoughtThroughTheMark) {
+    SchemaUpgrade u(t.conn);
+    u.CreateWholeSchema();
     if (t.isPg())
         return;
     t.exec(QStringLiteral("Begin"));
@@ -61,7 +63,8 @@ VLM_BOTH_BACKENDS(Upgrade, MarkedParcelsIndexJoinsOlderDatabases) {
     t.exec(QStringLiteral("Commit"));
     t.exec(QStringLiteral("Analyze"));
     t.exec(QStringLiteral("Update Object Set Ok = ? Where ID_Object = 150"), {QStringLiteral("ю")});
-    const QString list = QStringLiteral("Select * From (Select * From Object) vlm_q Where vlm_q.Ok = ? And ");
+    const QString list = QStringLiteral(
+        "Select * From (Select * From Object) vlm_q Where (likelihood(vlm_q.Ok = ?, 0.000001)) And ");
     const QString ikn = QStringLiteral("5123400000:01:001:0100");
     const struct {
         const char* bound;
@@ -77,8 +80,7 @@ VLM_BOTH_BACKENDS(Upgrade, MarkedParcelsIndexJoinsOlderDatabases) {
                                        list + QString::fromLatin1(s.bound) + QStringLiteral(" Order By ") +
                                            QString::fromLatin1(s.order) + QStringLiteral(" Limit 1"),
                                        QVariantList{QStringLiteral("ю")} + s.binds);
-        EXPECT_TRUE(plan.contains(QStringLiteral("SE_Object_OkIKN (Ok=? AND IKN"))) << plan.toStdString();
-        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QStringLiteral("SE_Object_Ok (Ok=?"))) << plan.toStdString();
     }
 }
 

@@ -123,7 +123,6 @@ TEST(SchemaList, NamedIndexesOfTheRegisterExist) {
         {"Decision", "SE_Decision_Name", "Name"},
         {"Object", "SE_Object_IKN", "IKN"},
         {"Object", "SE_Object_Adr", "Address"},
-        {"Object", "SE_Object_OkIKN", "Ok,IKN"},
         {"TypeLand", "SE_TypeLandGroupe", "Groupe,Number"},
         {"Export", "SE_Export", "DataBase,FieldName"},
         {"TypeLimit", "SE_TypeLimit", "Groupe,Number"},

@@ -416,8 +416,10 @@ private:
     // is shown with the rows around it, its position counted by the server.
     bool jumpable() const;
     QVariantList sortValuesOf(const QSqlQuery& query) const;
+    // With rare, SQLite is told that few rows match each term, whatever its
+    // statistics say (see locateNext).
     bool serverCondition(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options,
-                         QString& cond, QHash<QString, QVariant>& params) const;
+                         QString& cond, QHash<QString, QVariant>& params, bool rare = false) const;
     bool firstMatch(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options,
                     Row& row, QVariantList& sort);
     int readPage(const QString& sql, const QHash<QString, QVariant>& params, std::vector<Row>& rows,

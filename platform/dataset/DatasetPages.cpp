@@ -678,7 +678,8 @@ bool Dataset::jumpable() const {
 // the client does: numbers exactly, texts exactly or by their beginning with
 // regard to case, NULL as NULL. False: the rows are compared here.
 bool Dataset::serverCondition(const std::vector<int>& fieldIdx, const QVariantList& values,
-                              LocateOptions options, QString& cond, QHash<QString, QVariant>& params) const {
+                              LocateOptions options, QString& cond, QHash<QString, QVariant>& params,
+                              bool rare) const {
     QStringList terms;
     bool never = false;
     for (size_t j = 0; j < fieldIdx.size(); ++j) {
@@ -734,6 +735,10 @@ bool Dataset::serverCondition(const std::vector<int>& fieldIdx, const QVariantLi
         params.insert(p, n);
         terms << c + QStringLiteral(" = :") + p;
     }
+    // Each term on its own, so that an index still serves it.
+    if (rare && conn().dialect().kind() == DbKind::SQLite)
+        for (QString& t : terms)
+            t = QStringLiteral("likelihood(") + t + QStringLiteral(", 0.000001)");
     cond = never || terms.isEmpty() ? QStringLiteral("1 = 0") : terms.join(QStringLiteral(" AND "));
     return true;
 }

@@ -18,7 +18,12 @@ bool Dataset::locateNext(const QString& fields, const QVariant& values, bool for
                                   : QVariantList{values};
     QString cond;
     QHash<QString, QVariant> params = m_openParams;
-    if (jumpable() && serverCondition(idx, vals, options, cond, params)) {
+    // The rows sought are taken to be few: statistics gathered while a
+    // column held one value (no parcel marked yet) would otherwise have
+    // SQLite walk the list's own index from the current record to the next
+    // match, however far, rather than seek the matches through the
+    // column's index.
+    if (jumpable() && serverCondition(idx, vals, options, cond, params, true)) {
         if (cond == QLatin1String("1 = 0"))
             return false;
         // The current record's place in the order is its own sort values.

@@ -55,4 +55,3 @@ Create Index "SE_Object_IKN" On "Object" ("IKN");
 Create Index "SE_Object_Adr" On "Object" ("Address");
 Create Index "SE_Object_Name" On "Object" ("Name");
 Create Index "SE_Object_Ok" On "Object" ("Ok");
-Create Index "SE_Object_OkIKN" On "Object" ("Ok", "IKN");
