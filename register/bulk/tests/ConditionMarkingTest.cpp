@@ -6,6 +6,7 @@
 #include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,5 +98,24 @@ VLM_BOTH_BACKENDS(ConditionMarking, WalksShownParcelsKeepsMarksAndBindsNothing, 
     EXPECT_THROW(mark(main, gauges, "UserRec", "DateFirst", {Equal, "32.13.2020", "", false}, true),
                  VlmError);
     EXPECT_EQ(marked(db).size(), 4);
+}
+// The list shows the parcels by cadastral number, here against the order of
+// their keys; the marking reads and marks them in key order, so a stop at
+// the first parcel leaves the lowest key marked, not the top of the list.
+VLM_BOTH_BACKENDS(ConditionMarking, StepsInKeyOrderNotListOrder, DbKind kind) {
+    RegisterDb db(kind, QList<int>{3});
+    QList<int> ids;
+    for (const char* ikn : {"5", "4", "3", "2", "1"})
+        ids << db.addParcel(QString::fromLatin1(ikn), 0, QStringLiteral("вул. Садова"));
+    db.start();
+    ActiveMain main;
+    main.Create();
+    ASSERT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1", "2", "3", "4", "5"}));
+    GreedGauges gauges;
+    gauges.Pump = [&] { gauges.RequestStop(); };
+    mark(main, gauges, "Object", "Address", {Contains, "Садова", "", false}, false, 2);
+    EXPECT_EQ(marked(db), QStringList({"5"}));
+    EXPECT_EQ(TestDb::runAll(db.m.conn(), "Select ID_Object From Object Where Ok = ?", {ParcelMarks::Mark()}),
+              QVariantList({*std::min_element(ids.begin(), ids.end())}));
 }
 } // namespace
