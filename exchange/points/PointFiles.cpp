@@ -44,6 +44,7 @@ struct LineCutter {
 
 QStringList windowsLines(const QByteArray& bytes) {
     QStringList out;
+    out.reserve(bytes.count('\n') + 1);
     LineCutter cut{bytes};
     while (const std::optional<QByteArray> l = cut.next())
         out << CodePage::fromCp1251(*l);
