@@ -25,6 +25,9 @@ constexpr int kScreenChunk = 20;
 constexpr int kMaxChunk = 20000;
 // Rows a jump reads from a far record on while no grid follows (half as many before it).
 constexpr int kQuietJump = 2;
+// The rows after the current one a "next" search looks at before it asks
+// for the matches themselves.
+constexpr int kNextRows = 100;
 // Values held at most (rows times fields) before far rows let theirs go,
 // and rows read back at once by key.
 constexpr int kLoadedValues = 2000000;

@@ -3,6 +3,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetInternal.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 
 #include <QSqlQuery>
 
@@ -42,7 +43,21 @@ bool Dataset::locateNext(const QString& fields, const QVariant& values, bool for
         if (!sort.isEmpty()) {
             const std::vector<PageSort> order = forward ? m_pageOrder : reversedOrder();
             params.insert(QStringLiteral("vlm_limit"), 1);
-            const QString sql = keysetRowsSql(order, sort, params, false, cond);
+            QString sql = keysetRowsSql(order, sort, params, false, cond);
+            // The told-few matches may be most rows (every parcel marked):
+            // the rows next in the list's order are looked at first, and
+            // only when none of them matches are the matches sought. SQLite
+            // runs the parts of UNION ALL in turn and stops at the limit;
+            // one statement either way.
+            if (conn().dialect().kind() == DbKind::SQLite) {
+                QString next = keysetRowsSql(order, sort, params, false);
+                next.replace(QStringLiteral(":vlm_limit"), QStringLiteral(":vlm_next"));
+                params.insert(QStringLiteral("vlm_next"), DatasetInternal::kNextRows);
+                sql = QStringLiteral("SELECT * FROM (\nSELECT * FROM (\n") + next +
+                      QStringLiteral("\n) vlm_q\nWHERE ") + cond +
+                      QStringLiteral("\n) vlm_n\nUNION ALL\nSELECT * FROM (\n") + sql +
+                      QStringLiteral("\n) vlm_f\nLIMIT :vlm_limit");
+            }
             QSqlQuery qy(conn().database());
             qy.setForwardOnly(true);
             prepareAndBind(qy, sql, params);

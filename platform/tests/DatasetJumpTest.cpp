@@ -388,8 +388,8 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, AReorderStaysOnAFarRecordAtTheCostOfANearOne
 
 // The nearest matching record after or before the current one, under orders
 // with ties, NULLs and downward columns (and an order by an expression,
-// walked): the record the server's order puts there; none leaves the
-// current record current.
+// walked): the record the server's order puts there, near or far; none
+// leaves the current record current.
 VLM_BOTH_BACKENDS_WITH(DatasetJump, NearestMatchOnEitherSide, itemTable) {
     const int n = 1500;
     fill(t, n);
@@ -406,6 +406,7 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, NearestMatchOnEitherSide, itemTable) {
         const QList<qint64> order =
             keys(t.column(QString("SELECT ID_Item FROM Item ORDER BY ") + c.serverOrder));
         const QVariantList groups = t.column(QString("SELECT Grp FROM Item ORDER BY ") + c.serverOrder);
+        const QVariantList names = t.column(QString("SELECT Name FROM Item ORDER BY ") + c.serverOrder);
         Dataset ds(nullptr, &t.conn);
         ds.setSql(c.sql);
         ds.open();
@@ -422,6 +423,15 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, NearestMatchOnEitherSide, itemTable) {
                 const int at = expected >= 0 ? expected : from;
                 EXPECT_EQ(key(ds), order[at]);
                 EXPECT_EQ(ds.recNo(), at + 1);
+                // A match far beyond the rows next to the current one (names
+                // are all different).
+                const int far = from + (forward ? 400 : -400);
+                if (far < 0 || far >= n)
+                    continue;
+                ASSERT_TRUE(ds.locate("ID_Item", order[from]));
+                EXPECT_TRUE(ds.locateNext("Name", names[far], forward));
+                EXPECT_EQ(key(ds), order[far]);
+                EXPECT_EQ(ds.recNo(), far + 1);
             }
         }
     }
