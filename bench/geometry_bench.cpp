@@ -49,11 +49,11 @@ public:
         m_parcel.bindValue(1, QStringLiteral("вул. Польова"));
         m_parcel.bindValue(2, 0);
         exec(m_parcel);
-        const int idObject = returned(m_parcel);
+        const int idObject = Bench::returnedKey(m_parcel);
         m_contour.bindValue(0, idObject);
         m_contour.bindValue(1, 1);
         exec(m_contour);
-        const int idPolygon = returned(m_contour);
+        const int idPolygon = Bench::returnedKey(m_contour);
         const double radius = 20 + n / 10.0;
         for (int i = 0; i <= n; ++i) {
             const int k = i % n;
@@ -66,7 +66,7 @@ public:
             m_point.bindValue(4, y + r * std::sin(a));
             m_point.bindValue(5, 100 + std::sin(a));
             exec(m_point);
-            const int idPoint = returned(m_point);
+            const int idPoint = Bench::returnedKey(m_point);
             if (i % 10 == 0) {
                 m_vector.bindValue(0, idPoint);
                 m_vector.bindValue(1, QStringLiteral("А"));
@@ -77,14 +77,6 @@ public:
     }
 
 private:
-    // The key an insert returned; the statement is finished, so that none is
-    // left running when the transaction commits.
-    static int returned(QSqlQuery& q) {
-        q.next();
-        const int key = q.value(0).toInt();
-        q.finish();
-        return key;
-    }
     QSqlQuery prepare(const QString& sql) {
         QSqlQuery q(m_db);
         if (!q.prepare(sql))

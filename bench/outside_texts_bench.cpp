@@ -55,17 +55,12 @@ QList<int> fillRegister(DbConnection& c, int n) {
         parcel.bindValue(4, i % 2);
         parcel.bindValue(5, QStringLiteral("ю"));
         exec(parcel);
-        parcel.next();
-        const int id = parcel.value(0).toInt();
-        // Each insert is finished, so that none is left running at the commit.
-        parcel.finish();
+        const int id = Bench::returnedKey(parcel);
         keys << id;
         contour.bindValue(0, id);
         contour.bindValue(1, 1);
         exec(contour);
-        contour.next();
-        const int polygon = contour.value(0).toInt();
-        contour.finish();
+        const int polygon = Bench::returnedKey(contour);
         const double x = 5400000 + 50 * (i / 1000), y = 300000 + 50 * (i % 1000);
         const double places[5][2] = {{x, y}, {x + 20, y}, {x + 20, y + 20}, {x, y + 20}, {x, y}};
         for (int k = 0; k < 5; ++k) {
@@ -75,6 +70,7 @@ QList<int> fillRegister(DbConnection& c, int n) {
             point.bindValue(3, places[k][0]);
             point.bindValue(4, places[k][1]);
             exec(point);
+            // Each insert is finished, so that none is left running at the commit.
             point.finish();
         }
         holder.bindValue(0, id);

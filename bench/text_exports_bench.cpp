@@ -37,11 +37,7 @@ int inserted(QSqlQuery& q, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     exec(q);
-    q.next();
-    const int id = q.value(0).toInt();
-    // Finished, so that no insert is left running at the commit.
-    q.finish();
-    return id;
+    return Bench::returnedKey(q);
 }
 
 QList<int> fillRegister(DbConnection& c, int n) {
