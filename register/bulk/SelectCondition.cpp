@@ -244,12 +244,8 @@ Outcome MarkByCondition(MainRoutines& main, GreedGauges& gauges, const Request& 
                          SqlText::Ready);
         if (complete) {
             outcome = Outcome::Done;
-            // In key order, not the list's: a chunk then reads and marks
-            // neighbouring rows, a few pages, where the list's order (by
-            // cadastral number) scatters each chunk over the whole file. A
-            // stop keeps the parcels of the lowest keys.
-            QList<int> keys = reg.keys();
-            std::sort(keys.begin(), keys.end());
+            // A chunk reads and marks neighbouring rows.
+            const QList<int> keys = reg.keysByKey();
             gauges.Show();
             gauges.SetMax(int(keys.size()));
             chunk = qMax(1, chunk);

@@ -173,6 +173,10 @@ QList<int> Register::keys() const {
     return ParcelMarks::ShownKeys(*m_query);
 }
 
+QList<int> Register::keysByKey() const {
+    return ParcelMarks::ShownKeysByKey(*m_query);
+}
+
 void Register::putBack() {
     TDM1& dm = TDM1::instance();
     Dataset* q = m_query;

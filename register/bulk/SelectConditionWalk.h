@@ -52,6 +52,8 @@ public:
     explicit Register(MainRoutines& main);
     // The keys of the parcels the list shows, in its order.
     QList<int> keys() const;
+    // The same in ascending key order (ParcelMarks::ShownKeysByKey).
+    QList<int> keysByKey() const;
     Dataset& query() const { return *m_query; }
     void putBack();
 

@@ -63,11 +63,7 @@ void walk(MainRoutines& main, GreedGauges& gauges, int chunk, const QString& sql
     };
     try {
         q->checkBrowseMode();
-        // In key order, not the list's: a step then changes neighbouring
-        // rows of the table and of its indexes, a few pages, where the list's
-        // order (by cadastral number) scatters each step over the whole file.
-        QList<int> keys = ShownKeys(*q);
-        std::sort(keys.begin(), keys.end());
+        const QList<int> keys = ShownKeysByKey(*q);
         gauges.SetMax(int(keys.size()));
         chunk = qMax(1, chunk);
         for (qsizetype at = 0; at < keys.size(); at += chunk) {
@@ -175,6 +171,12 @@ QList<int> ShownKeys(Dataset& query) {
     for (const QVariantList& row : query.rowsInOrder({QStringLiteral("ID_Object")}))
         if (!row.first().isNull())
             keys << row.first().toInt();
+    return keys;
+}
+
+QList<int> ShownKeysByKey(Dataset& query) {
+    QList<int> keys = ShownKeys(query);
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 

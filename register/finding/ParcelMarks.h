@@ -34,6 +34,12 @@ bool UpdateWhole(MainRoutines& main, Whole what);
 // The keys of the rows the query shows (its filter applied), in its order,
 // read without moving its cursor.
 QList<int> ShownKeys(Dataset& query);
+// The same keys in ascending order, as walks that change the parcels take
+// them: a step then changes neighbouring rows of the table and of its
+// indexes, a few pages, where the list's order (by cadastral number)
+// scatters each step over the whole file. A walk stopped part-way has
+// changed the parcels of the lowest keys.
+QList<int> ShownKeysByKey(Dataset& query);
 
 // Walks over the parcels DM1.QbObject shows, in steps of `chunk` keys taken
 // in ascending key order: one statement per step, the gauge advanced per
