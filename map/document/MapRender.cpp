@@ -86,8 +86,12 @@ const NewDatabaseLayer kNewDatabaseLayers[6] = {
     {6, "VlmServ.Shp", "сервитуты"},
     {7, "VlmLim.Shp", "ограничения"},
 };
-// The widest row of a layer's rows on SQLite, the west bound of its window
-// query. It is kept on the connection's driver, which lives as long as the
+// The width of the widest of a layer's rows, the west bound of its window
+// query.
+QString widestRowSql(const QString& RowsOf) {
+    return QStringLiteral("Select Coalesce(Max(ObjXMax - ObjXMin), 0) From ") + RowsOf;
+}
+// The widest row on SQLite. It is kept on the connection's driver, which lives as long as the
 // connection, with the file's data version and the connection's change
 // count it was read at: a commit of another connection changes the first,
 // a write of this one the second, and either reads it again.
@@ -104,9 +108,7 @@ std::optional<double> widestRow(DbConnection& Database, const QString& RowsOf) {
         const QVariantList was = kept.value(RowsOf).toList();
         if (was.size() == 3 && was[0] == version[0] && was[1] == version[1])
             return was[2].toDouble();
-        const QVariantList row = SqlRun::firstRow(
-            Database, QStringLiteral("Select Coalesce(Max(ObjXMax - ObjXMin), 0) From ") + RowsOf, {},
-            SqlText::Ready);
+        const QVariantList row = SqlRun::firstRow(Database, widestRowSql(RowsOf), {}, SqlText::Ready);
         if (row.isEmpty())
             return std::nullopt;
         kept.insert(RowsOf, QVariantList{version[0], version[1], row[0].toDouble()});
@@ -411,8 +413,7 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
     const std::optional<double> widest =
         Database->target().kind == DbKind::SQLite ? widestRow(*Database, rowsOf) : std::nullopt;
     if (!widest)
-        sql += QStringLiteral(" - (Select Coalesce(Max(ObjXMax - ObjXMin), 0) From ") + rowsOf +
-               QLatin1Char(')');
+        sql += QStringLiteral(" - (") + widestRowSql(rowsOf) + QLatin1Char(')');
     // More than two pixels, in map metres.
     const double w = View.UnitsPerPixelX / View.Scale, h = View.UnitsPerPixelY / View.Scale;
     QSqlQuery q;
