@@ -8,7 +8,7 @@
 #include "data/SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
-#include <initializer_list>
+#include <vector>
 
 // Table, index, its columns joined by ",".
 struct DeclaredIndex {
@@ -17,7 +17,7 @@ struct DeclaredIndex {
     const char* columns;
 };
 
-inline void expectIndexesJoinOlderDatabases(TestDb& t, std::initializer_list<DeclaredIndex> indexes) {
+inline void expectIndexesJoinOlderDatabases(TestDb& t, const std::vector<DeclaredIndex>& indexes) {
     SchemaUpgrade u(t.conn);
     u.CreateWholeSchema();
     for (const DeclaredIndex& ix : indexes) {

@@ -22,16 +22,14 @@ const char* const kVertexTables[][4] = {
 } // namespace
 
 VLM_BOTH_BACKENDS(Upgrade, VertexSortIndexesJoinOlderDatabases) {
-    expectIndexesJoinOlderDatabases(t, {
-                                           {"Point", "SE_Point_Sort", "ID_Polygon,SortNumber"},
-                                           {"LandPoint", "SE_LandPoint_Sort", "ID_Land,SortNumber"},
-                                           {"GroundPoint", "SE_GroundPoint_Sort", "ID_Ground,SortNumber"},
-                                           {"ServPoint", "SE_ServPoint_Sort", "ID_Servitut,SortNumber"},
-                                           {"LimPoint", "SE_LimPoint_Sort", "ID_Limination,SortNumber"},
-                                           {"OtherPoint", "SE_OtherPoint_Sort", "ID_Other,SortNumber"},
-                                           {"NotePoint", "SE_NotePoint_Sort", "ID_Note,SortNumber"},
-                                           {"LeasePoint", "SE_LeasePoint_Sort", "ID_LeasePoly,SortNumber"},
-                                       });
+    // Each on its contour column and SortNumber.
+    std::vector<QByteArray> columns;
+    for (const auto& ix : kVertexTables)
+        columns.push_back(QByteArray(ix[2]) + ",SortNumber");
+    std::vector<DeclaredIndex> declared;
+    for (size_t i = 0; i < columns.size(); ++i)
+        declared.push_back({kVertexTables[i][0], kVertexTables[i][1], columns[i].constData()});
+    expectIndexesJoinOlderDatabases(t, declared);
 
     if (t.isPg())
         return;
