@@ -1172,6 +1172,15 @@ int Dataset::locateRow(const std::vector<int>& fieldIdx, const QVariantList& val
         if (m_allFetched && allLoaded)
             return -1;
     }
+    QString cond;
+    QHash<QString, QVariant> params = m_openParams;
+    if (serverCondition(fieldIdx, values, options, cond, params)) {
+        if (cond == QLatin1String("1 = 0"))
+            return -1;
+        int pos = -1;
+        if (locateAround(cond, params, pos))
+            return pos;
+    }
     Row row;
     QVariantList sort;
     if (!firstMatch(fieldIdx, values, options, row, sort))
@@ -1183,12 +1192,12 @@ int Dataset::locateRow(const std::vector<int>& fieldIdx, const QVariantList& val
     return jumpInReset(sort, key, true);
 }
 
-// jumpTo inside a reset of the rows of its own.
-int Dataset::jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier) {
+int Dataset::jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier,
+                         JumpPages* read) {
     beginReset();
     int pos = -1;
     try {
-        pos = jumpTo(sort, key, withEarlier);
+        pos = read ? holdJumpPages(*read, withEarlier) : jumpTo(sort, key, withEarlier);
     } catch (...) {
         endReset();
         throw;

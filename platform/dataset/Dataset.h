@@ -426,8 +426,23 @@ private:
                  std::vector<QVariantList>& sorts, bool skipWritten);
     int readFetched(QSqlQuery& qy, const QString& sql, std::vector<Row>& rows,
                     std::vector<QVariantList>& sorts, bool skipWritten);
+    // The rows a jump holds: the page from the record on and the page
+    // before it, nearest first, with the rows the server gave of each.
+    struct JumpPages {
+        std::vector<Row> rows, earlier;
+        std::vector<QVariantList> sorts, earlierSorts;
+        int after = 0, earlierRead = 0, limit = 0;
+    };
+    int jumpLimit() const;
     int jumpTo(const QVariantList& sort, const QVariantList& key, bool withEarlier = true);
-    int jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier);
+    // Holds the pages read instead of the rows held; the record's position.
+    int holdJumpPages(JumpPages& pages, bool withEarlier);
+    // jumpTo inside a reset of its own, or the pages given held.
+    int jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier,
+                    JumpPages* read = nullptr);
+    // The first record matching a server condition with the rows around it
+    // as one statement; false when not tried (pos then -1).
+    bool locateAround(const QString& cond, QHash<QString, QVariant> params, int& pos);
     int jumpToPosition(int pos);
     bool fetchBefore();
     void restartFromTop();

@@ -28,6 +28,11 @@ constexpr int kQuietJump = 2;
 // The rows after the current one a "next" search looks at before it asks
 // for the matches themselves.
 constexpr int kNextRows = 100;
+// A page statement's limit under another name, for a statement that reads
+// pages of several lengths (only the placeholders spell ":vlm_limit").
+inline QString limitNamed(QString sql, const QString& name) {
+    return sql.replace(QStringLiteral(":vlm_limit"), QLatin1Char(':') + name);
+}
 // Values held at most (rows times fields) before far rows let theirs go,
 // and rows read back at once by key.
 constexpr int kLoadedValues = 2000000;

@@ -821,35 +821,38 @@ int Dataset::readFetched(QSqlQuery& qy, const QString& sql, std::vector<Row>& ro
 // on is read (key must name it): the rows before come as navigation asks for
 // them. Runs inside a reset of the rows.
 int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key, bool withEarlier) {
-    const std::vector<PageSort> back = reversedOrder();
-    QHash<QString, QVariant> params;
-    // No grid follows while controls are disabled (a batch visiting records
-    // one by one): the record and a row on either side are enough, the rest
-    // comes as it is asked for.
-    const int limit = m_disableCount > 0 ? kQuietJump : firstChunk();
-    std::vector<Row> rows, earlier;
-    std::vector<QVariantList> sorts, earlierSorts;
-    params = m_openParams;
-    params.insert(QStringLiteral("vlm_limit"), limit);
-    const int after = readPage(keysetRowsSql(m_pageOrder, sort, params, true), params, rows, sorts, false);
-    if ((!key.isEmpty() || !withEarlier) && (rows.empty() || keyValues(rows.front().values) != key))
+    JumpPages p;
+    p.limit = jumpLimit();
+    QHash<QString, QVariant> params = m_openParams;
+    params.insert(QStringLiteral("vlm_limit"), p.limit);
+    p.after = readPage(keysetRowsSql(m_pageOrder, sort, params, true), params, p.rows, p.sorts, false);
+    if ((!key.isEmpty() || !withEarlier) && (p.rows.empty() || keyValues(p.rows.front().values) != key))
         return -1;
-    int earlierRead = 0;
     if (withEarlier) {
         params = m_openParams;
-        params.insert(QStringLiteral("vlm_limit"), limit / 2);
-        earlierRead =
-            readPage(keysetRowsSql(back, sort, params, false), params, earlier, earlierSorts, false);
+        params.insert(QStringLiteral("vlm_limit"), p.limit / 2);
+        p.earlierRead = readPage(keysetRowsSql(reversedOrder(), sort, params, false), params, p.earlier,
+                                 p.earlierSorts, false);
     }
+    return holdJumpPages(p, withEarlier);
+}
 
+// No grid follows while controls are disabled (a batch visiting records one
+// by one): the record and a row on either side are enough, the rest comes
+// as it is asked for.
+int Dataset::jumpLimit() const {
+    return m_disableCount > 0 ? kQuietJump : firstChunk();
+}
+
+int Dataset::holdJumpPages(JumpPages& p, bool withEarlier) {
     ++m_reads;
     m_rows.clear();
     m_visible.clear();
-    const int k = int(earlier.size());
-    m_rows.reserve(earlier.size() + rows.size());
-    for (size_t i = earlier.size(); i-- > 0;)
-        m_rows.push_back(std::move(earlier[i]));
-    for (Row& r : rows)
+    const int k = int(p.earlier.size());
+    m_rows.reserve(p.earlier.size() + p.rows.size());
+    for (size_t i = p.earlier.size(); i-- > 0;)
+        m_rows.push_back(std::move(p.earlier[i]));
+    for (Row& r : p.rows)
         m_rows.push_back(std::move(r));
     for (Row& r : m_rows)
         r.id = m_nextRowId++;
@@ -857,15 +860,15 @@ int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key, bool with
     m_loadedRows = m_serverEnd;
     m_written.clear();
     m_tail.clear();
-    m_base = withEarlier && earlierRead < limit / 2 ? 0 : -1;
-    m_before = m_base == 0 ? QVariantList() : withEarlier ? earlierSorts.back() : sorts.front();
+    m_base = withEarlier && p.earlierRead < p.limit / 2 ? 0 : -1;
+    m_before = m_base == 0 ? QVariantList() : withEarlier ? p.earlierSorts.back() : p.sorts.front();
     m_backChunk = firstChunk();
-    m_allFetched = after < limit;
-    m_after = m_allFetched || sorts.empty() ? QVariantList() : sorts.back();
+    m_allFetched = p.after < p.limit;
+    m_after = m_allFetched || p.sorts.empty() ? QVariantList() : p.sorts.back();
     m_chunk = firstChunk();
     if (m_rows.empty())
         return -1;
-    return rows.empty() ? int(m_rows.size()) - 1 : k;
+    return p.rows.empty() ? int(m_rows.size()) - 1 : k;
 }
 
 // A re-sort keeping its record reads, as one statement, the page from the

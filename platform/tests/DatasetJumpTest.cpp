@@ -162,7 +162,7 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, TheLastOfALongListCostsAsMuchAsOfAShortOne, 
     EXPECT_LE(costs[1].first, 300);
     EXPECT_EQ(costs[0].second, costs[1].second);
     if (!t.isPg()) {
-        EXPECT_LE(costs[1].second, 4u) << "find, count, a page from it and one before it";
+        EXPECT_LE(costs[1].second, 2u) << "the record with the rows around it, and the count";
     }
 }
 
@@ -210,9 +210,9 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, ChangesAroundAFarRecordShowEveryRowOnce, ite
     EXPECT_EQ(total, seen.size());
 }
 
-// Another workstation deletes the record between the search that finds it
-// and the read of the rows around it: locate says so and stays put. A
-// refresh on a record deleted meanwhile lands on the record now in its place.
+// Another workstation deletes the record as soon as one statement has found
+// it and read the rows around it: locate shows it as read. A refresh on a
+// record deleted meanwhile lands on the record now in its place.
 VLM_BOTH_BACKENDS_WITH(DatasetJump, ARecordDeletedByAnotherWorkstationOnTheWay, itemTable) {
     fill(t, 3000);
     const QList<qint64> order = keys(t.column("SELECT ID_Item FROM Item ORDER BY Grp, ID_Item"));
@@ -222,7 +222,7 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, ARecordDeletedByAnotherWorkstationOnTheWay, 
     ds.addCalculatedField("Calc", FieldType::Integer);
     qint64 victim = 0;
     ds.OnCalcFields = [&](Dataset& d) {
-        // Calculated as the search finds it: gone before it is read again.
+        // Calculated once read: gone before it is shown.
         if (victim && d.fieldByName("ID_Item").AsLargeInt() == victim) {
             TestDb::runAll(*other, "DELETE FROM Item WHERE ID_Item = ?", {victim});
             victim = 0;
@@ -230,12 +230,11 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, ARecordDeletedByAnotherWorkstationOnTheWay, 
     };
     ds.open();
     ds.moveBy(10);
-    const qint64 before = key(ds);
     victim = order[2500];
-    EXPECT_FALSE(ds.locate("ID_Item", order[2500]));
-    EXPECT_EQ(victim, 0) << "the search found it";
-    EXPECT_EQ(key(ds), before);
-    EXPECT_EQ(ds.recNo(), 11);
+    EXPECT_TRUE(ds.locate("ID_Item", order[2500]));
+    EXPECT_EQ(victim, 0) << "it was read";
+    EXPECT_EQ(key(ds), order[2500]);
+    EXPECT_EQ(ds.recNo(), 2501);
 
     ASSERT_TRUE(ds.locate("ID_Item", order[2000]));
     TestDb::runAll(*other, "DELETE FROM Item WHERE ID_Item = ?", {order[2000]});
