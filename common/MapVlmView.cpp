@@ -4,6 +4,7 @@
 #include "platform/VlmError.h"
 #include "platform/picture/Canvas.h"
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -17,6 +18,11 @@ int saturate(long double v) {
         return std::numeric_limits<int32_t>::max();
     if (v <= (long double)std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
+    // Under the processor's default rounding (to nearest, ties to even) its
+    // own rounding of the extended value is RoundHalfEven's, in one step:
+    // every vertex drawn comes through here.
+    if (std::fegetround() == FE_TONEAREST)
+        return int(std::rint(v));
     return int(VlmFunctions::RoundHalfEven(v));
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,20 @@ TEST(MapVlmView, TransformsAndScales) {
     EXPECT_EQ(v.MapToScreen(6500010, 5500004), QPoint(10025, -7490));
     // Far outside the view the coordinates saturate instead of wrapping.
     EXPECT_EQ(v.MapToScreen(1e12, -1e12), QPoint(2147483647, -2147483647 - 1));
+    // Halves go to the even neighbour whatever rounding the processor was
+    // left in; a hair past a half goes past it.
+    const MapVlmView unit = viewOf(1, 0, 0);
+    const struct {
+        double x;
+        int expected;
+    } halves[] = {{0.5, 10000}, {1.5, 10002},       {2.5, 10002},       {-0.5, 10000},          {-1.5, 9998},
+                  {-2.5, 9998}, {2.5000001, 10003}, {-2.5000001, 9997}, {1e9 + 0.5, 1000010000}};
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (const auto& h : halves)
+            EXPECT_EQ(unit.MapToScreen(h.x, 0).x(), h.expected) << h.x << " in mode " << mode;
+    }
+    std::fesetround(FE_TONEAREST);
     // No view yet: the point stays as given.
     const MapVlmView none;
     const MapTypes::TMapPoint same = none.ScreenToMap(12, 34);
