@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 bool isText(SqlType t) {
@@ -139,6 +140,13 @@ QString createIndex(const Schema::Table& t, const Schema::Index& ix, const SqlDi
 }
 
 QStringList createTextIndex(const Schema::TextIndex& ix, const SqlDialect& d) {
+    // PostgreSQL: a trigram index of the column, which its ILIKE uses as it is.
+    if (d.kind() == DbKind::PostgreSQL)
+        return {
+            QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+            QStringLiteral("DROP INDEX IF EXISTS %1").arg(d.quoteIdentifier(ix.name)),
+            QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3 gin_trgm_ops)")
+                .arg(d.quoteIdentifier(ix.name), d.quoteIdentifier(ix.table), d.quoteIdentifier(ix.column))};
     const auto literal = [](QString text) {
         return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
     };
@@ -183,10 +191,16 @@ Schema::Table readTable(const QSqlDatabase& db, const SqlDialect& d, const QStri
     t.name = known ? known->name : SqlTokens::bareName(table);
     const QList<CatalogIndex> indexes = d.indexes(db, table);
     for (const CatalogIndex& ix : indexes) {
+        // A substring index (PostgreSQL's trigram index) is not the table's
+        // own: the upgrade keeps it, and a rebuilt table must not make it a
+        // plain index of the same name.
+        const bool substring = std::any_of(
+            Schema::textIndexes().begin(), Schema::textIndexes().end(),
+            [&](const Schema::TextIndex& x) { return x.name.compare(ix.name, Qt::CaseInsensitive) == 0; });
         if (ix.primary) {
             t.key = ix.columns;
             t.primaryKeyName = ix.name;
-        } else {
+        } else if (!substring) {
             t.indexes << Schema::Index{ix.name, ix.columns, ix.unique};
         }
     }

@@ -31,6 +31,7 @@ QStringList createTableOnly(const Schema::Table& table, const SqlDialect& dialec
 QString createIndex(const Schema::Table& table, const Schema::Index& index, const SqlDialect& dialect);
 // SQLite: the substring index, its triggers and its first filling from the
 // rows the table holds, after dropping whatever part of it is left.
+// PostgreSQL: a trigram index of the column (pg_trgm added when missing).
 QStringList createTextIndex(const Schema::TextIndex& index, const SqlDialect& dialect);
 // The table and its secondary indexes.
 QStringList createTable(const Schema::Table& table, const SqlDialect& dialect, const Options& options);

@@ -242,8 +242,13 @@ int SchemaUpgrade::CreateMissingIndexes() {
 }
 
 bool SchemaUpgrade::TextIndexWhole(const Schema::TextIndex& index) const {
-    if (m_connection.dialect().kind() != DbKind::SQLite)
-        return false;
+    if (m_connection.dialect().kind() == DbKind::PostgreSQL) {
+        QSqlQuery q(m_connection.database());
+        q.prepare(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                                 "AND lower(indexname) = lower(?)"));
+        q.addBindValue(index.name);
+        return q.exec() && q.next() && q.value(0).toInt() == 1;
+    }
     const QStringList triggers = index.triggers();
     QSqlQuery q(m_connection.database());
     q.prepare(
@@ -257,8 +262,6 @@ bool SchemaUpgrade::TextIndexWhole(const Schema::TextIndex& index) const {
 
 int SchemaUpgrade::CreateMissingTextIndexes() {
     const SqlDialect& d = m_connection.dialect();
-    if (d.kind() != DbKind::SQLite)
-        return 0;
     QSqlDatabase db = m_connection.database();
     auto missing = [&] {
         QList<const Schema::TextIndex*> r;
@@ -281,7 +284,8 @@ int SchemaUpgrade::CreateMissingTextIndexes() {
     for (const Schema::TextIndex* ix : missing()) {
         ShowLoadStep(QStringLiteral("Создание индекса ") + ix->name);
         // Only a speed-up: an SQLite without full-text search or its trigram
-        // tokenizer leaves the searches reading every row.
+        // tokenizer, or a PostgreSQL without pg_trgm or the right to add it,
+        // leaves the searches reading every row.
         Transaction one(m_connection);
         try {
             SchemaDdl::exec(db, SchemaDdl::createTextIndex(*ix, d));

@@ -68,14 +68,14 @@ public:
     // missing. The substring indexes below come with them. Returns how many
     // were made.
     int CreateMissingIndexes();
-    // SQLite: the substring indexes of the searched names that are missing
-    // or incomplete (the full-text table or one of its triggers lost), made
-    // again and filled from the rows, on the tables that have their columns.
-    // A database whose SQLite cannot make them keeps searching without them.
-    // Returns how many were made; nothing on PostgreSQL.
+    // The substring indexes of the searched names that are missing or
+    // incomplete, made again on the tables that have their columns: on
+    // SQLite a full-text table and its triggers (one lost is made again and
+    // filled from the rows), on PostgreSQL a trigram index. A database that
+    // cannot make them keeps searching without them. Returns how many were made.
     int CreateMissingTextIndexes();
-    // Whether the substring index is there with all its triggers, so that it
-    // holds every row of its table.
+    // Whether the substring index is there (on SQLite with all its triggers),
+    // so that it holds every row of its table.
     bool TextIndexWhole(const Schema::TextIndex& index) const;
 
     // Whether the database holds any table of the register.

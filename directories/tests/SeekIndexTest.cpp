@@ -135,12 +135,27 @@ VLM_BOTH_BACKENDS(SeekIndex, TextsFindTheSameRowsWithAndWithoutTheIndex, DbKind 
         expected.sort();
         EXPECT_EQ(got, expected);
     }
-    if (m.isPg())
-        return;
-
-    // Without a trigger the index is not used: every name is read.
     SchemaUpgrade upgrade(m.conn());
     ASSERT_TRUE(upgrade.TextIndexWhole(peopleIndex()));
+    if (m.isPg()) {
+        // The server's own ILIKE reads the names through the trigram index.
+        Transaction plan(m.conn());
+        m.run(QStringLiteral("SET LOCAL enable_seqscan = off"));
+        QString steps;
+        QSqlQuery q = m.run(u("EXPLAIN SELECT * FROM \"People\" WHERE \"Family\" ILIKE '%євген%'"));
+        while (q.next())
+            steps += q.value(0).toString() + QLatin1Char('\n');
+        plan.rollback();
+        EXPECT_TRUE(steps.contains(peopleIndex().name, Qt::CaseInsensitive)) << steps.toStdString();
+        EXPECT_EQ(upgrade.CreateMissingIndexes(), 0);
+        m.run(QStringLiteral("DROP INDEX \"%1\"").arg(peopleIndex().name));
+        EXPECT_FALSE(upgrade.TextIndexWhole(peopleIndex()));
+        EXPECT_EQ(upgrade.CreateMissingIndexes(), 1);
+        EXPECT_TRUE(upgrade.TextIndexWhole(peopleIndex()));
+        return;
+    }
+
+    // Without a trigger the index is not used: every name is read.
     m.run(QStringLiteral("DROP TRIGGER %1").arg(peopleIndex().triggers()[1]));
     ASSERT_FALSE(upgrade.TextIndexWhole(peopleIndex()));
     const std::vector<QStringList> everyName = all();
