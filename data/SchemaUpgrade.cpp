@@ -242,13 +242,8 @@ int SchemaUpgrade::CreateMissingIndexes() {
 }
 
 bool SchemaUpgrade::TextIndexWhole(const Schema::TextIndex& index) const {
-    if (m_connection.dialect().kind() == DbKind::PostgreSQL) {
-        QSqlQuery q(m_connection.database());
-        q.prepare(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
-                                 "AND lower(indexname) = lower(?)"));
-        q.addBindValue(index.name);
-        return q.exec() && q.next() && q.value(0).toInt() == 1;
-    }
+    if (m_connection.dialect().kind() == DbKind::PostgreSQL)
+        return m_connection.dialect().indexExists(m_connection.database(), index.table, index.name);
     const QStringList triggers = index.triggers();
     QSqlQuery q(m_connection.database());
     q.prepare(
