@@ -12,8 +12,8 @@
 using namespace DatasetInternal;
 
 // The first record in the list's order matching cond, found and read with
-// the rows around it in one statement: the record, the page from it on and
-// the page before it, the pages bounded inside the statement by the
+// the rows around it in one statement: the record, the page before it and
+// the page from it on, the pages bounded inside the statement by the
 // record's own sort values. Which of those values are NULL shapes the
 // statement; it is written for the NULLs of the current record's values
 // (alike in most lists), and a record whose NULLs differ is then read
@@ -24,6 +24,10 @@ bool Dataset::locateAround(const QString& cond, QHash<QString, QVariant> params,
     pos = -1;
     if (m_cur < 0 || m_pageOrder.empty())
         return false;
+    // The record's own row holds its sort values only: the key must be among them.
+    for (int k : keyIdx())
+        if (std::find(m_sortColumn.begin(), m_sortColumn.end(), field(k).m_column) == m_sortColumn.end())
+            return false;
     const QVector<QVariant> current = valuesOf(rowIndexOf(m_cur));
     QVariantList nulls; // NULL where the current record's value is, a stand-in elsewhere
     for (const PageSort& s : m_pageOrder) {
@@ -52,14 +56,11 @@ bool Dataset::locateAround(const QString& cond, QHash<QString, QVariant> params,
         return QStringLiteral("SELECT vlm_r.*, %1 AS vlm_part FROM (\n").arg(n) + sql +
                QStringLiteral("\n) vlm_r\nWHERE EXISTS (SELECT 1 FROM vlm_m)");
     };
-    // The record's own row holds its sort values only, the key among them
-    // (the page from it on has it whole): a narrow record is quick to prepare.
+    // The record's own row, narrow and so quick to prepare (the page from it
+    // on has the record whole).
     QStringList sortColumns, own;
     for (const PageSort& s : m_pageOrder)
         sortColumns << QStringLiteral("vlm_q.") + q(s.column);
-    for (int k : keyIdx())
-        if (std::find(m_sortColumn.begin(), m_sortColumn.end(), field(k).m_column) == m_sortColumn.end())
-            return false;
     for (qsizetype c = 0; c < m_boundColumns.size(); ++c) {
         const auto at = std::find(m_sortColumn.begin(), m_sortColumn.end(), int(c));
         own << (at == m_sortColumn.end()
