@@ -19,7 +19,6 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
