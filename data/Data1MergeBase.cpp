@@ -15,6 +15,7 @@
 #include "platform/sql/SqlRun.h"
 #include "platform/system/DbaseTable.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -495,9 +496,19 @@ QString TDM1::BuildMergeBaseOrRefusal(bool force) {
     fill.fillBoundaries();
     fill.setReportVariables();
 
-    // The file is written whole; what it holds is kept for the templates.
+    // The file is written whole; what it holds is kept for the templates. A
+    // fresh working folder has no templates folder yet: it is made here.
     const QByteArray bytes = table.Bytes();
-    table.Write(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    try {
+        if (!QDir().mkpath(folder))
+            throw VlmError(u"Не удалось создать папку %1"_s.arg(QDir::toNativeSeparators(folder)));
+        table.Write(path);
+    } catch (const VlmError& e) {
+        return u"База данных слияния не записана в папку %1 (%2). Укажите существующую папку, открытую "
+               "для записи, в настройке \"Путь к шаблонам документов\" (страница \"Путь к служебным "
+               "файлам\")."_s.arg(QDir::toNativeSeparators(folder), e.message());
+    }
     const DbaseTable written = DbaseTable::Parse(bytes, path);
     MergeBaseFields.clear();
     for (const DbaseField& f : written.Fields)

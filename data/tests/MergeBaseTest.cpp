@@ -242,6 +242,38 @@ VLM_BOTH_BACKENDS(MergeBase, RefusalsKeepTheOldFile, DbKind kind) {
     EXPECT_EQ(DbaseTable::Read(path).Records.size(), 1);
 }
 
+// The templates folder of a fresh working folder does not exist yet.
+VLM_BOTH_BACKENDS(MergeBase, TheFolderIsMadeOnDemandAndAFailureNamesIt, DbKind kind) {
+    Modules m(kind);
+    m.startWorking();
+    struct Host : MemoryMergeBaseHost {
+        QString folder;
+        QString ReportPath() override { return folder; }
+    } host;
+    DocumentParcel parcel(m, "1234567801:01:002:0003", "адреса");
+    parcel.select();
+    setList(m, {{"IKN", "Object", "IKN", 30}});
+    host.folder = host.dir.filePath("work/reports/");
+    EXPECT_EQ(m.dm1->BuildMergeBaseOrRefusal(false), QString());
+    EXPECT_EQ(DbaseTable::Read(host.dir.filePath("work/reports/Vlm5.dbf")).Records.value(0),
+              QStringList{"1234567801:01:002:0003"});
+    EXPECT_EQ(m.dm1->MergeBaseValues, QStringList{"1234567801:01:002:0003"});
+
+    // A file where the folder should be: the refusal names the folder and the setting.
+    {
+        QFile f(host.dir.filePath("taken"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    host.folder = host.dir.filePath("taken/reports/");
+    const QString refusal = m.dm1->BuildMergeBaseOrRefusal(true);
+    EXPECT_TRUE(refusal.contains(host.dir.filePath("taken/reports"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("\"Путь к шаблонам документов\"")) << refusal.toStdString();
+    EXPECT_TRUE(m.dm1->MergeBaseFields.isEmpty());
+    ScriptedPrompt prompt;
+    prompt.expect("Путь к шаблонам документов");
+    m.dm1->BuildMergeBase(true);
+}
+
 VLM_BOTH_BACKENDS(MergeBase, HolderDecisionAndTerritory, DbKind kind) {
     Modules m(kind);
     m.startWorking();
