@@ -406,7 +406,9 @@ void MergeBaseFill::fillBoundaries() {
     rec.set(u"startdir"_s, host.StartPath());
 }
 
-void MergeBaseFill::setReportVariables() {
+// The report variables taken from the settings alone: they are set before
+// every build, so a template reads them even when the base is not made.
+void setSettingVariables(MergeBaseHost& host) {
     const QString regSection = u"Регистрация"_s;
     auto setting = [&](const QString& section, const char* key) {
         return host.SettingText(section, QString::fromUtf8(key));
@@ -430,6 +432,9 @@ void MergeBaseFill::setReportVariables() {
             std::clamp(int(VlmFunctions::StrToIntLenient(moduleHost().DecimalsText(kind))), 0, 20);
         host.SetReportVariable(QString::fromLatin1(name), u"0."_s + QString(zeros, QLatin1Char('0')));
     }
+}
+
+void MergeBaseFill::setReportVariables() {
     // The point after the current one (the last point's own values at the
     // end); the point cursor stays where it was.
     Dataset* points = dm.TbPoint;
@@ -453,6 +458,7 @@ void TDM1::BuildMergeBase(bool force) {
 QString TDM1::BuildMergeBaseOrRefusal(bool force) {
     MergeBaseFields.clear();
     MergeBaseValues.clear();
+    setSettingVariables(mergeBaseHost());
     Dataset* list = DM2 ? DM2->TbExport : nullptr;
     if (!list || !list->isActive() || list->isEmpty())
         return u"Операция не может быть выполнена, т.к. база данных Export.db не открыта "
