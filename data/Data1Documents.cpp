@@ -101,6 +101,8 @@ void explication(Dataset* contours, const char* keyField, bool hectares,
 
 int TDM1::CollectBoundaryStretches() {
     Stretches.clear();
+    // A document printing the stretches keeps the query open across the build.
+    const bool wasOpen = QbVector->isActive();
     QbVector->close();
     QbVector->open();
     // Each contour's chain ends with its own contour.
@@ -119,7 +121,10 @@ int TDM1::CollectBoundaryStretches() {
     }
     if (!contour.isEmpty())
         collectContour(contour, Stretches);
-    QbVector->close();
+    if (wasOpen)
+        QbVector->first();
+    else
+        QbVector->close();
     if (!Stretches.isEmpty() && Stretches.last().Note.endsWith(QLatin1Char(';')))
         Stretches.last().Note.chop(1);
     return int(Stretches.size());

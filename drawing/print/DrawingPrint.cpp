@@ -303,6 +303,7 @@ bool TDrawPrint::Run(const QString& name) {
     const PrintItem* item = FindPrintItem(name);
     const QString command = item ? QString::fromLatin1(item->Name) : name;
     const std::pair<const char*, void (TDrawPrint::*)()> special[] = {
+        {"N18", &TDrawPrint::N18Click}, // with the boundary stretches
         {"N61", &TDrawPrint::N61Click},
         {"N313", &TDrawPrint::N313Click},
         {"N121", &TDrawPrint::N121Click},
@@ -371,6 +372,21 @@ QString TDrawPrint::legalForm() const {
     const QVariantList row =
         SqlRun::firstRow(Doc.Db(), QStringLiteral("Select Name From TypeLegal Where ID_TypeLegal = ?"), {id});
     return row.isEmpty() ? QString() : row.first().toString();
+}
+
+void TDrawPrint::N18Click() {
+    // The description reads the parcel's stretches with their neighbours,
+    // a query open only while it prints.
+    Dataset* stretches = DM1 ? DM1->QbVector : nullptr;
+    const Afterwards close([stretches] {
+        if (stretches && stretches->isActive())
+            stretches->close();
+    });
+    if (stretches) {
+        stretches->close();
+        stretches->open();
+    }
+    RunItem(*FindPrintItem(u"N18"_s));
 }
 
 void TDrawPrint::N61Click() {

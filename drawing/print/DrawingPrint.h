@@ -100,6 +100,7 @@ public:
     // its templates are found).
     bool Enabled(const QString& name) const;
 
+    void N18Click();
     void N61Click();
     void N313Click();
     void N121Click();
