@@ -406,6 +406,9 @@ void TDrawPrint::N313Click() {
     int idType = 0;
     if (DM1 && DM1->QbObject && DM1->QbObject->isActive() && !DM1->QbObject->isEmpty())
         idType = DM1->QbObject->fieldByName(QStringLiteral("ID_Type")).AsInteger();
+    // The act lists the holders of its own right, as the A4 acts do.
+    if (DM1)
+        OpenHolderQueries(*DM1->QuerySQL, *DM1->QbSql, holder(), Today());
     const StateActChoice c = StateActA3(legalForm(), idType);
     if (c.Result == StateActChoice::Warning)
         Prompt::warning(StateActWarning());
