@@ -87,9 +87,9 @@ void HoldersOfMarked() {
         return;
     Dataset& q = *DM1->QuerySQL;
     q.close();
-    q.setSql(
-        u"Select S.ID_Object, S.Address, S.CostTax, S.Area, G.ID_TypeOwner, G.Part, G.ID_People, G.ID_Firm, "
-        "G.ID_Decision\nFrom Object S, UserRec G\nWhere S.OK = 'ю' And G.ID_Object=S.ID_Object"_s);
+    q.setSql(u"Select S.ID_Object, S.IKN, S.Address, S.CostTax, S.Area, G.ID_TypeOwner, G.Part, G.ID_People, "
+             "G.ID_Firm, G.ID_Decision, G.NameUser\nFrom Object S, UserRec G\nWhere S.OK = 'ю' And "
+             "G.ID_Object=S.ID_Object"_s);
     Closer closer{{&q}};
     q.open();
     RunFixed(u"Список собственников по участкам.frf"_s);
