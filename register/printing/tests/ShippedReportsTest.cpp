@@ -8,6 +8,7 @@
 #include "register/tests/RegisterFixture.h"
 #include "shell/ReportRunner.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
@@ -79,5 +80,49 @@ VLM_BOTH_BACKENDS(GuiShippedReports, EachCommandPrintsTheParcel, DbKind kind) {
             EXPECT_TRUE(text.contains(s)) << text.toStdString();
     }
     ReportRunner().SetShowReport(nullptr);
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The holders of the marked parcels are named, person or firm, beside the
+// parcel's cadastral number.
+VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RegisterDb db(kind);
+    const RichParcel rich = RichParcel::Seed(db.m.conn());
+    // A holder known only by the name its row shows.
+    const int other = db.addParcel("5123456789:01:001:0078", 0, "с. Вербівка, вул. Польова, 14");
+    db.build.holder({.ID_Object = other,
+                     .NameUser = "Гнатюк Олег",
+                     .Part = "1",
+                     .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
+    db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
+    db.start();
+    TMain main;
+    ScriptedPrompt prompt;
+    QTemporaryDir out;
+    QStringList pages;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        ASSERT_TRUE(engine.prepare());
+        const QString pdf = out.filePath("holders.pdf");
+        ReportExport::toPdf(*engine.prepared(), pdf);
+        pages = pdfPages(pdftotext, pdf);
+    });
+    main.Item("c1")->trigger();
+    ReportRunner().SetShowReport(nullptr);
+    const QString text = pages.join('|');
+    // Each holder's row holds its parcel's number and its name.
+    const struct {
+        QString ikn, name;
+    } rows[] = {{RichParcel::Ikn, RichParcel::Owner1},
+                {RichParcel::Ikn, RichParcel::Owner2},
+                {RichParcel::Ikn, RichParcel::Firm},
+                {"5123456789:01:001:0078", "Гнатюк Олег"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name.toStdString());
+        const QStringList lines = text.split('|').filter(r.name);
+        ASSERT_EQ(lines.size(), 1) << text.toStdString();
+        EXPECT_TRUE(lines[0].contains(r.ikn)) << lines[0].toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Усього записів: 4"))) << text.toStdString();
     EXPECT_EQ(prompt.pending(), 0);
 }

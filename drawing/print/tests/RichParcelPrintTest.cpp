@@ -1,0 +1,260 @@
+// The drawing editor's documents printed for one rich parcel from a fresh
+// working folder (no "reports" folder yet) with the merge base connected and
+// one row in its field list, read back from the PDF: each says what the
+// register holds.
+#include "drawing/DrawingDocument.h"
+#include "drawing/PictureCompose.h"
+#include "drawing/PictureLayers.h"
+#include "drawing/print/DrawingPrint.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFunctionLibrary.h"
+#include "register/tests/RegisterFixture.h"
+#include "shell/MergeBaseLinks.h"
+#include "shell/ReportRunner.h"
+#include "shell/Settings.h"
+#include "shell/StartData.h"
+#include "shell/frVlmLib.h"
+#include "testsupport/PdfText.h"
+#include "testsupport/RichParcel.h"
+#include "testsupport/ScriptedPrompt.h"
+#include "testsupport/TestDb.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The rich parcel in a started register and a drawing editor on it, the
+// program folder a fresh one and the merge base linked as the program links it.
+struct RichPrint {
+    std::shared_ptr<TfrVlmLib> functions = std::make_shared<TfrVlmLib>();
+    RegisterDb db;
+    RichParcel rich;
+    EditorHost host;
+    QTemporaryDir program;
+    TStartData start;
+    std::unique_ptr<DrawingDocument> doc;
+    std::unique_ptr<TDrawPrint> print;
+    std::unique_ptr<PictureComposer> composer;
+    std::unique_ptr<PictureLayers> layers;
+    QTemporaryDir out;
+    QString file;
+    QMap<QString, QString> texts;
+
+    RichPrint(DbKind kind, const QString& pdftotext, bool hectares = false) : db(kind) {
+        ReportFunctionLibrary::registerLibrary(functions);
+        rich = RichParcel::Seed(db.m.conn(), hectares);
+        db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (1, ?)", {u("права власності")});
+        db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (3, ?)", {u("постійного користування")});
+        db.m.run("Update GosAkt Set ID_TypeLegal = 1");
+        start.StartPath = program.path();
+        start.WorkPath = StartData().WorkPath;
+        SetStartData(&start);
+        MergeBaseLinks::install();
+        ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
+            file = QFileInfo(engine.fileName()).fileName();
+            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
+            // Lines wrapped on the page are read as one text.
+            texts[file] = pdfThroughPreview(engine, pdftotext, pdf)
+                              .join(QLatin1Char(' '))
+                              .replace(QLatin1Char('|'), QLatin1Char(' '));
+        });
+    }
+    ~RichPrint() {
+        ReportRunner().SetShowReport(nullptr);
+        MergeBaseLinks::uninstall();
+        SetStartData(nullptr);
+        ReportFunctionLibrary::unregisterLibrary(functions.get());
+    }
+
+    void fieldRow() {
+        db.m.run(
+            "Insert Into Export (Name, DataBase, FieldName, Size, Flag) Values ('IKN', 'Object', 'IKN', 30, "
+            "?)",
+            {u("ю")});
+    }
+
+    // The editor on the parcel with the holder current.
+    void startEditor(int holder) {
+        ASSERT_TRUE(db.startOn(rich.Parcel));
+        // The field list as the register's lists window leaves it.
+        Dataset& fields = *db.m.dm2->TbExport;
+        if (fields.isActive())
+            fields.refresh();
+        else
+            fields.open();
+        doc = std::make_unique<DrawingDocument>(host);
+        doc->Connection = [this]() -> DbConnection& { return db.m.conn(); };
+        print = std::make_unique<TDrawPrint>(*doc);
+        host.VlmImageWidth = host.OBJImageWidth = 400;
+        host.VlmImageHeight = host.OBJImageHeight = 300;
+        host.ListLayers[EditorHost::RowParcel].ShownImage = EditorHost::ImageShown;
+        composer = std::make_unique<PictureComposer>(*doc);
+        layers = std::make_unique<PictureLayers>(*composer);
+        doc->FormActivate();
+        setHolder(holder);
+    }
+    void setHolder(int holder) {
+        Dataset& users = *db.dm().TbUser;
+        users.refresh();
+        ASSERT_TRUE(users.locate(QStringLiteral("ID_User"), holder));
+        db.dm().QiGosAkt->refresh();
+    }
+
+    // The text of the document the item printed (empty when none).
+    QString run(const char* item) {
+        file.clear();
+        print->Run(QString::fromLatin1(item));
+        return texts.value(file);
+    }
+};
+
+void expectTexts(const QString& text, const QStringList& shows, const QStringList& hides = {}) {
+    for (const QString& s : shows)
+        EXPECT_TRUE(text.contains(s)) << "missing: " << s.toStdString() << "\nin: " << text.toStdString();
+    for (const QString& s : hides)
+        EXPECT_FALSE(text.contains(s)) << "present: " << s.toStdString() << "\nin: " << text.toStdString();
+}
+} // namespace
+
+VLM_BOTH_BACKENDS(GuiRichParcelPrint, LeaseContractsPrintTheLeaseCard, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    p.startEditor(p.rich.Holder1);
+    ScriptedPrompt prompt;
+    const QStringList card = {
+        u("12345,67 грн (Дванадцять тисяч триста сорок п`ять гривень 67 копійок) на рік"),
+        u("у натуральній формі"),
+        u("на рік: ") + RichParcel::YearPay,
+        u("строки: ") + RichParcel::PayTerm,
+        u("знаходяться: ") + RichParcel::Houses,
+        u("що передаються: ") + RichParcel::Lands,
+        u("Вміст гумусу: ") + RichParcel::Humus,
+        u("згоди орендодавця: передбачена"),
+        u("згодою орендодавця: не передбачена"),
+        u("обмеження (обтяження): ") + RichParcel::LeaseRestrictions,
+        u("Орендодавець має право: ") + RichParcel::LessorRight,
+        u("Орендодавець зобов'язаний: ") + RichParcel::LessorDuty,
+        u("Орендодавець, передаючи земельну ділянку, зобов'язується: ") + RichParcel::LessorHandOver,
+        u("Орендар має право: ") + RichParcel::LesseeRight,
+        u("Орендар зобов'язаний: ") + RichParcel::LesseeDuty,
+        u("Орендар, приймаючи земельну ділянку, зобов'язується: ") + RichParcel::LesseeTakeOver,
+        u("не пізніше ніж ") + RichParcel::Notice,
+        u("цього договору: ") + RichParcel::Liability +
+            u("; сума матеріальної відповідальності 2500,00 грн (Дві тисячі п`ятьсот гривень 00 копійок)"),
+    };
+    // The temporary-use form names its parties as land owner and land user.
+    QStringList temporary = card;
+    for (QString& s : temporary)
+        s.replace(u("Орендодавець"), u("Землевласник"))
+            .replace(u("Орендар"), u("Землекористувач"))
+            .replace(u("орендодавця"), u("землевласника"));
+    const struct {
+        const char* item;
+        const char* file;
+        const QStringList& shows;
+    } cases[] = {
+        {"N54", "Договор аренды сельхоз земель 01.frf", card},
+        {"N25", "Договор аренды сельхоз земель 02.frf", card},
+        {"N211", "Договор аренды сельхоз земель 03.frf", card},
+        {"N24", "Договор аренды сельхоз земель 04.frf", temporary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString text = p.run(c.item);
+        EXPECT_EQ(p.file, u(c.file));
+        // Nothing writes SumTax: no rent is printed from it, nor the rent as a
+        // percentage; the lessor is not named as its own representative.
+        expectTexts(text, c.shows + QStringList{RichParcel::Ikn, RichParcel::LeaseNumber, RichParcel::Lessee},
+                    {u("Нуль гривень"), u("12345,67 %"), u("в особі ") + RichParcel::Owner1});
+    }
+    // The merge base was written where a fresh working folder had no folder.
+    EXPECT_TRUE(QFileInfo::exists(p.program.filePath("reports/Vlm5.dbf")));
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+VLM_BOTH_BACKENDS(GuiRichParcelPrint, StateActsA3ListTheHoldersOfTheirRight, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    // The firm's permanent use has its own act.
+    p.db.build.act({.Blank_Num = u("ЯЯ654321"),
+                    .Reg_Number = "010212300078",
+                    .ID_TypeLegal = 3,
+                    .Link = {p.rich.FirmHolder, p.rich.Parcel}});
+    p.startEditor(p.rich.Holder1);
+    ScriptedPrompt prompt;
+    const QStringList owners = {RichParcel::Owner1, RichParcel::Owner2};
+    const struct {
+        int holder;
+        int objectType;
+        const char* file;
+        QStringList shows, hides;
+    } cases[] = {
+        {p.rich.Holder1, 0, "Госакт на право собственности А3.frf", owners, {RichParcel::Firm}},
+        {p.rich.Holder2, 0, "Госакт на право собственности А3.frf", owners, {RichParcel::Firm}},
+        {p.rich.FirmHolder, 0, "Госакт на право постоянного пользования А3.frf", {RichParcel::Firm}, owners},
+        {p.rich.FirmHolder,
+         1,
+         "Госакт на право постоянного пользования А3 для энергетики.frf",
+         {RichParcel::Firm},
+         owners},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        p.db.m.run("Update Object Set ID_Type = ? Where ID_Object = ?", {c.objectType, p.rich.Parcel});
+        p.db.dm().QbObject->refresh();
+        ASSERT_TRUE(p.db.dm().QbObject->locate("ID_Object", p.rich.Parcel));
+        p.setHolder(c.holder);
+        const QString text = p.run("N313");
+        EXPECT_EQ(p.file, u(c.file));
+        expectTexts(text, c.shows + QStringList{RichParcel::Ikn}, c.hides);
+    }
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+VLM_BOTH_BACKENDS(GuiRichParcelPrint, BoundaryDescriptionAndTechnicalReport, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    const QString instruments = u("Польові роботи виконувались приладами: тахеометр Т-5 № 123, повіреним "
+                                  "12.01.2024. Камеральна обробка: програма Геодезист. Точність вихідної "
+                                  "продукції: 0,05 м.");
+    QStringList stretches;
+    for (int i = 0; i < RichParcel::Letters().size(); ++i)
+        stretches << RichParcel::Letters()[i] + u(" ") + RichParcel::Neighbours()[i];
+    const struct {
+        bool fieldRow;
+        bool hectares;
+        const char* area;
+    } cases[] = {
+        {true, false, "Площа: 1100,00 кв.м"},
+        {true, true, "Площа: 0,1100 га"},
+        {false, false, "Площа: 1100,00 кв.м"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("field row ") + (c.fieldRow ? "yes" : "no") + ", " + c.area);
+        RichPrint p(kind, pdftotext, c.hectares);
+        if (c.fieldRow)
+            p.fieldRow();
+        p.startEditor(p.rich.Holder1);
+        Settings::SetText(Setting::Edit70, u("тахеометр Т-5 № 123"));
+        Settings::SetText(Setting::Edit71, u("повіреним 12.01.2024"));
+        Settings::SetText(Setting::Edit72, u("програма Геодезист"));
+        Settings::SetText(Setting::Edit73, u("0,05 м"));
+        ScriptedPrompt prompt;
+        expectTexts(p.run("N18"), stretches + QStringList{RichParcel::Ikn, u(c.area)});
+        EXPECT_EQ(p.file, u("Описание границ земельного участка.frf"));
+        // The stretches are read only while the description prints.
+        EXPECT_FALSE(p.db.dm().QbVector->isActive());
+        expectTexts(p.run("N224"), {instruments, RichParcel::Ikn});
+        EXPECT_EQ(p.file, u("Технический отчёт.frf"));
+        EXPECT_EQ(QFileInfo::exists(p.program.filePath("reports/Vlm5.dbf")), c.fieldRow);
+        EXPECT_EQ(prompt.pending(), 0);
+    }
+}
