@@ -4,9 +4,11 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
+#include "platform/report/ReportFunctionLibrary.h"
 #include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/ReportRunner.h"
+#include "shell/frVlmLib.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -17,8 +19,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+// The program's report functions, as the main frame registers them.
+struct ProgramFunctions {
+    std::shared_ptr<TfrVlmLib> library = std::make_shared<TfrVlmLib>();
+    ProgramFunctions() { ReportFunctionLibrary::registerLibrary(library); }
+    ~ProgramFunctions() { ReportFunctionLibrary::unregisterLibrary(library.get()); }
+};
+} // namespace
+
 VLM_BOTH_BACKENDS(GuiShippedReports, EachCommandPrintsTheParcel, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    ProgramFunctions functions;
     RegisterDb db(kind);
     const int parcel = db.addParcel("5123456789:01:001:0042", 0, "с. Вербівка, вул. Шкільна, 7");
     db.m.run("Update Object Set Area = 1234.5, Ok = 'ю' Where ID_Object = ?", {parcel});
@@ -87,8 +99,9 @@ VLM_BOTH_BACKENDS(GuiShippedReports, EachCommandPrintsTheParcel, DbKind kind) {
 // parcel's cadastral number.
 VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    ProgramFunctions functions;
     RegisterDb db(kind);
-    const RichParcel rich = RichParcel::Seed(db.m.conn());
+    RichParcel::Seed(db.m.conn());
     // A holder known only by the name its row shows.
     const int other = db.addParcel("5123456789:01:001:0078", 0, "с. Вербівка, вул. Польова, 14");
     db.build.holder({.ID_Object = other,
