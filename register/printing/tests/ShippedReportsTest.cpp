@@ -1,12 +1,14 @@
 // The templates shipped in "Reports" for the register's print commands: each
 // command runs its template over the datasets it prepares, and the PDF shows
 // the parcel's values.
+#include "data/MergeBaseHost.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportFunctionLibrary.h"
 #include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
+#include "shell/MergeBaseLinks.h"
 #include "shell/ReportRunner.h"
 #include "shell/frVlmLib.h"
 #include "testsupport/PdfText.h"
@@ -110,6 +112,14 @@ VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind k
                      .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
     db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
     db.start();
+    // The merge base linked with one field and no templates folder yet.
+    MergeBaseLinks::install();
+    db.m.run(
+        "Insert Into Export (Name, DataBase, FieldName, Size, Flag) Values ('IKN', 'Object', 'IKN', 30, ?)",
+        {QStringLiteral("ю")});
+    db.m.dm2->TbExport->refresh();
+    const QString mergeBase = mergeBaseHost().ReportPath() + "Vlm5.dbf";
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(mergeBase).path()));
     TMain main;
     ScriptedPrompt prompt;
     QTemporaryDir out;
@@ -122,6 +132,8 @@ VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind k
     });
     main.Item("c1")->trigger();
     ReportRunner().SetShowReport(nullptr);
+    MergeBaseLinks::uninstall();
+    EXPECT_TRUE(QFileInfo::exists(mergeBase));
     const QString text = pages.join('|');
     // Each holder's row holds its parcel's number and its name.
     const struct {
