@@ -1,6 +1,7 @@
 #include "testsupport/TestDb.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/SqlDialect.h"
 #include "testsupport/InsertRows.h"
 
 #include <QSqlError>
@@ -147,34 +148,55 @@ QString triggerName(const QString& table, const QString& operation) {
 } // namespace
 
 void TestDb::failOn(const QString& table, const QString& operation, const QString& when) {
+    injectOn(conn, table, operation, when, Injected::Failure);
+}
+
+void TestDb::injectOn(const DbConnection& conn, const QString& table, const QString& operation,
+                      const QString& when, Injected what) {
     const QString op = operation.toUpper();
     const QString name = triggerName(table, op);
-    stopFailing(table, op);
-    const QString cond = when.isEmpty() ? QString() : d().adaptSql(when);
-    auto exec = [this](const QString& sql) {
-        QSqlQuery query(db());
+    stopInjecting(conn, table, op);
+    const SqlDialect& d = conn.dialect();
+    const QString cond = when.isEmpty() ? QString() : d.adaptSql(when);
+    auto exec = [&conn](const QString& sql) {
+        QSqlQuery query(conn.database());
         if (!query.exec(sql))
             throw VlmError(sql + QStringLiteral(": ") + query.lastError().text());
     };
-    if (isPg()) {
-        exec(QStringLiteral(
-            "CREATE OR REPLACE FUNCTION vlm_injected_failure() RETURNS trigger LANGUAGE plpgsql AS "
-            "$$ BEGIN RAISE EXCEPTION 'injected failure'; END $$"));
-        exec(
-            QStringLiteral(
-                "CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION vlm_injected_failure()")
-                .arg(name, op, q(table), cond.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(cond)));
+    const QString quoted = d.quoteIdentifier(table);
+    if (conn.target().kind == DbKind::PostgreSQL) {
+        const bool lose = what == Injected::LostConnection;
+        const QString function =
+            lose ? QStringLiteral("vlm_lost_connection") : QStringLiteral("vlm_injected_failure");
+        // A session may end itself: the server drops it as soon as the
+        // statement looks for interrupts, its transaction rolled back.
+        const QString body =
+            lose ? QStringLiteral("PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW;")
+                 : QStringLiteral("RAISE EXCEPTION 'injected failure';");
+        exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN %2 END $$")
+                 .arg(function, body));
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %5()")
+                 .arg(name, op, quoted, cond.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(cond),
+                      function));
     } else {
         exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 BEGIN SELECT RAISE(ABORT, "
                             "'injected failure'); END")
-                 .arg(name, op, q(table), cond.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(cond)));
+                 .arg(name, op, quoted, cond.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(cond)));
     }
 }
 
 void TestDb::stopFailing(const QString& table, const QString& operation) {
+    stopInjecting(conn, table, operation);
+}
+
+void TestDb::stopInjecting(const DbConnection& conn, const QString& table, const QString& operation) {
     const QString name = triggerName(table, operation);
-    if (isPg())
-        exec(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, q(table)));
-    else
-        exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    QSqlQuery query(conn.database());
+    const QString sql = conn.target().kind == DbKind::PostgreSQL
+                            ? QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2")
+                                  .arg(name, conn.dialect().quoteIdentifier(table))
+                            : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name);
+    if (!query.exec(sql))
+        throw VlmError(sql + QStringLiteral(": ") + query.lastError().text());
 }

@@ -52,6 +52,18 @@ public:
     // every row). The refusal's message holds "injected failure".
     void failOn(const QString& table, const QString& operation, const QString& when = QString());
     void stopFailing(const QString& table, const QString& operation);
+    // The connection lost in the middle of a statement, as with a stopped
+    // server or a broken network: from now on the server ends the session
+    // that runs `operation` on `table` (for the rows where `when` holds).
+    // Only this test's session goes; the server runs on. SQLite has no
+    // server to lose: there the statement is refused as failOn does.
+    void loseConnectionOn(const QString& table, const QString& operation, const QString& when = QString()) {
+        injectOn(conn, table, operation, when, Injected::LostConnection);
+    }
+    enum class Injected { Failure, LostConnection };
+    static void injectOn(const DbConnection& conn, const QString& table, const QString& operation,
+                         const QString& when, Injected what);
+    static void stopInjecting(const DbConnection& conn, const QString& table, const QString& operation);
 
     static QVariantList runAll(const DbConnection& conn, const QString& sql, const QVariantList& binds = {});
     static QSqlQuery runOn(const DbConnection& conn, const QString& sql, const QVariantList& binds = {});
