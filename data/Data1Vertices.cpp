@@ -43,18 +43,27 @@ const VertexTable* vertexTableOf(const TDM1& dm, Dataset* points) {
 }
 
 // A parent made for a run that fails goes with it (the guard outlives the
-// transaction), from the dataset too.
+// transaction), from the dataset too. Nothing leaves the destructor: with
+// the connection lost the re-read fails, and so may the close, whose
+// details read again; the run's own failure is what goes on.
 struct ParentGuard {
     Dataset* master;
     bool& made;
     bool done = false;
+    ParentGuard(Dataset* m, bool& parentMade) : master(m), made(parentMade) {}
+    ParentGuard(const ParentGuard&) = delete;
+    ParentGuard& operator=(const ParentGuard&) = delete;
     ~ParentGuard() {
         if (!made || done || !master->isActive())
             return;
         try {
             master->refresh();
-        } catch (const VlmError&) {
+            return;
+        } catch (...) {
+        }
+        try {
             master->close();
+        } catch (...) {
         }
     }
 };
@@ -138,8 +147,8 @@ struct RunScope {
     std::pair<QVariant, QVariant> base;
     RunScope(DbConnection& c, Dataset* points, const VertexTable& t, const TDM1::VertexPlace& place,
              const QHash<Dataset*, std::function<void()>>& makers)
-        : dialect(c.dialect()), table(browsedTable(points)),
-          statements(c), guard{points->master(), parentMade}, tx(c),
+        : dialect(c.dialect()), table(browsedTable(points)), statements(c),
+          guard(points->master(), parentMade), tx(c),
           parent(parentOf(points->master(), place.Parent, t.Link, makerOf(makers, points), parentMade)),
           base(baseOf(statements, table, t, parent, place.After)) {}
     void commit() {
