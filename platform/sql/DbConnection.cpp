@@ -1,11 +1,13 @@
 #include "platform/sql/DbConnection.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/ConnectionLost.h"
 #include "platform/sql/PgDriver.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -199,6 +201,18 @@ void DbConnection::close() {
 
 bool DbConnection::isOpen() const {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+bool connectionLost(const DbConnection& connection) {
+    if (connection.target().kind != DbKind::PostgreSQL || !connection.isOpen())
+        return false;
+    const QSqlDatabase db = connection.database();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The program's driver names libpq's struct, Qt's its typedef.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
 QSqlDatabase DbConnection::database() const {
