@@ -162,16 +162,32 @@ bool readsRows(const QList<SqlToken>& sig, const QString& table) {
 LayerSql::LayerSql(const QString& dbfPath) : m_path(dbfPath), m_table(TableNameOf(dbfPath)) {
     static std::atomic<int> serial{0};
     m_connection = QStringLiteral("vlm_layer_sql_%1").arg(++serial);
-    Refresh();
+    try {
+        Refresh();
+    } catch (...) {
+        release();
+        throw;
+    }
 }
 
 LayerSql::LayerSql(const QByteArray& bytes, const QString& name) : m_table(TableNameOf(name)) {
     static std::atomic<int> serial{0};
     m_connection = QStringLiteral("vlm_layer_sql_bytes_%1").arg(++serial);
-    load(DbaseEditor(bytes, name));
+    try {
+        load(DbaseEditor(bytes, name));
+    } catch (...) {
+        release();
+        throw;
+    }
 }
 
 LayerSql::~LayerSql() {
+    release();
+}
+
+// A table that failed to load releases its connection as a closed one does:
+// none stays open for the rest of the run.
+void LayerSql::release() noexcept {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isValid())

@@ -79,6 +79,7 @@ private:
     static int authorize(void* data, int action, const char* a, const char* b, const char* db,
                          const char* trigger);
     void load(const DbaseEditor& table);
+    void release() noexcept;
     void mirrorRow(const DbaseEditor& table, quint32 record);
     QString rowIdName() const;
     void writeBack(const QVector<qint64>& rows);

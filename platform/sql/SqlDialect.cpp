@@ -423,10 +423,16 @@ struct SqliteConnectionState {
     bool definitionChanged = false;
 };
 
-QMutex g_sqliteStatesMutex;
+// The states by connection and their lock are never destroyed: a
+// connection that Qt closes while the program ends (one left open to the
+// last) still finds them when its collation goes.
+QMutex& sqliteStatesMutex() {
+    static auto* mutex = new QMutex;
+    return *mutex;
+}
 QHash<sqlite3*, SqliteConnectionState*>& sqliteStates() {
-    static QHash<sqlite3*, SqliteConnectionState*> states;
-    return states;
+    static auto* states = new QHash<sqlite3*, SqliteConnectionState*>;
+    return *states;
 }
 
 int sqliteWatchSchema(void* state, int action, const char*, const char*, const char*, const char*) {
@@ -546,7 +552,7 @@ int sqliteCollate(void* arg, int len1, const void* s1, int len2, const void* s2)
 void destroyConnectionState(void* arg) {
     auto* state = static_cast<SqliteConnectionState*>(arg);
     {
-        QMutexLocker lock(&g_sqliteStatesMutex);
+        QMutexLocker lock(&sqliteStatesMutex());
         auto& states = sqliteStates();
         if (states.value(state->handle) == state)
             states.remove(state->handle);
@@ -573,7 +579,7 @@ SqliteConnectionState* sqliteKeptCatalog(const QSqlDatabase& db) {
         return nullptr;
     SqliteConnectionState* state = nullptr;
     {
-        QMutexLocker lock(&g_sqliteStatesMutex);
+        QMutexLocker lock(&sqliteStatesMutex());
         state = sqliteStates().value(h);
     }
     if (!state)
@@ -799,7 +805,7 @@ public:
         auto* state = new SqliteConnectionState(h);
         SqliteConnectionState* previous = nullptr;
         {
-            QMutexLocker lock(&g_sqliteStatesMutex);
+            QMutexLocker lock(&sqliteStatesMutex());
             previous = sqliteStates().value(h);
             sqliteStates().insert(h, state);
         }
@@ -808,7 +814,7 @@ public:
             // Refused (SQLite then leaves the state to its maker): the
             // collation made before, if any, stays.
             {
-                QMutexLocker lock(&g_sqliteStatesMutex);
+                QMutexLocker lock(&sqliteStatesMutex());
                 if (previous)
                     sqliteStates().insert(h, previous);
                 else

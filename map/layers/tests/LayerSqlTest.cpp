@@ -6,9 +6,11 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/system/DbaseTable.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +69,33 @@ TEST(LayerSql, MirrorsFieldsTypedWithRecordPositions) {
     EXPECT_EQ(sql.Select(QStringLiteral("Select C From \"typed.dbf\" Where N2 > 3 And D < '2021-01-01'"))
                   .Values.size(),
               1);
+}
+
+// A table SQLite cannot take (two fields alike but for case) is refused
+// naming the file, and leaves no connection behind, from bytes or a file.
+TEST(LayerSql, TableThatFailsToLoadReleasesItsConnection) {
+    const QList<DbaseField> fields{{QStringLiteral("AB"), 6, 'N', 0}, {QStringLiteral("ab"), 10, 'C', 0}};
+    DbaseEditor e(DbaseEmptyTable(fields, QDate(2024, 1, 2), 0xC9), QStringLiteral("alike.dbf"));
+    e.AppendRecord();
+    const QByteArray bytes = e.Bytes();
+    const QStringList before = QSqlDatabase::connectionNames();
+    for (int i = 0; i < 2; ++i) {
+        try {
+            LayerSql sql(bytes, QStringLiteral("alike.dbf"));
+            ADD_FAILURE() << "the table was taken";
+        } catch (const VlmError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("alike.Dbf"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alike.dbf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    EXPECT_THROW(LayerSql::ForFile(path), VlmError);
+    EXPECT_EQ(QSqlDatabase::connectionNames(), before);
 }
 
 TEST(LayerSql, CyrillicLikeIgnoresCaseAndRowIdsOnlyForPlainReads) {
