@@ -24,6 +24,8 @@ inline void Reread(Dataset* ds) {
 }
 
 using ImportSupport::LockParcelNumbers;
+using ImportSupport::LostConnectionReason;
 using ImportSupport::RereadAfterFailure;
+using ImportSupport::RethrowFailure;
 
 } // namespace StoreSupport

@@ -81,7 +81,9 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
             if (q->isActive())
                 q->refresh();
         });
-        throw;
+        StoreSupport::RethrowFailure(connection,
+                                     QStringLiteral("Импорт файла %1").arg(QFileInfo(address).fileName()),
+                                     QStringLiteral("запись участка %1").arg(result.Parcels + 1));
     }
     reread(dm1);
     if (q->isActive()) {

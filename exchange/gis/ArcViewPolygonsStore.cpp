@@ -67,9 +67,11 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
                         {QStringLiteral("Number"), v.Number}});
         return out;
     };
+    int at = 0; // the polygon being stored, from 1
     try {
         Transaction tx(connection);
         for (const Polygon& poly : polygons) {
+            ++at;
             if (gauges.Stopped()) {
                 result.Stopped = true;
                 break;
@@ -127,7 +129,8 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
     } catch (...) {
         for (Dataset* ds : {dm1.TbUser, dm1.TbPlan, dm1.TbAgro, q})
             StoreSupport::RereadAfterFailure([ds] { StoreSupport::Reread(ds); });
-        throw;
+        StoreSupport::RethrowFailure(connection, QStringLiteral("Импорт полигонов ArcView"),
+                                     QStringLiteral("запись полигона %1 из %2").arg(at).arg(polygons.size()));
     }
     if (result.Stopped)
         for (Dataset* ds : {dm1.TbUser, dm1.TbPlan, dm1.TbAgro, q})

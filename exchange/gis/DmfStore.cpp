@@ -148,7 +148,8 @@ Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QStrin
         tx.commit();
     } catch (...) {
         StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
-        throw;
+        StoreSupport::RethrowFailure(connection, QStringLiteral("Импорт файла %1").arg(address),
+                                     QStringLiteral("запись участка и его объектов"));
     }
     reread(dm1);
     return result;

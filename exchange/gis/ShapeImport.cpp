@@ -102,6 +102,7 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
     const int iknFields[] = {table.FieldIndex(QStringLiteral("KADASTR")),
                              table.FieldIndex(QStringLiteral("IKN"))};
     Contents out;
+    out.File = QFileInfo(names.Shp).fileName();
     out.Records.reserve(index.size());
     QVector<int32_t> starts;
     QVector<MapTypes::TMapPoint> points;

@@ -36,6 +36,7 @@ struct Record {
 struct Contents {
     QVector<Record> Records;
     int NullRecords = 0; // records without a shape, skipped
+    QString File;        // the main file's name, for messages
 };
 
 // Reads and checks the file set: the main file's records by the index's

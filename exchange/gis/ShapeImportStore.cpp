@@ -80,7 +80,11 @@ Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, Gree
         }
     } catch (...) {
         StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
-        throw;
+        StoreSupport::RethrowFailure(
+            connection,
+            contents.File.isEmpty() ? QStringLiteral("Импорт шейп-файла")
+                                    : QStringLiteral("Импорт файла %1").arg(contents.File),
+            QStringLiteral("запись участка %1 из %2").arg(result.Parcels + 1).arg(contents.Records.size()));
     }
     reread(dm1);
     for (Dataset* ds : {dm1.TbPolygon, dm1.TbPoint})

@@ -1,7 +1,10 @@
 #pragma once
 // What every import shares, the exchange-text import included: the lock
-// under which an import tests a cadastral number and stores it, and the
-// re-read after a failure that never hides the failure.
+// under which an import tests a cadastral number and stores it, the
+// re-read after a failure that never hides the failure, and the failure
+// told in the import's own words when the connection is lost.
+#include "platform/VlmError.h"
+#include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
@@ -19,6 +22,30 @@ inline void RereadAfterFailure(const std::function<void()>& reread) {
         reread();
     } catch (const std::exception&) {
     }
+}
+
+// What the user is told when the connection is lost in the middle of a
+// writing operation ("Импорт файла parcels.dxf") at a step of it ("запись
+// участка 3"): the transaction went with the session, so nothing of it is
+// written (`kept` says what is, for an operation of several).
+inline QString LostConnectionReason(const QString& step,
+                                    const QString& kept = QStringLiteral("Ничего не записано.")) {
+    return QStringLiteral("потеряна связь с сервером базы данных (%1). %2").arg(step, kept);
+}
+inline QString LostConnectionText(const QString& operation, const QString& step,
+                                  const QString& kept = QStringLiteral("Ничего не записано.")) {
+    return operation + QStringLiteral(": ") + LostConnectionReason(step, kept);
+}
+
+// Called in the handler of a writing operation's failure: a lost
+// connection is told as LostConnectionText says, instead of the statement
+// that found it gone and the server's words; any other failure goes on as
+// it is.
+[[noreturn]] inline void RethrowFailure(const DbConnection& c, const QString& operation, const QString& step,
+                                        const QString& kept = QStringLiteral("Ничего не записано.")) {
+    if (connectionLost(c))
+        throw VlmError(LostConnectionText(operation, step, kept));
+    throw;
 }
 
 // Makes the test whether a cadastral number is already stored and the

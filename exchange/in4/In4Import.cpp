@@ -262,6 +262,7 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, File
             // The parcel before is finished when the next one begins.
             if (last != 0)
                 Geometry::Db::BuildObjectShape(connection, last, settings);
+            m_step = u"запись участка %1, строка %2"_s.arg(plan.Row.IKN).arg(g.FirstLine);
             last = StoreParcel(g, plan, geometry);
             replaceLandUses = plan.Overwrite != 0;
             ++result.Written;
@@ -371,6 +372,7 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
     r.CoordSystem = file.CoordSystem;
     r.Parcels = file.ParcelCount();
     try {
+        m_step = u"проверка кадастровых номеров"_s;
         const QList<ParcelPlan> plans = Plan(file, true, r.Findings);
         for (const ParcelPlan& plan : plans)
             r.Refused += plan.Refused ? 1 : 0;
@@ -381,7 +383,12 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
         r.Stored = true;
     } catch (const std::exception& e) {
         const auto* vlm = dynamic_cast<const VlmError*>(&e);
-        r.Error = vlm ? vlm->message() : QString::fromLocal8Bit(e.what());
+        // A lost connection is told by the file's step, not by the
+        // statement that found the session gone.
+        r.Error = connectionLost(m_dm2.Connection())
+                      ? ImportSupport::LostConnectionReason(m_step, u"Из файла ничего не записано."_s)
+                  : vlm ? vlm->message()
+                        : QString::fromLocal8Bit(e.what());
         r.Written = 0;
         m_rights->FileFailed();
         RereadAfterFailure();
@@ -440,9 +447,17 @@ QList<FileResult> ImportFiles(TDM1& dm1, TDM2& dm2, const QStringList& paths, co
             break;
     }
     gauges.Close();
-    if (dm1.QsObject && dm1.QsObject->isActive())
-        dm1.QsObject->refresh();
-    dm2.ReopenRegistryData();
+    auto reread = [&dm1, &dm2] {
+        if (dm1.QsObject && dm1.QsObject->isActive())
+            dm1.QsObject->refresh();
+        dm2.ReopenRegistryData();
+    };
+    // After a failed file its error is what the user is told, not the
+    // re-read's (the connection may be gone with it).
+    if (results.last().Error.isEmpty())
+        reread();
+    else
+        ImportSupport::RereadAfterFailure(reread);
     return results;
 }
 

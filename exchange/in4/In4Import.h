@@ -96,6 +96,7 @@ private:
     ImportOptions m_options;
     std::unique_ptr<RightsImport> m_rights; // lives for the run: its documents are shared
     QHash<const PointGroup*, PartValues> m_parts;
+    QString m_step;                  // what the file's import is doing, for a lost connection's message
 };
 
 // What a run of listed files did: the files and parcels read and stored,

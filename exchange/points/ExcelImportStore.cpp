@@ -1,10 +1,13 @@
 // Worksheet vertex rows appended to the current parcel's contour.
 #include "data/AccessRights.h"
 #include "data/Data1.h"
+#include "exchange/StoreSupport.h"
 #include "exchange/points/ExcelImport.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/workbook/WorkbookReader.h"
+
+#include <QFileInfo>
 
 namespace ExcelImport {
 
@@ -37,7 +40,14 @@ int ImportVertexSheet(TDM1& dm1, const QString& path, const QString& sheet, cons
     book.selectSheet(sheet);
     const std::vector<VertexRow> rows =
         ReadVertexRows([&book](int row, int column) { return book.cell(row, column); }, progress);
-    return StoreVertices(dm1, rows);
+    try {
+        return StoreVertices(dm1, rows);
+    } catch (...) {
+        StoreSupport::RethrowFailure(
+            DbConnection::required(dm1.TbPoint->connection()),
+            QStringLiteral("Импорт листа %1 файла %2").arg(sheet, QFileInfo(path).fileName()),
+            QStringLiteral("запись %1 вершин").arg(rows.size()));
+    }
 }
 
 } // namespace ExcelImport

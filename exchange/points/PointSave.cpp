@@ -223,7 +223,8 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
                                 place);
         } catch (...) {
             StoreSupport::RereadAfterFailure([points] { reread({points}); });
-            throw;
+            StoreSupport::RethrowFailure(connection, QStringLiteral("Сохранение точек"),
+                                         QStringLiteral("запись %1 вершин").arg(*lines));
         }
         result.Points = int(*lines);
         return result;
@@ -257,7 +258,9 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
         tx.commit();
     } catch (...) {
         StoreSupport::RereadAfterFailure([notes, points] { reread({notes, points}); });
-        throw;
+        StoreSupport::RethrowFailure(
+            connection, QStringLiteral("Сохранение точек"),
+            QStringLiteral("запись объекта косметического слоя и его %1 вершин").arg(*lines));
     }
     result.Points = int(*lines);
     return result;

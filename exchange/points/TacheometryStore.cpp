@@ -1,5 +1,6 @@
 // Total-station points stored in the current parcel.
 #include "data/Data1.h"
+#include "exchange/StoreSupport.h"
 #include "exchange/points/Tacheometry.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -25,7 +26,13 @@ void Store(TDM1& dm1, const Contents& contents) {
                              {QStringLiteral("X"), p.X},
                              {QStringLiteral("Y"), p.Y},
                              {QStringLiteral("Z"), p.Z}};
-    dm1.AppendVertices(dm1.TbPoint, rows);
+    try {
+        dm1.AppendVertices(dm1.TbPoint, rows);
+    } catch (...) {
+        StoreSupport::RethrowFailure(DbConnection::required(dm1.TbPoint->connection()),
+                                     QStringLiteral("Импорт точек тахеометра"),
+                                     QStringLiteral("запись %1 точек").arg(rows.size()));
+    }
 }
 
 bool Import(TDM1& dm1, const Contents& contents, const Details::ShowCard& show) {

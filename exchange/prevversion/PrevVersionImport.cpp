@@ -856,7 +856,7 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
         static void step(const std::function<void()>& f) {
             try {
                 f();
-            } catch (const VlmError&) {
+            } catch (...) {
             }
         }
     } cleanup{dm1, dm2, dm5, gauges, showTotals};
@@ -900,8 +900,15 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             // The documents rolled back leave the datasets that showed them.
             for (Dataset* ds : {dm1.QbLease, dm1.QbTechDoc, dm1.QbGosAkt, dm1.QbRegCard, dm1.QbCertificat})
                 StoreSupport::RereadAfterFailure([ds] { StoreSupport::Reread(ds); });
+            // A lost connection is told by the import's step, not by the
+            // statement that found the session gone.
+            const QString why = connectionLost(conn)
+                                    ? StoreSupport::LostConnectionReason(
+                                          u"импорт из папки %1"_s.arg(QDir::toNativeSeparators(folder)),
+                                          u"Участки до него записаны, он не записан."_s)
+                                    : e.message();
             result.Error =
-                u"Земельный участок %1: %2"_s.arg(text(parcel["IdentificationCode"]).trimmed(), e.message());
+                u"Земельный участок %1: %2"_s.arg(text(parcel["IdentificationCode"]).trimmed(), why);
             return result;
         }
         gauges.Step();

@@ -142,7 +142,9 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
         }
     } catch (...) {
         StoreSupport::RereadAfterFailure(reread);
-        throw;
+        StoreSupport::RethrowFailure(
+            connection, QStringLiteral("Импорт ART"),
+            QStringLiteral("запись участка %1 из %2").arg(result.Parcels + 1).arg(records.size()));
     }
     if (result.Stopped)
         reread();

@@ -239,9 +239,11 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents
         }
         return rows;
     };
+    int at = 0; // the item being stored, from 1
     try {
         Transaction tx(connection);
         for (const Stored& s : contents.Items) {
+            ++at;
             if (gauges.Stopped()) {
                 result.Stopped = true;
                 break;
@@ -286,7 +288,9 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents
     } catch (...) {
         for (Dataset* ds : {dm1.TbPlan, dm1.TbAgro, q})
             StoreSupport::RereadAfterFailure([ds] { Reread(ds); });
-        throw;
+        StoreSupport::RethrowFailure(
+            connection, QStringLiteral("Импорт Инвент-Град"),
+            QStringLiteral("запись объекта %1 из %2").arg(at).arg(contents.Items.size()));
     }
     for (Dataset* ds : {dm1.TbPlan, dm1.TbAgro})
         Reread(ds);

@@ -535,7 +535,9 @@ Result Import(TDM1& dm1, TDM2& dm2, TDM9& dm9, const Run& run, GreedGauges& gaug
                 tx.commit();
             } catch (...) {
                 StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
-                throw;
+                StoreSupport::RethrowFailure(dm2.Connection(), u"Импорт папки %1"_s.arg(run.Folder),
+                                             u"запись %1 таблицы %2.obj"_s.arg(record).arg(n),
+                                             u"Записи до неё сохранены, она не записана."_s);
             }
             gauges.SetSubProgress(int(std::min<qint64>(record, INT_MAX)));
         }
