@@ -70,6 +70,24 @@ void TGreed::aExitExecute() {
     close();
 }
 
+void TGreed::Follow(const GreedGauges::State& s, bool closeWhenHidden) {
+    PBar->setMaximum(std::max(1, s.PBar.MaxValue));
+    PBar->setValue(std::min(s.PBar.Progress, PBar->maximum()));
+    PSubBar->setMaximum(std::max(1, s.PSubBar.MaxValue));
+    PSubBar->setValue(std::min(s.PSubBar.Progress, PSubBar->maximum()));
+    // A run that waits says for what, in the title and over the step's gauge.
+    setWindowTitle(s.Text.isEmpty() ? QStringLiteral("Градусник процесса") : s.Text);
+    PSubBar->setFormat(s.Text.isEmpty() ? QStringLiteral("%p%") : s.Text);
+    if (s.Visible && !isVisible())
+        show();
+    else if (!s.Visible && isVisible()) {
+        if (closeWhenHidden)
+            close();
+        else
+            hide();
+    }
+}
+
 void TGreed::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
@@ -81,17 +99,7 @@ GreedOnScreen::GreedOnScreen() {
     // Closed by the user (Esc, the title bar): a stop; hidden by the run: none.
     m_closed =
         QObject::connect(window, &QDialog::finished, window, [] { GreedGauges::instance().RequestStop(); });
-    gauges.View = [](const GreedGauges::State& s) {
-        TGreed* g = TGreed::instance();
-        g->PBar->setMaximum(std::max(1, s.PBar.MaxValue));
-        g->PBar->setValue(std::min(s.PBar.Progress, g->PBar->maximum()));
-        g->PSubBar->setMaximum(std::max(1, s.PSubBar.MaxValue));
-        g->PSubBar->setValue(std::min(s.PSubBar.Progress, g->PSubBar->maximum()));
-        if (s.Visible && !g->isVisible())
-            g->show();
-        else if (!s.Visible && g->isVisible())
-            g->hide();
-    };
+    gauges.View = [](const GreedGauges::State& s) { TGreed::instance()->Follow(s); };
     gauges.Pump = [] { QCoreApplication::processEvents(); };
 }
 

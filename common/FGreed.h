@@ -1,4 +1,6 @@
 #pragma once
+#include "common/GreedGauges.h"
+
 #include <QDialog>
 
 class QAction;
@@ -24,6 +26,9 @@ public:
 
     void FormShow();
     void aExitExecute();
+    // The gauges and the text of the run's state; shown or hidden with it
+    // (hidden: closed when close is true).
+    void Follow(const GreedGauges::State& s, bool close = false);
 
 protected:
     void showEvent(QShowEvent* event) override;

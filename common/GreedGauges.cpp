@@ -12,6 +12,7 @@ void GreedGauges::Show() {
     m_state.Visible = true;
     m_state.PBar.Progress = 0;
     m_state.PSubBar.Progress = 0;
+    m_state.Text.clear();
     changed();
 }
 
@@ -52,6 +53,13 @@ void GreedGauges::SetSubMax(int maxValue) {
 
 void GreedGauges::SetSubProgress(int progress) {
     m_state.PSubBar.Progress = progress;
+    changed();
+}
+
+void GreedGauges::SetText(const QString& text) {
+    if (m_state.Text == text)
+        return;
+    m_state.Text = text;
     changed();
 }
 

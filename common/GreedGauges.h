@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <functional>
 
 // The progress window without the window: the gauges of the whole operation
@@ -14,6 +15,7 @@ public:
     struct State {
         bool Visible = false;
         Gauge PBar, PSubBar;
+        QString Text; // what the run is waiting for; empty while it works
     };
 
     // The one face of the run.
@@ -27,6 +29,9 @@ public:
     void Step(int by = 1);
     void SetSubMax(int maxValue);
     void SetSubProgress(int progress);
+    // Says what the run waits for (another workstation, say) until it is
+    // set empty again; Show empties it.
+    void SetText(const QString& text);
 
     const State& state() const { return m_state; }
 

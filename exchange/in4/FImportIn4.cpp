@@ -13,6 +13,7 @@
 #include "shell/Settings.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,24 +72,29 @@ QLabel* label(QWidget* parent, QGridLayout* layout, int row, const char* name, c
 class GaugesOnScreen {
 public:
     GaugesOnScreen() {
-        GreedGauges::instance().View = [](const GreedGauges::State& s) {
-            TGreed* g = TGreed::instance();
-            g->PBar->setMaximum(std::max(1, s.PBar.MaxValue));
-            g->PBar->setValue(std::min(s.PBar.Progress, g->PBar->maximum()));
-            g->PSubBar->setMaximum(std::max(1, s.PSubBar.MaxValue));
-            g->PSubBar->setValue(std::min(s.PSubBar.Progress, g->PSubBar->maximum()));
-            if (s.Visible && !g->isVisible())
-                g->show();
-            else if (!s.Visible && g->isVisible())
-                g->close();
-        };
+        GreedGauges& gauges = GreedGauges::instance();
+        gauges.View = [](const GreedGauges::State& s) { TGreed::instance()->Follow(s, true); };
+        // A wait for another workstation lets the window through, and
+        // closing it (Esc included) ends the wait.
+        gauges.Pump = [] { QCoreApplication::processEvents(); };
+        m_closed = QObject::connect(TGreed::instance(), &QDialog::finished, TGreed::instance(), [] {
+            if (GreedGauges::instance().state().Visible)
+                GreedGauges::instance().RequestStop();
+        });
     }
     ~GaugesOnScreen() {
+        QObject::disconnect(m_closed);
+        GreedGauges::instance().Pump = nullptr;
         GreedGauges::instance().View = nullptr;
         GreedGauges::instance().Close();
         if (TGreed::instance()->isVisible())
             TGreed::instance()->close();
     }
+    GaugesOnScreen(const GaugesOnScreen&) = delete;
+    GaugesOnScreen& operator=(const GaugesOnScreen&) = delete;
+
+private:
+    QMetaObject::Connection m_closed;
 };
 } // namespace
 

@@ -12,6 +12,8 @@
 #include <exception>
 #include <functional>
 
+class GreedGauges;
+
 namespace ImportSupport {
 
 // After a failure: the datasets put back as far as the connection still
@@ -52,14 +54,15 @@ inline QString LostConnectionText(const QString& operation, const QString& step,
 // parcel's insert one step between workstations, as the numbering of new
 // rows does: on PostgreSQL the parcel table is locked against other writers
 // to the end of the transaction (taken first in it, before any write to the
-// table); on SQLite the transaction began with the database's write lock.
-inline void LockParcelNumbers(DbConnection& c) {
-    if (c.dialect().kind() != DbKind::PostgreSQL)
-        return;
-    SqlRun::exec(c,
-                 QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
-                     .arg(c.dialect().quoteIdentifier(QStringLiteral("Object"))),
-                 {}, SqlText::Ready);
-}
+// table), so imports on several workstations run one after another; on
+// SQLite the transaction began with the database's write lock. While
+// another workstation's import holds the lock, the gauges (when given) say
+// so, and a stop asked on them ends the wait: false, nothing locked.
+bool LockParcelNumbers(DbConnection& c, GreedGauges* gauges = nullptr);
+
+// What the progress window says while the lock is held elsewhere, and the
+// failure of a file whose import was stopped in that wait.
+QString WaitingText();
+QString WaitStoppedText();
 
 } // namespace ImportSupport

@@ -236,7 +236,8 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, File
     // The numbers are tested again under the lock: one that another
     // workstation stored since the plan was made is refused as the plan
     // refuses it, and no other can store one of this file's before it ends.
-    ImportSupport::LockParcelNumbers(connection);
+    if (!ImportSupport::LockParcelNumbers(connection, m_gauges))
+        throw VlmError(ImportSupport::WaitStoppedText());
     QList<ParcelPlan> plans = planned;
     QStringList refusedNow;
     if (!m_dm1.AllowDuplicateIkn)
@@ -349,6 +350,7 @@ FileResult Importer::Check(const QString& path) {
 }
 
 FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
+    m_gauges = gauges;
     FileResult r;
     r.Path = path;
     constexpr int kSubSteps = 1000;

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<RightsImport> m_rights; // lives for the run: its documents are shared
     QHash<const PointGroup*, PartValues> m_parts;
     QString m_step;                  // what the file's import is doing, for a lost connection's message
+    GreedGauges* m_gauges = nullptr; // of the file being imported, when shown
 };
 
 // What a run of listed files did: the files and parcels read and stored,

@@ -889,7 +889,10 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             Transaction tx(conn);
             // Another workstation's import stores the same number either
             // before this test or after this parcel.
-            StoreSupport::LockParcelNumbers(conn);
+            if (!StoreSupport::LockParcelNumbers(conn, &gauges)) {
+                result.Stopped = true;
+                return result;
+            }
             if (run.ImportParcel(parcel)) {
                 Geometry::Db::BuildObjectShape(
                     conn, dm1.QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger(), settings);
