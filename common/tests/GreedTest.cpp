@@ -60,3 +60,26 @@ TEST(GuiGreed, DestroyedWindowLeavesNoCleanupBehind) {
     // The failed command must not touch the freed window.
     EXPECT_FALSE(CommandGuard::run([] { throw VlmError("сбой"); }));
 }
+
+// A run that waits says for what, in the title and over the step's gauge,
+// until it works again; closing the window then asks it to stop.
+TEST(GuiGreed, AWaitingRunSaysWhatItWaitsForAndEscStopsIt) {
+    GreedFixture fixture;
+    GreedGauges& gauges = GreedGauges::instance();
+    GreedOnScreen onScreen;
+    TGreed* g = TGreed::instance();
+    gauges.Show();
+    EXPECT_TRUE(g->isVisible());
+    gauges.SetText(QStringLiteral("Ожидание: на другой рабочей станции идёт импорт"));
+    EXPECT_EQ(g->windowTitle(), QStringLiteral("Ожидание: на другой рабочей станции идёт импорт"));
+    EXPECT_EQ(g->PSubBar->text(), QStringLiteral("Ожидание: на другой рабочей станции идёт импорт"));
+    QTest::keyClick(g, Qt::Key_Escape);
+    EXPECT_TRUE(gauges.Stopped());
+    gauges.Show();
+    EXPECT_FALSE(gauges.Stopped());
+    EXPECT_TRUE(gauges.state().Text.isEmpty());
+    EXPECT_EQ(g->windowTitle(), QStringLiteral("Градусник процесса"));
+    EXPECT_NE(g->PSubBar->text(), QStringLiteral("Ожидание: на другой рабочей станции идёт импорт"));
+    gauges.Close();
+    EXPECT_FALSE(g->isVisible());
+}
