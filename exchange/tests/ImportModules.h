@@ -8,9 +8,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-inline QStringList tableSnapshot(Modules& m, const char* table) {
+inline QStringList tableSnapshot(const DbConnection& c, const char* table) {
     QStringList rows;
-    QSqlQuery q = m.run(QStringLiteral("Select * From %1").arg(QString::fromLatin1(table)));
+    QSqlQuery q = TestDb::runOn(c, QStringLiteral("Select * From %1").arg(QString::fromLatin1(table)));
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < q.record().count(); ++i)
@@ -19,6 +19,10 @@ inline QStringList tableSnapshot(Modules& m, const char* table) {
     }
     rows.sort();
     return rows;
+}
+
+inline QStringList tableSnapshot(Modules& m, const char* table) {
+    return tableSnapshot(m.conn(), table);
 }
 
 inline void startRegister(Modules& m) {

@@ -26,8 +26,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 namespace {
@@ -38,26 +36,12 @@ QString u(const char* s) {
 const char* const kTables[] = {"Object", "Polygon",     "Point", "Land",      "LandPoint",
                                "Ground", "GroundPoint", "Note",  "NotePoint", "Vector"};
 
-// Every row of a table as text, sorted, read on the connection given.
-QStringList rowsOf(const DbConnection& c, const char* table) {
-    QSqlQuery q = TestDb::runOn(c, QStringLiteral("Select * From %1").arg(QString::fromLatin1(table)));
-    QStringList rows;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        rows << cells.join(QLatin1Char('|'));
-    }
-    rows.sort();
-    return rows;
-}
-
 // Runs the import with the connection lost (refused on SQLite) at the
 // first row written to the vertex table; the error it ends with.
 QString importLosingConnection(Modules& m, const QString& vertexTable, const std::function<void()>& import) {
     QList<QStringList> before;
     for (const char* table : kTables)
-        before << rowsOf(m.conn(), table);
+        before << tableSnapshot(m.conn(), table);
     TestDb::injectOn(m.conn(), vertexTable, QStringLiteral("INSERT"), QString(),
                      m.isPg() ? TestDb::Injected::LostConnection : TestDb::Injected::Failure);
     const QString error = errorOf(import);
@@ -68,7 +52,7 @@ QString importLosingConnection(Modules& m, const QString& vertexTable, const std
     if (!m.isPg())
         TestDb::stopInjecting(other, vertexTable, QStringLiteral("INSERT"));
     for (qsizetype i = 0; i < before.size(); ++i)
-        EXPECT_EQ(rowsOf(other, kTables[i]), before[i]) << kTables[i];
+        EXPECT_EQ(tableSnapshot(other, kTables[i]), before[i]) << kTables[i];
     return error;
 }
 
