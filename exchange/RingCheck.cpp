@@ -104,9 +104,12 @@ Fault Check(const std::vector<Place>& ring) {
 QString Summary(const QStringList& objects) {
     if (objects.isEmpty())
         return QString();
+    QString names = objects.mid(0, kSummaryNames).join(QStringLiteral(", "));
+    if (objects.size() > kSummaryNames)
+        names += QString::fromUtf8(", …");
     return QString::fromUtf8("Контуры с самопересечением или без площади: %1 (%2)")
         .arg(objects.size())
-        .arg(objects.join(QStringLiteral(", ")));
+        .arg(names);
 }
 
 } // namespace RingCheck

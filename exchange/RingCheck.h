@@ -20,8 +20,11 @@ enum class Fault { None, ZeroArea, SelfIntersecting };
 // repeated places count once.
 Fault Check(const std::vector<Place>& ring);
 
-// The line of an import's summary naming the objects with such rings
-// (their cadastral numbers, or their numbers in the file); empty for none.
+// The line of an import's summary with the count of the objects with such
+// rings and the first kSummaryNames of them (their cadastral numbers, or
+// their numbers in the file), "…" after them when there are more; empty
+// for none.
+inline constexpr qsizetype kSummaryNames = 20;
 QString Summary(const QStringList& objects);
 
 } // namespace RingCheck

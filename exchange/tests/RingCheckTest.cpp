@@ -33,3 +33,21 @@ TEST(RingCheck, FaultsOfHandDrawnRings) {
         EXPECT_EQ(RingCheck::Check(c.ring), c.fault) << c.what;
     EXPECT_TRUE(RingCheck::Summary({}).isEmpty());
 }
+
+// The summary holds the count and the first twenty names, however many rings
+// a file brings.
+TEST(RingCheck, SummaryNamesTheFirstTwenty) {
+    QStringList three{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    EXPECT_EQ(RingCheck::Summary(three),
+              QString::fromUtf8("Контуры с самопересечением или без площади: 3 (1, 2, 3)"));
+    QStringList many;
+    for (int i = 1; i <= 1000000; ++i)
+        many << QString::number(i);
+    const QString text = RingCheck::Summary(many);
+    QStringList first;
+    for (int i = 1; i <= 20; ++i)
+        first << QString::number(i);
+    EXPECT_EQ(text, QString::fromUtf8("Контуры с самопересечением или без площади: 1000000 (") +
+                        first.join(QStringLiteral(", ")) + QString::fromUtf8(", …)"));
+    EXPECT_EQ(RingCheck::Summary(first).count(QLatin1Char(',')), 19);
+}
