@@ -292,8 +292,9 @@ qint64 TDM1::AppendVertexRun(Dataset* points, int columns, const VertexSource& n
                     .bind(at + 3, v.X)
                     .bind(at + 4, v.Y);
                 at += 5;
+                // A height of NaN is none, as a row of AppendVertices without Z.
                 if (columns & VertexZ)
-                    insert->bind(at++, v.Z);
+                    insert->bind(at++, std::isnan(v.Z) ? QVariant() : QVariant(v.Z));
                 if (columns & VertexName)
                     insert->bind(at++, v.Name);
             }

@@ -52,7 +52,7 @@ QString FileResult::Summary() const {
     if (Parcels == 0)
         return u"Нет участка"_s;
     if (Stored && Written == 0)
-        return u"Нет участка"_s;
+        return Faulty > 0 ? u"Замечания"_s : u"Нет участка"_s;
     if (Stored)
         return Findings.isEmpty() ? u"Импортирован"_s : u"Импортирован, есть замечания"_s;
     return Findings.isEmpty() ? u"Без ошибок"_s : u"Замечания"_s;
@@ -105,9 +105,13 @@ QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask, QList<Finding>& 
     // Every row first: a file the rules refuse asks nothing.
     const QList<StreetType> types = StreetTypes();
     for (const PointGroup& g : file.Groups) {
+        // The land uses and neighbours after a parcel's contour are its own.
+        if (g.Kind != BlockSR && g.Faulty && !plans.isEmpty())
+            plans.last().Faulty = true;
         if (g.Kind != BlockSR || !g.Parcel)
             continue;
         ParcelPlan plan;
+        plan.Faulty = g.Faulty;
         plan.Group = &g;
         plan.Row = ParcelRowOf(g, file.Path, findings);
         plan.Rights = std::make_shared<const RightsValues>(RightsFromTables(g.BL, g.SR, file.Path));
@@ -122,6 +126,8 @@ QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask, QList<Finding>& 
             m_parts.insert(&g, PartFromTable(g.CL, file.Path));
     QSet<QString> planned; // numbers this file stores before the current group
     for (ParcelPlan& plan : plans) {
+        if (plan.Faulty)
+            continue;
         const PointGroup& g = *plan.Group;
         const ParcelValues& p = *g.Parcel;
         const QString& ikn = plan.Row.IKN; // as the row will hold it
@@ -242,7 +248,7 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, File
     QStringList refusedNow;
     if (!m_dm1.AllowDuplicateIkn)
         for (ParcelPlan& plan : plans)
-            if (!plan.Refused && plan.Group->Parcel->SC.size() >= 7 && Exists(plan.Row.IKN)) {
+            if (!plan.Refused && !plan.Faulty && plan.Group->Parcel->SC.size() >= 7 && Exists(plan.Row.IKN)) {
                 plan.Refused = true;
                 ++result.Refused;
                 refusedNow.append(plan.Row.IKN);
@@ -257,7 +263,7 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, File
         switch (g.Kind) {
         case BlockSR: {
             const ParcelPlan& plan = plans[next++];
-            accepted = !plan.Refused;
+            accepted = !plan.Refused && !plan.Faulty;
             if (!accepted)
                 break;
             // The parcel before is finished when the next one begins.
@@ -338,11 +344,13 @@ FileResult Importer::Check(const QString& path) {
         r.Findings = file.Findings;
         r.CoordSystem = file.CoordSystem;
         r.Parcels = file.ParcelCount();
-        for (const ParcelPlan& plan : Plan(file, false, r.Findings))
+        for (const ParcelPlan& plan : Plan(file, false, r.Findings)) {
+            r.Faulty += plan.Faulty ? 1 : 0;
             if (plan.Refused) {
                 ++r.Refused;
                 r.Findings.append({plan.Group->FirstLine, duplicateText(plan.Row.IKN), QString()});
             }
+        }
     } catch (const VlmError& e) {
         r.Error = e.message();
     }
@@ -376,8 +384,10 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
     try {
         m_step = u"проверка кадастровых номеров"_s;
         const QList<ParcelPlan> plans = Plan(file, true, r.Findings);
-        for (const ParcelPlan& plan : plans)
+        for (const ParcelPlan& plan : plans) {
             r.Refused += plan.Refused ? 1 : 0;
+            r.Faulty += plan.Faulty ? 1 : 0;
+        }
         m_rights->BeginFile();
         m_rights->Findings.clear();
         Store(file, plans, r);
@@ -402,12 +412,13 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
 }
 
 QString RunSummary(const QList<FileResult>& results, int listed) {
-    int stored = 0, parcels = 0, written = 0, refused = 0, empty = 0, remarks = 0;
+    int stored = 0, parcels = 0, written = 0, refused = 0, faulty = 0, empty = 0, remarks = 0;
     QStringList failed;
     for (const FileResult& r : results) {
         parcels += r.Parcels;
         written += r.Written;
         refused += r.Refused;
+        faulty += r.Faulty;
         remarks += int(r.Findings.size());
         if (!r.Error.isEmpty())
             failed << u"Файл %1 не импортирован: %2"_s.arg(QFileInfo(r.Path).fileName(), r.Error);
@@ -421,6 +432,8 @@ QString RunSummary(const QList<FileResult>& results, int listed) {
           << u"Прочитано участков: %1, записано: %2"_s.arg(parcels).arg(written);
     if (refused > 0)
         lines << u"Пропущено участков, уже присутствующих в базе: %1"_s.arg(refused);
+    if (faulty > 0)
+        lines << u"Пропущено участков с точками, которые не читаются: %1"_s.arg(faulty);
     if (empty > 0)
         lines << u"Пропущено файлов без земельного участка: %1"_s.arg(empty);
     lines << failed;

@@ -35,6 +35,7 @@ struct FileResult {
     QString CoordSystem;
     int Parcels = 0; // parcel groups of the file
     int Refused = 0; // of them, refused as duplicates
+    int Faulty = 0;  // of them, not stored for a point that cannot be read
     int Written = 0; // of them, stored
     // The text of the "Результат проверки" column.
     QString Summary() const;
@@ -47,6 +48,7 @@ struct FileResult {
 struct ParcelPlan {
     const PointGroup* Group = nullptr;
     bool Refused = false; // duplicate without right 42
+    bool Faulty = false;  // a point group of the parcel cannot be read (see PointGroup::Faulty)
     int Overwrite = 0;    // ID_Object of the row to overwrite, 0: a new row
     ParcelRow Row;        // the row's texts, cut to their columns
     StrippedStreet Street;
@@ -101,8 +103,9 @@ private:
 };
 
 // What a run of listed files did: the files and parcels read and stored,
-// then what was left out and why (parcels already in the register, files
-// without a parcel, the file that failed and the files after it).
+// then what was left out and why (parcels already in the register, parcels
+// with points that cannot be read, files without a parcel, the file that
+// failed and the files after it).
 QString RunSummary(const QList<FileResult>& results, int listed);
 
 // The run of the import window: every file in order with the gauges; the

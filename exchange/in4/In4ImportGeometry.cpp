@@ -14,7 +14,9 @@
 #include "platform/sql/SqlRun.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -35,23 +37,28 @@ QString cut(const QString& text, int width) {
     return text.left(width);
 }
 
-QList<QVariantHash> hashes(const QList<RingVertex>& vertices) {
-    QList<QVariantHash> rows;
-    rows.reserve(vertices.size());
-    for (const RingVertex& v : vertices) {
-        QVariantHash h{
-            {QStringLiteral("Number"), v.Number}, {QStringLiteral("X"), v.X}, {QStringLiteral("Y"), v.Y}};
-        if (!v.Name.isEmpty())
-            h.insert(QStringLiteral("Name"), cut(v.Name, 20));
-        if (v.Z)
-            h.insert(QStringLiteral("Z"), *v.Z);
-        rows << h;
-    }
-    return rows;
+bool samePlace(const PointRow& a, const PointRow& b) {
+    return a.NP == b.NP && a.HasX == b.HasX && a.HasY == b.HasY && a.X == b.X && a.Y == b.Y;
 }
 
-bool samePlace(const PointRow& a, const PointRow& b) {
-    return a.NP == b.NP && a.X == b.X && a.Y == b.Y;
+// The rows' vertices into a vertex table under parent, a chunk at a time.
+void storeRings(TDM1& dm1, Dataset* points, const QList<PointRow>& rows, const QVariant& parent) {
+    const bool heights = std::any_of(rows.cbegin(), rows.cend(), [](const PointRow& r) { return r.HasH; });
+    RingWalk walk(rows);
+    dm1.AppendVertexRun(points, TDM1::VertexName | (heights ? TDM1::VertexZ : 0),
+                        [&](std::vector<TDM1::VertexValues>& chunk) {
+                            RingVertex v;
+                            while (chunk.size() < size_t(dm1.VertexChunkRows) && walk.Next(v)) {
+                                TDM1::VertexValues row;
+                                row.X = v.X;
+                                row.Y = v.Y;
+                                row.Z = v.Z ? *v.Z : std::numeric_limits<double>::quiet_NaN();
+                                row.Number = v.Number;
+                                row.Name = cut(v.Name, 20);
+                                chunk.push_back(std::move(row));
+                            }
+                        },
+                        {parent, QVariant()});
 }
 
 double areaOf(const QString& text, int areaType) {
@@ -62,33 +69,10 @@ double areaOf(const QString& text, int areaType) {
 
 QList<RingVertex> RingVertices(const QList<PointRow>& rows, double baseNumber) {
     QList<RingVertex> out;
-    std::optional<RingVertex> start; // the open ring's first vertex
-    double number = baseNumber;
-    for (const PointRow& r : rows) {
-        if (r.X.isEmpty() && r.Y.isEmpty())
-            break;
-        RingVertex v;
-        if (!r.NP.isEmpty()) {
-            v.Name = r.NP;
-            v.Number = lenient(r.NP, 1);
-        } else {
-            v.Number = double(qint64(std::trunc(number)) + 1);
-        }
-        v.X = lenient(r.X, 0);
-        v.Y = lenient(r.Y, 0);
-        if (!r.H.isEmpty())
-            v.Z = lenient(r.H, 0);
-        number = v.Number;
+    RingWalk walk(rows, baseNumber);
+    RingVertex v;
+    while (walk.Next(v))
         out << v;
-        if (start) {
-            if (v.Number == start->Number && v.X == start->X && v.Y == start->Y)
-                start.reset();
-        } else {
-            start = v;
-        }
-    }
-    if (start && !out.isEmpty() && (out.last().X != start->X || out.last().Y != start->Y))
-        out << *start;
     return out;
 }
 
@@ -170,10 +154,7 @@ void GeometryImport::StoreContour(const PointGroup& group, int parcel, bool repl
     if (group.Parcel && group.Parcel->Perimetr)
         field(&contours, "Perimetr").setAsFloat(*group.Parcel->Perimetr);
     contours.post();
-    const QVariant polygon = field(&contours, "ID_Polygon").Value();
-    const QList<RingVertex> vertices = RingVertices(group.Points);
-    if (!vertices.isEmpty())
-        m_dm1.AppendVertices(m_dm1.TbPoint, hashes(vertices), {polygon, QVariant()});
+    storeRings(m_dm1, m_dm1.TbPoint, group.Points, field(&contours, "ID_Polygon").Value());
     Geometry::Db::RecalcContours(c, parcel, Geometry::Db::RecalcSettingsFromSettings());
     contours.refresh();
 }
@@ -221,10 +202,7 @@ void GeometryImport::StoreLandUse(const PointGroup& group, int parcel, bool repl
     if (!pl.isEmpty())
         field(&lands, "Perimetr").setAsFloat(lenient(pl, 0));
     lands.post();
-    const QVariant land = field(&lands, "ID_Land").Value();
-    const QList<RingVertex> vertices = RingVertices(group.Points);
-    if (!vertices.isEmpty())
-        m_dm1.AppendVertices(m_dm1.TbPlanPoint, hashes(vertices), {land, QVariant()});
+    storeRings(m_dm1, m_dm1.TbPlanPoint, group.Points, field(&lands, "ID_Land").Value());
 }
 
 void GeometryImport::StoreNeighbour(const PointGroup& group, int parcel, const PointGroup* continuation) {

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QVariantHash>
 #include <functional>
 #include <optional>
 
@@ -16,19 +15,7 @@ class TDM2;
 // points. Everything runs inside the file's transaction.
 namespace In4 {
 
-// A vertex as a point group stores it.
-struct RingVertex {
-    QString Name;            // empty: none
-    double Number = 0;       // NP read leniently, or one past the vertex before
-    double X = 0, Y = 0;     // read leniently, 0 when unreadable
-    std::optional<double> Z; // only when H is given
-};
-
-// The vertices the rows store: up to the first row without X and Y; every
-// ring closed by a vertex equal in number, X and Y to its first one, and a
-// ring left open at the end closed by a copy of its first vertex (unless the
-// last vertex already lies on it). Numbers of unnamed vertices follow
-// baseNumber, the number of the vertex the rows are appended after.
+// The vertices the rows store, as RingWalk gives them one at a time.
 QList<RingVertex> RingVertices(const QList<PointRow>& rows, double baseNumber = 0);
 
 // Whether a CL group describes an encumbered part of the parcel (its block

@@ -4,8 +4,11 @@
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -100,9 +103,121 @@ private:
     QList<Finding>* m_findings;
 };
 
+// A coordinate or height of a point line: the plain form (sign, digits,
+// "," and digits) converted at once, any other through the strict
+// conversion of the parcel's numbers; none when the text is no finite number.
+std::optional<double> coordinateOf(const QString& text) {
+    char buffer[64];
+    const qsizetype n = text.size();
+    bool plain = n > 0 && n < qsizetype(sizeof buffer);
+    bool separator = false, digit = false;
+    for (qsizetype i = 0; plain && i < n; ++i) {
+        const QChar c = text[i];
+        if (asciiDigit(c)) {
+            digit = true;
+            buffer[i] = char(c.unicode());
+        } else if (c == QLatin1Char(',') && !separator && digit) {
+            separator = true;
+            buffer[i] = '.';
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0) {
+            buffer[i] = char(c.unicode());
+        } else {
+            plain = false;
+        }
+    }
+    double v = 0;
+    if (plain && digit) {
+        const char* from = buffer[0] == '+' ? buffer + 1 : buffer;
+        if (std::from_chars(from, buffer + n, v).ec != std::errc())
+            return std::nullopt;
+    } else {
+        if (!plainNumber(text))
+            return std::nullopt;
+        try {
+            v = VlmFunctions::StrToFloatLocal(VlmFunctions::NormalizeNumberText(text, 0));
+        } catch (const VlmError&) {
+            return std::nullopt;
+        }
+    }
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 Value valueOf(const ValueTable& t, const char* code) {
     return t.value(QString::fromLatin1(code));
 }
+
+// The lines of a file, read a chunk at a time and converted one by one,
+// so that neither the file's bytes nor its lines are held whole.
+class LineFeed {
+public:
+    LineFeed(QIODevice& in, const QString& path) : m_in(in), m_path(path), m_total(in.size()) {
+        m_more = fetch();
+    }
+    bool More() const { return m_more; }
+    const QString& Current() const { return m_current; }
+    // The 1-based number of the current line.
+    int Number() const { return int(m_number); }
+    void Advance() { m_more = fetch(); }
+    qint64 Consumed() const { return m_consumed; }
+    qint64 Total() const { return m_total; }
+    // Whether the last line ended with a line break.
+    bool EndedWithBreak() const { return m_broken; }
+
+private:
+    bool fetch() {
+        constexpr qint64 kChunk = 1 << 20;
+        for (;;) {
+            const qsizetype n = m_buffer.size();
+            qsizetype i = m_scanned;
+            while (i < n && m_buffer.at(i) != '\r' && m_buffer.at(i) != '\n')
+                ++i;
+            m_scanned = i;
+            // A CR at the end of the buffer may begin a CR LF.
+            const bool found = i < n && !(m_buffer.at(i) == '\r' && i + 1 == n && !m_end);
+            if (i - m_at > kMaxLineBytes)
+                throw VlmError(
+                    fault(m_path, int(m_number + 1), QString(), u"строка длиннее 16 МБ, файл не читается"_s));
+            if (found || (m_end && m_at < n)) {
+                qsizetype next = i;
+                if (i < n)
+                    next = i + (m_buffer.at(i) == '\r' && i + 1 < n && m_buffer.at(i + 1) == '\n' ? 2 : 1);
+                m_current =
+                    CodePage::fromCp1251(QByteArray::fromRawData(m_buffer.constData() + m_at, i - m_at));
+                m_broken = i < n;
+                m_consumed += next - m_at;
+                m_at = m_scanned = next;
+                ++m_number;
+                return true;
+            }
+            if (m_end)
+                return false;
+            m_buffer.remove(0, m_at);
+            m_scanned -= m_at;
+            m_at = 0;
+            const QByteArray more = m_in.read(kChunk);
+            if (more.isEmpty()) {
+                if (m_in.isOpen() && qobject_cast<QFileDevice*>(&m_in) &&
+                    static_cast<QFileDevice&>(m_in).error() != QFileDevice::NoError)
+                    throw VlmError(
+                        fault(m_path, 0, QString(), u"не удалось прочитать файл: "_s + m_in.errorString()));
+                m_end = true;
+            } else {
+                m_buffer += more;
+            }
+        }
+    }
+
+    QIODevice& m_in;
+    const QString& m_path;
+    qint64 m_total = 0, m_consumed = 0;
+    QByteArray m_buffer;
+    qsizetype m_at = 0, m_scanned = 0; // the current line's start; how far the search for its end went
+    bool m_end = false, m_more = false, m_broken = false;
+    qint64 m_number = 0;
+    QString m_current;
+};
 
 class Walker {
 public:
@@ -110,13 +225,11 @@ public:
         m_file.Path = path;
     }
 
-    In4File run(const QByteArray& bytes) {
-        splitLines(bytes);
-        const qsizetype n = m_lines.size();
-        qsizetype i = 0;
-        while (i < n) {
+    In4File run(QIODevice& in) {
+        LineFeed lines(in, m_path);
+        while (lines.More()) {
             int state = NoBlock;
-            const QString& head = m_lines[i];
+            const QString head = lines.Current();
             const BlockKind opener = OpenerKind(head);
             if (opener != NoBlock) {
                 state = opener;
@@ -124,17 +237,19 @@ public:
             } else if (head.startsWith(QLatin1String("N="))) {
                 state = 5;
                 m_group = PointGroup();
-                m_group.FirstLine = int(i + 1);
+                m_group.FirstLine = lines.Number();
+                m_lastComma = false;
             }
             m_pieces.clear();
             if (state == NoBlock) {
-                ++i;
-                report(i);
+                lines.Advance();
+                report(lines);
                 continue;
             }
             bool first = true;
-            while (i < n) {
-                const QString& line = m_lines[i];
+            int last = 0;
+            while (lines.More()) {
+                const QString& line = lines.Current();
                 if (!first) {
                     if (OpenerKind(line) != NoBlock)
                         break;
@@ -142,24 +257,31 @@ public:
                         break;
                 }
                 first = false;
+                const int number = lines.Number();
                 bool unbalanced = false;
                 for (const Piece& p : CutLine(line, &unbalanced))
-                    m_pieces.append({p, int(i + 1)});
+                    m_pieces.append({p, number});
                 if (unbalanced)
                     m_file.Findings.append(
-                        {int(i + 1), u"незакрытая кавычка, остаток строки пропущен"_s, QString()});
+                        {number, u"незакрытая кавычка, остаток строки пропущен"_s, QString()});
                 if (state == 5) {
                     const QString t = trimBlanks(line);
-                    if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
-                        pointLine(int(i + 1));
+                    if (!t.isEmpty() && !t.startsWith(QLatin1Char('#'))) {
+                        pointLine(number);
+                        m_lastComma = t.endsWith(QLatin1Char(','));
+                    }
                 }
-                ++i;
-                report(i);
+                last = number;
+                lines.Advance();
+                report(lines);
             }
-            if (state == 5)
-                endGroup(int(i));
-            else
+            if (state == 5) {
+                if (!lines.More())
+                    checkEnd(lines.EndedWithBreak());
+                endGroup(last);
+            } else {
                 closeBlock(BlockKind(state));
+            }
         }
         m_file.CoordSystem = m_tables[BlockBL].value(QStringLiteral("CS")).Text;
         return std::move(m_file);
@@ -171,34 +293,18 @@ private:
         int line;
     };
 
-    void report(qsizetype line) {
-        if (m_progress && !m_ends.isEmpty())
-            m_progress(m_ends[line - 1], m_ends.last());
+    void report(const LineFeed& lines) {
+        if (m_progress)
+            m_progress(lines.Consumed(), lines.Total());
     }
 
-    void splitLines(const QByteArray& bytes) {
-        qsizetype start = 0;
-        const qsizetype n = bytes.size();
-        auto take = [&](qsizetype end, qsizetype next) {
-            if (end - start > kMaxLineBytes)
-                throw VlmError(fault(m_path, int(m_lines.size() + 1), QString(),
-                                     u"строка длиннее 16 МБ, файл не читается"_s));
-            m_lines.append(CodePage::fromCp1251(bytes.mid(start, end - start)));
-            m_ends.append(next);
-            start = next;
-        };
-        for (qsizetype i = 0; i < n; ++i) {
-            const char c = bytes[i];
-            if (c == '\r') {
-                const qsizetype next = (i + 1 < n && bytes[i + 1] == '\n') ? i + 2 : i + 1;
-                take(i, next);
-                i = next - 1;
-            } else if (c == '\n') {
-                take(i, i + 1);
-            }
-        }
-        if (start < n)
-            take(n, n);
+    // Whether the group's rows are stored (a parcel's contour, a land use,
+    // a neighbour): their values that are no number are findings.
+    bool stored() const { return m_kind == BlockSR || m_kind == BlockCL || m_kind == BlockNB; }
+
+    void faulty(int line, const QString& code, const QString& text) {
+        m_group.Faulty = true;
+        m_file.Findings.append({line, text + u", участок не записан"_s, code});
     }
 
     void pointLine(int line) {
@@ -206,30 +312,42 @@ private:
             throw VlmError(fault(m_path, line, QString(), u"в группе точек больше миллиона точек"_s));
         PointRow row;
         row.Line = line;
+        const QString *x = nullptr, *y = nullptr, *h = nullptr;
         for (const LinePiece& lp : std::as_const(m_pieces)) {
             const QString& name = lp.piece.Name;
-            QString* column = nullptr;
-            if (name == QLatin1String("N"))
-                column = &row.N;
-            else if (name == QLatin1String("NP"))
-                column = &row.NP;
+            if (name == QLatin1String("NP"))
+                row.NP = lp.piece.Value;
             else if (name == QLatin1String("X"))
-                column = &row.X;
+                x = &lp.piece.Value;
             else if (name == QLatin1String("Y"))
-                column = &row.Y;
+                y = &lp.piece.Value;
             else if (name == QLatin1String("H"))
-                column = &row.H;
-            else if (name == QLatin1String("MX"))
-                column = &row.MX;
-            else if (name == QLatin1String("MY"))
-                column = &row.MY;
-            else if (name == QLatin1String("MH"))
-                column = &row.MH;
-            if (column)
-                *column = lp.piece.Value;
+                h = &lp.piece.Value;
         }
+        const auto take = [&](const QString* text, const char* code, double& value, bool& given) {
+            if (!text || text->isEmpty())
+                return;
+            given = true;
+            if (const std::optional<double> v = coordinateOf(*text))
+                value = *v;
+            else if (stored())
+                faulty(line, QString::fromLatin1(code), u"'%1' не является числом"_s.arg(*text));
+        };
+        take(x, "X", row.X, row.HasX);
+        take(y, "Y", row.Y, row.HasY);
+        take(h, "H", row.H, row.HasH);
         m_group.Points.append(row);
         m_pieces.clear();
+    }
+
+    // The file ends in this group: a last point line that goes on (ends
+    // with a comma), or a last line without its break in a ring left open,
+    // shows a file cut in the middle of the list.
+    void checkEnd(bool endedWithBreak) {
+        if (!stored() || m_group.Points.isEmpty())
+            return;
+        if (m_lastComma || (!endedWithBreak && RingWalk::LeftOpen(m_group.Points)))
+            faulty(m_group.Points.last().Line, QString(), u"файл обрывается посреди списка точек"_s);
     }
 
     void closeBlock(BlockKind kind) {
@@ -254,14 +372,9 @@ private:
             m_group.Parcel = ParcelFromTables(m_group.BL, m_group.SR, m_path, &m_file.Findings);
         if (m_group.Kind == BlockNB && m_group.Points.size() >= 2 &&
             !m_group.NB.value(QStringLiteral("NM")).Text.isEmpty()) {
-            const auto number = [this](const PointRow& row, const QString& text, const char* code) {
-                const Value v{text, row.Line};
-                return strictNumber({m_path, v, QString::fromLatin1(code)}, text);
-            };
             const PointRow& a = m_group.Points[0];
             const PointRow& b = m_group.Points[1];
-            m_group.Arrow = PointGroup::ArrowPlace{number(a, a.X, "X"), number(a, a.Y, "Y"),
-                                                   number(b, b.X, "X"), number(b, b.Y, "Y")};
+            m_group.Arrow = PointGroup::ArrowPlace{a.X, a.Y, b.X, b.Y};
         }
         m_file.Groups.append(std::move(m_group));
         m_group = PointGroup();
@@ -270,12 +383,11 @@ private:
     QString m_path;
     ReadProgress m_progress;
     In4File m_file;
-    QStringList m_lines;
-    QList<qsizetype> m_ends; // byte offset after each line
     int m_kind = NoBlock;
     QList<LinePiece> m_pieces;
     ValueTable m_tables[5];
     PointGroup m_group;
+    bool m_lastComma = false; // the group's last point line ends with a comma
 };
 } // namespace
 
@@ -463,17 +575,70 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
 }
 
 In4File ReadIn4Bytes(const QByteArray& bytes, const QString& path, const ReadProgress& progress) {
-    return Walker(path, progress).run(bytes);
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    return Walker(path, progress).run(in);
 }
 
 In4File ReadIn4File(const QString& path, const ReadProgress& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw VlmError(fault(path, 0, QString(), u"не удалось открыть файл: "_s + f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw VlmError(fault(path, 0, QString(), u"не удалось прочитать файл: "_s + f.errorString()));
-    return ReadIn4Bytes(bytes, path, progress);
+    return Walker(path, progress).run(f);
+}
+
+RingWalk::RingWalk(const QList<PointRow>& rows, double baseNumber) : m_rows(rows), m_number(baseNumber) {}
+
+bool RingWalk::Next(RingVertex& v) {
+    if (m_done)
+        return false;
+    if (m_at < m_rows.size()) {
+        const PointRow& r = m_rows[m_at];
+        if (r.HasX || r.HasY) {
+            ++m_at;
+            v = RingVertex();
+            if (!r.NP.isEmpty()) {
+                v.Name = r.NP;
+                try {
+                    v.Number = double(VlmFunctions::StrToFloatLenient(r.NP, 1));
+                } catch (const VlmError&) {
+                    v.Number = 1;
+                }
+            } else {
+                v.Number = double(qint64(std::trunc(m_number)) + 1);
+            }
+            v.X = r.X;
+            v.Y = r.Y;
+            if (r.HasH)
+                v.Z = r.H;
+            m_number = v.Number;
+            m_last = v;
+            if (m_start) {
+                if (v.Number == m_start->Number && v.X == m_start->X && v.Y == m_start->Y)
+                    m_start.reset();
+            } else {
+                m_start = v;
+            }
+            return true;
+        }
+        m_at = m_rows.size();
+    }
+    m_done = true;
+    if (m_start && m_last && (m_last->X != m_start->X || m_last->Y != m_start->Y)) {
+        v = *m_start;
+        return true;
+    }
+    return false;
+}
+
+bool RingWalk::LeftOpen(const QList<PointRow>& rows) {
+    RingWalk walk(rows);
+    RingVertex v;
+    while (walk.m_at < rows.size() && walk.Next(v)) {
+    }
+    return walk.m_start && walk.m_last &&
+           (walk.m_last->X != walk.m_start->X || walk.m_last->Y != walk.m_start->Y);
 }
 
 AddressParts DecomposeAddress(const QString& ad) {

@@ -49,9 +49,45 @@ using ValueTable = QHash<QString, Value>;
 // The codes a block of that kind keeps.
 const QStringList& KeptCodes(BlockKind kind);
 
+// A point line's columns the storing steps use: the point's name and its
+// coordinates and height, each converted strictly where the line gives it
+// (N, MX, MY and MH are read and not kept).
 struct PointRow {
-    QString N, NP, X, Y, H, MX, MY, MH;
+    QString NP;
+    double X = 0, Y = 0, H = 0;
+    bool HasX = false, HasY = false, HasH = false;
     int Line = 0;
+};
+
+// A vertex as a point group stores it.
+struct RingVertex {
+    QString Name;            // empty: none
+    double Number = 0;       // NP read leniently, or one past the vertex before
+    double X = 0, Y = 0;     // as the row gives them, 0 when it gives none
+    std::optional<double> Z; // only when H is given
+};
+
+// The vertices the rows store, one at a time: up to the first row without X
+// and Y; every ring closed by a vertex equal in number, X and Y to its first
+// one, and a ring left open at the end closed by a copy of its first vertex
+// (unless the last vertex already lies on it). Numbers of unnamed vertices
+// follow baseNumber, the number of the vertex the rows are appended after.
+class RingWalk {
+public:
+    explicit RingWalk(const QList<PointRow>& rows, double baseNumber = 0);
+    // The next vertex; false after the last.
+    bool Next(RingVertex& v);
+    // Whether the rows leave their last ring open (the walk then adds its
+    // closing copy).
+    static bool LeftOpen(const QList<PointRow>& rows);
+
+private:
+    const QList<PointRow>& m_rows;
+    qsizetype m_at = 0;
+    double m_number = 0;
+    std::optional<RingVertex> m_start; // the open ring's first vertex
+    std::optional<RingVertex> m_last;
+    bool m_done = false;
 };
 
 // The parcel's values of an SR group, converted.
@@ -83,6 +119,10 @@ struct PointGroup {
     ValueTable BL, SR, CL, NB;
     QList<PointRow> Points;
     std::optional<ParcelValues> Parcel; // SR groups only
+    // A row of the group gives a coordinate or height that is no number, or
+    // the file ends in the middle of the group's list: reported in the
+    // findings; the parcel the group belongs to is not stored.
+    bool Faulty = false;
     // NB groups with a description and two rows or more: X and Y of the
     // first two rows (the letter's place and the boundary point), converted
     // strictly.
@@ -113,8 +153,15 @@ using ReadProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The file's Windows-1251 bytes, lines ended by CR LF, LF or CR. Throws
 // VlmError naming the file (and the line and code where one is at fault).
+// The coordinates and heights of the point lines are converted strictly: a
+// value that is no number (NaN, an infinity, an exponent form, a number
+// beyond the double range) and a file that ends in the middle of a point
+// list (its last point line ends with a
+// comma, or the file ends without a line break in a ring left open) are
+// findings "Строка N, код X: ..." that mark the group Faulty.
 In4File ReadIn4Bytes(const QByteArray& bytes, const QString& path, const ReadProgress& progress = {});
-// The same for a file on disk; an unreadable file throws VlmError.
+// The same for a file on disk, read a chunk at a time (its lines are never
+// held whole); an unreadable file throws VlmError.
 In4File ReadIn4File(const QString& path, const ReadProgress& progress = {});
 
 // The parcel's values from the BL and SR tables (strict conversions). A

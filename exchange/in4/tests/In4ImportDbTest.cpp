@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 using namespace in4test;
@@ -526,42 +527,46 @@ VLM_BOTH_BACKENDS(In4Import, TypedAddressRoundTripsIntoANewRegister, DbKind kind
 
 TEST(In4ImportGeometry, RingsOfAPointGroup) {
     using In4::PointRow;
-    const auto pr = [](const char* np, const char* x, const char* y) {
+    // A row; NaN: the line gives no such coordinate.
+    const auto pr = [](const char* np, double x, double y) {
         PointRow r;
         r.NP = u(np);
-        r.X = u(x);
-        r.Y = u(y);
+        r.HasX = !std::isnan(x);
+        r.HasY = !std::isnan(y);
+        r.X = r.HasX ? x : 0;
+        r.Y = r.HasY ? y : 0;
         return r;
     };
+    const double none = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* label;
         QList<PointRow> rows;
         QStringList expected; // Name Number X Y
     } cases[] = {
         {"closed by the file",
-         {pr("1", "0", "0"), pr("2", "1", "0"), pr("3", "1", "1"), pr("4", "0", "1"), pr("1", "0", "0")},
+         {pr("1", 0, 0), pr("2", 1, 0), pr("3", 1, 1), pr("4", 0, 1), pr("1", 0, 0)},
          {"1 1 0 0", "2 2 1 0", "3 3 1 1", "4 4 0 1", "1 1 0 0"}},
         {"closed by the reader",
-         {pr("1", "5", "5"), pr("2", "6", "5"), pr("3", "6", "6"), pr("4", "5", "6")},
+         {pr("1", 5, 5), pr("2", 6, 5), pr("3", 6, 6), pr("4", 5, 6)},
          {"1 1 5 5", "2 2 6 5", "3 3 6 6", "4 4 5 6", "1 1 5 5"}},
         {"two rings",
-         {pr("1", "0", "0"), pr("2", "1", "0"), pr("3", "1", "1"), pr("1", "0", "0"), pr("5", "5", "5"),
-          pr("6", "6", "5"), pr("7", "6", "6"), pr("5", "5", "5")},
+         {pr("1", 0, 0), pr("2", 1, 0), pr("3", 1, 1), pr("1", 0, 0), pr("5", 5, 5), pr("6", 6, 5),
+          pr("7", 6, 6), pr("5", 5, 5)},
          {"1 1 0 0", "2 2 1 0", "3 3 1 1", "1 1 0 0", "5 5 5 5", "6 6 6 5", "7 7 6 6", "5 5 5 5"}},
         {"same place, other number: no closing",
-         {pr("1", "2", "2"), pr("2", "3", "2"), pr("9", "2", "2"), pr("3", "3", "3")},
+         {pr("1", 2, 2), pr("2", 3, 2), pr("9", 2, 2), pr("3", 3, 3)},
          {"1 1 2 2", "2 2 3 2", "9 9 2 2", "3 3 3 3", "1 1 2 2"}},
         {"the last on the start's place closes",
-         {pr("1", "2", "2"), pr("2", "3", "2"), pr("9", "2", "2")},
+         {pr("1", 2, 2), pr("2", 3, 2), pr("9", 2, 2)},
          {"1 1 2 2", "2 2 3 2", "9 9 2 2"}},
         {"empty X and Y end the group",
-         {pr("1", "1", "1"), pr("2", "2", "1"), pr("3", "", ""), pr("4", "9", "9")},
+         {pr("1", 1, 1), pr("2", 2, 1), pr("3", none, none), pr("4", 9, 9)},
          {"1 1 1 1", "2 2 2 1", "1 1 1 1"}},
         {"a ring from the origin closes",
-         {pr("1", "0", "0"), pr("2", "0", "1"), pr("3", "1", "1")},
+         {pr("1", 0, 0), pr("2", 0, 1), pr("3", 1, 1)},
          {"1 1 0 0", "2 2 0 1", "3 3 1 1", "1 1 0 0"}},
-        {"unnamed vertices follow the number before; unreadable coordinates are 0",
-         {pr("5,5", "1", "1"), pr("", "x", "1"), pr("", "1", "1,2,3")},
+        {"unnamed vertices follow the number before",
+         {pr("5,5", 1, 1), pr("", 0, 1), pr("", 1, 0)},
          {"5,5 5.5 1 1", " 6 0 1", " 7 1 0", "5,5 5.5 1 1"}},
     };
     for (const Case& c : cases) {
@@ -576,11 +581,12 @@ TEST(In4ImportGeometry, RingsOfAPointGroup) {
 // description at that vertex alone, then the block of its run from there.
 TEST(In4ImportGeometry, NeighbourBlocksThatGoOn) {
     using In4::BlockKind, In4::BlockNB, In4::BlockCL, In4::PointGroup, In4::PointRow;
-    const auto row = [](const char* np, const char* x, const char* y) {
+    const auto row = [](const char* np, double x, double y) {
         PointRow r;
         r.NP = u(np);
-        r.X = u(x);
-        r.Y = u(y);
+        r.X = x;
+        r.Y = y;
+        r.HasX = r.HasY = true;
         return r;
     };
     const auto group = [](const char* nm, QList<PointRow> rows, BlockKind kind = BlockNB) {
@@ -590,8 +596,8 @@ TEST(In4ImportGeometry, NeighbourBlocksThatGoOn) {
         g.Points = std::move(rows);
         return g;
     };
-    const PointRow v1 = row("1", "100,000", "100,000"), v2 = row("2", "150,000", "100,000");
-    const PointRow a = row("А", "104,330", "102,500"), b = row("Б", "96,000", "99,000");
+    const PointRow v1 = row("1", 100, 100), v2 = row("2", 150, 100);
+    const PointRow a = row("А", 104.33, 102.5), b = row("Б", 96, 99);
     struct Case {
         const char* label;
         PointGroup first, next;
@@ -923,4 +929,86 @@ VLM_BOTH_BACKENDS(In4Import, GeometryRoundTrip, DbKind kind) {
             }
         }
     }
+}
+
+// A point that cannot be read (NaN, an infinity, an exponent form) or a file
+// cut in the middle of a point list leaves its parcel out with a finding;
+// the file's other parcels are stored, their vertices written a chunk at a
+// time with the names and heights the rows give (none where they give none).
+VLM_BOTH_BACKENDS(In4Import, PointsThatCannotBeReadLeaveTheirParcelOut, DbKind kind) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbNo);
+    Files files;
+    DM1->VertexChunkRows = 2; // several chunks for a ring of five
+    const QString head =
+        QStringLiteral("BL,\nDS=\"%1\",\nSD=\"01\",\nSZ=\"кв.м.\",\n").arg(QLatin1String(kDs));
+    // A triangle of 50 m², its second point as the case gives it.
+    const auto parcel = [](const QString& sc, const QString& second) {
+        return u("SR,\nSC=\"") + sc + u("\",AD=\"a,1\",\nN=1,NP=\"1\",X=100.0,Y=100.0,H=1.5,\nN=2,") + second +
+               u(",\nN=3,X=110.0,Y=110.0,\nN=4,NP=\"1\",X=100.0,Y=100.0,H=1.5\n");
+    };
+    const struct {
+        const char* label;
+        QString second;
+        const char* code;
+    } cases[] = {
+        {"X=nan", u("NP=\"2\",X=nan,Y=100.0"), "X"},
+        {"Y=inf", u("NP=\"2\",X=110.0,Y=inf"), "Y"},
+        {"X=1e308", u("NP=\"2\",X=1e308,Y=100.0"), "X"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ++n;
+        const QString good = u("4810136901:01:001:000%1").arg(n), bad = u("4810136901:01:002:000%1").arg(n);
+        const In4::FileResult r =
+            import(files.add(head + parcel(u("001000%1").arg(n), u("NP=\"2\",X=110.0,Y=100.0")) +
+                             parcel(u("002000%1").arg(n), c.second)));
+        ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+        EXPECT_EQ(r.Parcels, 2);
+        EXPECT_EQ(r.Written, 1);
+        EXPECT_EQ(r.Faulty, 1);
+        ASSERT_EQ(r.Findings.size(), 1);
+        EXPECT_EQ(r.Findings[0].Line, 14);
+        EXPECT_EQ(r.Findings[0].Code, u(c.code));
+        EXPECT_TRUE(r.Report().startsWith(u("Строка 14, код ") + u(c.code) + u(": ")))
+            << r.Report().toStdString();
+        EXPECT_EQ(countIkn(m, bad), 0);
+        EXPECT_TRUE(
+            In4::RunSummary({r}, 1).contains(u("Пропущено участков с точками, которые не читаются: 1")));
+        const QVariant id = column(m, "ID_Object", good);
+        EXPECT_DOUBLE_EQ(m.value("Select Area From Polygon Where ID_Object = ?", {id}).toDouble(), 50);
+    }
+    // The stored vertices: names and heights where the rows give them.
+    const In4::FileResult r = import(files.add(head + parcel(u("0030001"), u("X=110.0,Y=100.0"))));
+    ASSERT_EQ(r.Written, 1) << r.Report().toStdString();
+    QSqlQuery q(m.conn().database());
+    q.prepare(QStringLiteral("Select P.Name, P.Number, P.X, P.Y, P.Z From Point P, Polygon L, Object O Where "
+                             "P.ID_Polygon = L.ID_Polygon And L.ID_Object = O.ID_Object And O.IKN = ? "
+                             "Order By P.SortNumber"));
+    q.addBindValue(u("4810136901:01:003:0001"));
+    ASSERT_TRUE(q.exec());
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(q.value(0).isNull() ? u("-") : q.value(0).toString())
+                    .arg(q.value(1).toDouble())
+                    .arg(q.value(2).toDouble())
+                    .arg(q.value(3).toDouble())
+                    .arg(q.value(4).isNull() ? u("-") : q.value(4).toString());
+    EXPECT_EQ(rows, (QStringList{u("1|1|100|100|1.5"), u("-|2|110|100|-"), u("-|3|110|110|-"),
+                                 u("1|1|100|100|1.5")}));
+
+    // A file cut in the middle of its point list stores nothing of the parcel.
+    QString cut = head + parcel(u("0040001"), u("NP=\"2\",X=110.0,Y=100.0"));
+    cut.truncate(cut.indexOf(u("N=4,")));
+    const In4::FileResult half = import(files.add(cut));
+    EXPECT_EQ(half.Written, 0);
+    EXPECT_EQ(half.Faulty, 1);
+    EXPECT_EQ(half.Summary(), u("Замечания"));
+    EXPECT_TRUE(half.Report().contains(u("обрывается посреди списка точек"))) << half.Report().toStdString();
+    EXPECT_EQ(countIkn(m, u("4810136901:01:004:0001")), 0);
+    DM1->VertexChunkRows = 2000;
 }

@@ -6,6 +6,7 @@
 #include "platform/system/CodePage.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace In4;
@@ -187,12 +188,15 @@ TEST(In4Reader, PointRowsTakeTheirColumnsAndLines) {
     ASSERT_EQ(f.Groups.size(), 1);
     const QList<PointRow>& p = f.Groups[0].Points;
     ASSERT_EQ(p.size(), 2);
-    EXPECT_EQ(p[0].N, u("1"));
     EXPECT_EQ(p[0].NP, u("1"));
-    EXPECT_EQ(p[0].X, u("5400000,000"));
-    EXPECT_EQ(p[0].Y, u("1300000,5"));
-    EXPECT_EQ(p[0].MH, u("0,00"));
+    EXPECT_EQ(p[0].X, 5400000);
+    EXPECT_EQ(p[0].Y, 1300000.5);
+    EXPECT_TRUE(p[0].HasX && p[0].HasY && p[0].HasH);
+    EXPECT_EQ(p[0].H, 0);
     EXPECT_EQ(p[0].Line, 8);
+    EXPECT_EQ(p[1].X, 1);
+    EXPECT_EQ(p[1].Y, 2);
+    EXPECT_FALSE(p[1].HasH);
     EXPECT_EQ(p[1].NP, u("3")); // a later piece of the same name wins
     EXPECT_EQ(p[1].Line, 10);
     EXPECT_EQ(f.Groups[0].FirstLine, 8);
@@ -328,6 +332,110 @@ TEST(In4Reader, NumbersThatAreNoNumbersAreFindings) {
     EXPECT_TRUE(f.Findings.isEmpty());
     EXPECT_DOUBLE_EQ(f.Groups[0].Parcel->Area.value_or(0), 1250.5);
     EXPECT_DOUBLE_EQ(f.Groups[0].Parcel->Perimetr.value_or(0), 12);
+}
+
+// A coordinate or height that is no finite number is a finding with its
+// line and code, and marks the group so that its parcel is not stored;
+// groups that store nothing are not checked.
+TEST(In4Reader, CoordinatesThatAreNoNumbersAreFindings) {
+    const std::string digits400(400, '9');
+    const struct {
+        std::string row;
+        const char* code;
+        const char* text;
+    } cases[] = {
+        {"N=2,NP=\"2\",X=nan,Y=1300000.000", "X", "'nan' не является числом"},
+        {"N=2,NP=\"2\",X=5400000.000,Y=inf", "Y", "'inf' не является числом"},
+        {"N=2,NP=\"2\",X=1e308,Y=1300000.000", "X", "'1e308' не является числом"},
+        {"N=2,NP=\"2\",X=" + digits400 + ",Y=1", "X", "не является числом"},
+        {"N=2,NP=\"2\",X=\"12 м\",Y=1", "X", "'12 м' не является числом"},
+        {"N=2,NP=\"2\",X=1,Y=1,H=NaN", "H", "'NaN' не является числом"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string text = std::string(kBl) + "\nSR,\nSC=\"0010017\",\n" +
+                                 "N=1,NP=\"1\",X=5400000.000,Y=1300000.000,\n" + c.row +
+                                 ",\nN=3,NP=\"1\",X=5400000.000,Y=1300000.000";
+        const In4File f = read(text.c_str());
+        ASSERT_EQ(f.Findings.size(), 1);
+        EXPECT_EQ(f.Findings[0].Line, 9);
+        EXPECT_EQ(f.Findings[0].Code, u(c.code));
+        EXPECT_TRUE(f.Findings[0].Text.contains(u(c.text))) << f.Findings[0].Text.toStdString();
+        EXPECT_TRUE(f.Findings[0].Text.endsWith(u("участок не записан"))) << f.Findings[0].Text.toStdString();
+        EXPECT_TRUE(f.Groups[0].Faulty);
+    }
+    // The same rows after a BL block alone store nothing and are no finding;
+    // plain numbers with either separator and a sign read as they stand.
+    const In4File skipped = read("BL,\nN=1,X=nan,Y=inf\nN=2,X=5");
+    EXPECT_TRUE(skipped.Findings.isEmpty());
+    const In4File plain = read("BL,\nSR,\nN=1,X=-12.5,Y=\"+7.25\",H=0\nN=2,X=1,Y=1\nN=3,X=-12.5,Y=7.25,H=0");
+    EXPECT_TRUE(plain.Findings.isEmpty());
+    EXPECT_FALSE(plain.Groups[0].Faulty);
+    EXPECT_EQ(plain.Groups[0].Points[0].X, -12.5);
+    EXPECT_EQ(plain.Groups[0].Points[0].Y, 7.25);
+}
+
+// A file that ends in the middle of a point list: its last point line goes
+// on with a comma, or its last line has no break and leaves the ring open.
+TEST(In4Reader, AFileCutInThePointListIsAFinding) {
+    const std::string head =
+        std::string(kBl) + "\nSR,\nSC=\"0010017\",\n" + "N=1,NP=\"1\",X=5400000.000,Y=1300000.000,\n" +
+        "N=2,NP=\"2\",X=5400050.000,Y=1300000.000,\n" + "N=3,NP=\"3\",X=5400050.000,Y=1300050.000";
+    const std::string closing = ",\nN=4,NP=\"1\",X=5400000.000,Y=1300000.000";
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        bool cut;
+    } cases[] = {
+        {"a last point line that goes on", bytesOf((head + ",").c_str()), true},
+        {"a last line cut without its break", bytesOf(head.c_str()).chopped(6), true},
+        {"a ring left open, the line ended", bytesOf(head.c_str()), false},
+        {"a closed ring without a last break", bytesOf((head + closing).c_str()).chopped(2), false},
+        {"a closed ring", bytesOf((head + closing).c_str()), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const In4File f = ReadIn4Bytes(c.bytes, QStringLiteral("t.in4"));
+        ASSERT_EQ(f.Groups.size(), 1);
+        EXPECT_EQ(f.Groups[0].Faulty, c.cut);
+        ASSERT_EQ(f.Findings.size(), c.cut ? 1 : 0);
+        if (c.cut) {
+            EXPECT_EQ(f.Findings[0].Line, 10);
+            EXPECT_TRUE(f.Findings[0].Text.contains(u("обрывается посреди списка точек")));
+        }
+    }
+}
+
+// A file on disk is read a chunk of a megabyte at a time: a CR LF across
+// two chunks is one line end, and the lines and groups are those of the bytes.
+TEST(In4Reader, AFileReadInChunksReadsAsItsBytes) {
+    QByteArray bytes = "BL,\r\n#";
+    bytes += QByteArray((1 << 20) - 7, 'a');
+    bytes += "\r\n";
+    ASSERT_EQ(bytes.at((1 << 20) - 1), '\r');
+    bytes += bytesOf("SR,\nSC=\"0010017\",");
+    for (int i = 1; i <= 60000; ++i)
+        bytes += "N=" + QByteArray::number(i) + ",NP=\"" + QByteArray::number(i) +
+                 "\",X=" + QByteArray::number(i) + ".5,Y=7,\r";
+    bytes += "N=60001,NP=\"1\",X=1.5,Y=7\n";
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("big.in4")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const In4File a = ReadIn4File(file.fileName());
+    const In4File b = ReadIn4Bytes(bytes, file.fileName());
+    for (const In4File* f : {&a, &b}) {
+        EXPECT_TRUE(f->Findings.isEmpty());
+        ASSERT_EQ(f->Groups.size(), 1);
+        const PointGroup& g = f->Groups[0];
+        EXPECT_EQ(g.FirstLine, 5);
+        EXPECT_EQ(g.LastLine, 60005);
+        ASSERT_EQ(g.Points.size(), 60001);
+        EXPECT_EQ(g.Points[59999].X, 60000.5);
+        EXPECT_EQ(g.Points[59999].Line, 60004);
+        EXPECT_EQ(g.Parcel->SC, u("0010017"));
+    }
 }
 
 TEST(In4Reader, UnreadableFileIsNamed) {
