@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace PointFiles {
@@ -110,9 +111,17 @@ void refuseUnclean(const QString& text) {
         throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(t));
 }
 
+// A number beyond the range of the coordinates (more than 308 digits) is
+// refused with the file's own text rather than shown as an infinity.
+long double finite(long double v, const QString& text) {
+    if (!std::isfinite(double(v)))
+        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(text.trimmed()));
+    return v;
+}
+
 long double lenient(const QString& text) {
     refuseUnclean(text);
-    return VlmFunctions::StrToFloatLenient(text, 0);
+    return finite(VlmFunctions::StrToFloatLenient(text, 0), text);
 }
 
 // Whether a table field holds a number other than zero; a text that is no
@@ -187,8 +196,8 @@ long double coordinate(QString text, const Options& options) {
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         text[dot] = QLatin1Char(',');
-    return Geometry::RoundByPrecision(VlmFunctions::StrToFloatLocal(text), Geometry::Coordinates, 0,
-                                      options.Precision);
+    return Geometry::RoundByPrecision(finite(VlmFunctions::StrToFloatLocal(text), text),
+                                      Geometry::Coordinates, 0, options.Precision);
 }
 
 void offsets(long double& x, long double& y, const Options& options) {
@@ -391,7 +400,7 @@ Result readDbfRecords(int records, const std::function<QString(int record, int f
     Result r;
     Writer w{options, r};
     auto number = [](const QString& text) {
-        return text.trimmed().isEmpty() ? 0.0 : VlmFunctions::StrToFloatLocal(text);
+        return text.trimmed().isEmpty() ? 0.0L : finite(VlmFunctions::StrToFloatLocal(text), text);
     };
     for (int rec = 1; rec <= records; ++rec) {
         try {

@@ -72,13 +72,29 @@ QString Question(Target target) {
 }
 
 namespace {
-// Reads pane line i into l; false for a blank line.
+// How many blank-separated words a text holds, counted up to most.
+int wordsUpTo(const QString& text, int most) {
+    int n = 0;
+    bool in = false;
+    for (const QChar c : text) {
+        const bool blank = c == u' ' || c == u'\t';
+        if (!blank && !in && ++n == most)
+            return n;
+        in = !blank;
+    }
+    return n;
+}
+
+// Reads pane line i into l; false for a blank line. A line with a number
+// and X but no Y is refused, not read as Y = 0.
 bool parseLine(const PointPane& pane, qsizetype i, bool withOffsets, Line& l) {
     const QString text = pane.Lines.at(i).trimmed();
     if (text.isEmpty())
         return false;
     VlmTypes::TMapPoint p;
     try {
+        if (wordsUpTo(text, 3) == 2)
+            throw VlmError(QStringLiteral("нет координаты Y"));
         VlmFunctions::ParsePointLine(text, p);
     } catch (const VlmError& e) {
         throw VlmError(QStringLiteral("Строка %1: %2").arg(i + 1).arg(e.message()));

@@ -207,10 +207,11 @@ TEST(PointFiles, NumbersTheLenientReadingWouldChangeAreRefusedByLine) {
     auto cat = [&](const char* x, const char* y) {
         return fields({"1", "P", "a", x, "b", "c"}) + "\n" + fields({"2", "P", "a", y, "b", "c"});
     };
+    const QByteArray huge = "1" + QByteArray(309, '0');
     const struct {
         Kind kind;
         QByteArray text;
-        const char* message; // empty: read
+        QByteArray message; // empty: read
     } cases[] = {
         {Kind::CSV, "a,1,2,3\na,nan,2,3", "Строка 2: 'nan' не является правильным числом"},
         {Kind::CSV, "a,1,-INF,3", "Строка 1: '-INF' не является правильным числом"},
@@ -229,11 +230,18 @@ TEST(PointFiles, NumbersTheLenientReadingWouldChangeAreRefusedByLine) {
         {Kind::GBD, "P,C=1,A=1,B=2,X=1,Y=1E+6", "Строка 1: '1E+6' не является правильным числом"},
         {Kind::CAT, cat("1", "nan"), "Строка 2: 'nan' не является правильным числом"},
         {Kind::CAT, cat("3e1", "1"), "Строка 2: '3e1' не является правильным числом"},
+        // A number of more than 308 digits is refused with its own text,
+        // never shown as an infinity.
+        {Kind::CSV, "a,1,2,3\na,1," + huge + ",3", "Строка 2: '" + huge + "' не является правильным числом"},
+        {Kind::I15, i15(huge.constData(), "2"), "Строка 1: '" + huge + "' не является правильным числом"},
+        {Kind::WOR, "(1.5, 2.5)\n(" + huge + ", 2.5)",
+         "Строка 2: '" + huge + "' не является правильным числом"},
+        {Kind::ICS, " 1 " + huge + " 2 3", "Строка 1: '" + huge + "' не является правильным числом"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        if (*c.message) {
-            EXPECT_EQ(errorOf([&] { PointFiles::Read(c.kind, c.text, o); }), u(c.message));
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(errorOf([&] { PointFiles::Read(c.kind, c.text, o); }), QString::fromUtf8(c.message));
         } else {
             const PointFiles::Result r = PointFiles::Read(c.kind, c.text, o);
             EXPECT_EQ(r.Lines, QStringList{line("1", "a", 0, 1, 1234)});

@@ -180,6 +180,11 @@ VLM_BOTH_BACKENDS(PointSave, AllOrNothing, DbKind kind) {
         const char* error;
     } bad[] = {
         {"a bad line", paneOf({kThree[0], "2 1e999 6 7", kThree[2]}), "Строка 2:"},
+        // A line without Y is refused, not read as Y = 0.
+        {"a line without Y", paneOf({kThree[0], kThree[1], "00002 54321"}), "Строка 3: нет координаты Y"},
+        {"a number of 309 digits",
+         paneOf({kThree[0], QStringLiteral("2 1") + QString(309, u'0') + QStringLiteral(" 6 7")}),
+         "Строка 2:"},
         {"a bad start line", paneOf(kThree, Order::AfterLast, "a"), "Операции со строки"},
         {"a bad offset",
          [] {
