@@ -220,12 +220,13 @@ void TDM1::ProtectPoints() {
 
 // Without the deletion right no parcel, holder or detail row that the
 // register's delete commands remove is deleted, by whatever asks: a window,
-// a bulk command or an import. The refusal comes before anything is changed,
+// a bulk command or an import, through the register's datasets or their
+// second cursors. The refusal comes before anything is changed,
 // the delete's cascade included.
 void TDM1::ProtectRegister() {
-    for (Dataset* ds :
-         {QbObject, TbPolygon, TbPoint, TbVector, TbPlan, TbPlanPoint, TbAgro, TbAgroPoint, TbServitut,
-          TbServPoint, TbLimination, TbLimPoint, TbMortgage, TbPrivilege, TbUser, TbUserDoc}) {
+    for (Dataset* ds : {QbObject, QiObject, TbPolygon, TsPolygon, TbPoint, TbVector, TbPlan, TbPlanPoint,
+                        TbAgro, TbAgroPoint, TbServitut, TbServPoint, TbLimination, TbLimPoint, TbMortgage,
+                        TbPrivilege, TbUser, TiUser, TbUserDoc}) {
         ds->BeforeDelete = [this, next = ds->BeforeDelete](Dataset& d) {
             if (!CanDelete)
                 throw VlmError(QStringLiteral("Нет прав на удаление записей !"));

@@ -30,6 +30,10 @@ void TDM1::AttachCascades() {
              TbServitut, TbLimination},
             [this] { LogEvent(QStringLiteral("object"), 3); });
     cascade(TbPolygon, {TbPoint});
+    // A contour deleted through the second cursor takes its vertices and
+    // their descriptions with it too.
+    cascade(TsPolygon, {TsPoint});
+    cascade(TsPoint, {TsVector});
     chain(TbPoint->BeforeDelete, [this](Dataset&) {
         // The vertex goes with its descriptions: its letter needs no update.
         m_deletingPoint = true;

@@ -1,5 +1,6 @@
 #include "data/Data4.h"
 
+#include "data/AccessRights.h"
 #include "data/Data1.h"
 #include "data/Data1Handlers.h"
 #include "data/ModuleDatasets.h"
@@ -125,6 +126,29 @@ void attachBuildingHandlers(TDM4& dm) {
     };
 }
 
+// The register's buildings, owners, owner documents, servitudes,
+// restrictions and pledges take a post only with the buildings right (4) and
+// a delete only with the deletion right (21), whatever window or command
+// writes through them (the links a card edits follow their card). The guard comes before every other handler,
+// so a refused post or delete changes nothing, its edit log and cascade included.
+void protectBuildings(TDM4& dm) {
+    for (Dataset* ds : {dm.QbBuilding, dm.TbBuildingSrv, dm.TbOwner, dm.TsOwner, dm.TbOwnerDoc, dm.TbPledge,
+                        dm.TbRestriction}) {
+        ds->BeforePost = [next = ds->BeforePost](Dataset& d) {
+            if (DM1 && !DM1->HasRight(AccessRights::Buildings))
+                throw VlmError(QStringLiteral("Нет прав на изменение записей !"));
+            if (next)
+                next(d);
+        };
+        ds->BeforeDelete = [next = ds->BeforeDelete](Dataset& d) {
+            if (DM1 && !DM1->HasRight(AccessRights::DeleteAndBulkEdit))
+                throw VlmError(QStringLiteral("Нет прав на удаление записей !"));
+            if (next)
+                next(d);
+        };
+    }
+}
+
 void makeRegistryInquiry(TDM4& dm, ModuleDatasets& m) {
     // The registry inquiry. The holders and owners are narrowed by the
     // server to the parcel and the building.
@@ -197,6 +221,7 @@ TDM4::TDM4(QObject* parent)
     if (DM1)
         DM1->BarcodeOnInsert(QbBuilding, QStringLiteral("Building"), QStringLiteral("ID_IKN"),
                              QStringLiteral("20"));
+    protectBuildings(*this);
     makeRegistryInquiry(*this, m);
 
     m.link(LinkedDatasets::QbBuilding, QbBuilding);

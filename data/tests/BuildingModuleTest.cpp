@@ -229,7 +229,7 @@ TEST(PgBuildingModule, TwoWorkstationsStoreDistinctBarcodes) {
     }
     VLM_REQUIRE_PG();
     Modules m(DbKind::PostgreSQL);
-    m.grant(m.login(), 1, {21, 22, 51});
+    m.grant(m.login(), 1, {4, 21, 22, 51});
     runTwoWorkstations(m, kBuildingWorkstation, "VLM_TEST_BUILDINGS_LOGIN",
                        QStringLiteral("PgBuildingModule.TwoWorkstationsStoreDistinctBarcodes"));
     const QVariantList codes = TestDb::runAll(m.conn(), QStringLiteral("Select Barcode From Building"));
@@ -240,4 +240,93 @@ TEST(PgBuildingModule, TwoWorkstationsStoreDistinctBarcodes) {
     EXPECT_EQ(seen.size(), codes.size());
     EXPECT_TRUE(seen.contains(QStringLiteral("1234520000000001")));
     EXPECT_TRUE(seen.contains(QStringLiteral("1234520000000200")));
+}
+
+// The register's rows take a post only with the buildings right and a delete
+// only with the deletion right, whoever writes through them; a refusal
+// changes nothing, its log and cascade included.
+VLM_BOTH_BACKENDS(BuildingModule, RightsHoldAtEveryDataset, DbKind kind) {
+    const QString noEdit = QStringLiteral("Нет прав на изменение записей !");
+    const QString noDelete = QStringLiteral("Нет прав на удаление записей !");
+    const struct {
+        const char* what;
+        QList<int> rights;
+        bool post, remove;
+    } cases[] = {
+        {"buildings and deletion", {4, 21}, true, true},
+        {"buildings alone", {1, 2, 3, 4, 5}, true, false},
+        {"deletion alone", {3, 21}, false, true},
+        {"none", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Modules m(kind);
+        m.run("Insert Into Building (ID_IKN, Address) Values ('11111', 'вул. Тиха')");
+        const int b = m.value("Select Max(ID_Building) From Building").toInt();
+        m.run("Insert Into BuildingSrv (ID_Building) Values (?)", {b});
+        m.run("Insert Into Restriction (ID_Building) Values (?)", {b});
+        m.run("Insert Into Pledge (ID_Building) Values (?)", {b});
+        m.run("Insert Into Owner (ID_Building, NameUser) Values (?, ?)", {b, u("Коваль")});
+        const int o = m.value("Select Max(ID_Owner) From Owner").toInt();
+        m.run("Insert Into OwnerDoc (ID_Owner, NOTE) Values (?, 'doc')", {o});
+        m.forgetSeededLogins();
+        m.grant(m.login(), 1, c.rights);
+        m.startWorking();
+        TDM4 dm4;
+        DM4 = &dm4;
+        dm4.Create();
+        m.run("Delete From EventEdit");
+        ASSERT_TRUE(dm4.QbBuilding->locate("ID_Building", b));
+        const std::pair<const char*, Dataset*> rows[] = {
+            {"Building", dm4.QbBuilding},       {"Owner", dm4.TbOwner},
+            {"OwnerDoc", dm4.TbOwnerDoc},       {"Pledge", dm4.TbPledge},
+            {"Restriction", dm4.TbRestriction}, {"BuildingSrv", dm4.TbBuildingSrv}};
+        const auto total = [&] {
+            int n = 0;
+            for (const auto& [table, ds] : rows)
+                n += m.value(QStringLiteral("Select Count(*) From %1").arg(QLatin1String(table))).toInt();
+            return n;
+        };
+        // A new row of each.
+        int expected = total();
+        for (const auto& [table, ds] : rows) {
+            SCOPED_TRACE(table);
+            Dataset& d = opened(ds);
+            const QString error = message([&] {
+                d.append();
+                if (ds == dm4.QbBuilding)
+                    d.fieldByName("ID_IKN").setAsString("22222");
+                d.post();
+            });
+            if (d.state() != Dataset::State::Browse)
+                d.cancel();
+            EXPECT_EQ(error, c.post ? QString() : noEdit);
+            expected += c.post ? 1 : 0;
+            EXPECT_EQ(total(), expected);
+            if (ds == dm4.QbBuilding) {
+                ASSERT_TRUE(dm4.QbBuilding->locate("ID_Building", b));
+            }
+        }
+        // The building with every row of it.
+        dm4.QbBuilding->refresh();
+        ASSERT_TRUE(dm4.QbBuilding->locate("ID_Building", b));
+        const int before = total();
+        const int events = m.value("Select Count(*) From EventEdit").toInt();
+        EXPECT_EQ(message([&] { dm4.QbBuilding->deleteRecord(); }), c.remove ? QString() : noDelete);
+        if (c.remove) {
+            EXPECT_LT(total(), before);
+        } else {
+            EXPECT_EQ(total(), before);
+            EXPECT_EQ(m.value("Select Count(*) From EventEdit").toInt(), events);
+            // Nor row by row.
+            for (const auto& [table, ds] : rows) {
+                Dataset& d = opened(ds);
+                if (!d.isEmpty()) {
+                    EXPECT_EQ(message([&] { d.deleteRecord(); }), noDelete) << table;
+                }
+            }
+            EXPECT_EQ(total(), before);
+        }
+        DM4 = nullptr;
+    }
 }

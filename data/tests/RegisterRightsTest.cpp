@@ -113,3 +113,50 @@ VLM_BOTH_BACKENDS(RegisterRights, DatasetsRefuseDeletesWithoutTheDeletionRight, 
         }
     }
 }
+
+// The second cursors on parcels, holders and contours refuse a delete
+// without the deletion right too; a contour deleted through its second
+// cursor takes its vertices and their descriptions with it.
+VLM_BOTH_BACKENDS(RegisterRights, SecondCursorsRefuseDeletesWithoutTheDeletionRight, DbKind kind) {
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "with the deletion right" : "without it");
+        Modules m(kind);
+        m.forgetSeededLogins();
+        m.grant(m.login(), 1, right ? QList<int>{3, 21, 22, 51} : QList<int>{3, 22, 51});
+        m.run("Insert Into Object (IKN, Address, ID_State) Values ('A', ?, 0)", {u("вул. Тиха")});
+        const int parcel = count(m, "Select Max(ID_Object) From Object");
+        m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, 0, ?, ?)",
+              {parcel, m.conn().dialect().dateValue(QDate(2020, 1, 1)), u("Мельник")});
+        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 0, 1)", {parcel});
+        const int polygon = count(m, "Select Max(ID_Polygon) From Polygon");
+        for (int i = 1; i <= 3; ++i)
+            m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, ?, ?, ?, ?)",
+                  {polygon, i, i, i * 10, i * 20});
+        const int point = count(m, "Select Min(ID_Point) From Point");
+        m.run("Insert Into Vector (ID_Point, Litera, Opismej) Values (?, 'А', ?)", {point, u("сусід")});
+        m.startWorking();
+        TDM1& dm = *m.dm1;
+        toParcel(m, "A");
+        const auto rows = [&] {
+            return QList<int>{
+                count(m, "Select Count(*) From Object"), count(m, "Select Count(*) From UserRec"),
+                count(m, "Select Count(*) From Polygon"), count(m, "Select Count(*) From Point"),
+                count(m, "Select Count(*) From Vector")};
+        };
+        const QList<int> before = rows();
+        ASSERT_EQ(before, (QList<int>{1, 1, 1, 3, 1}));
+        const QString refused = right ? QString() : kNoDelete;
+        EXPECT_EQ(message([&] { opened(dm.TsPolygon).deleteRecord(); }), refused);
+        const QList<int> after = right ? QList<int>{1, 1, 0, 0, 0} : before;
+        EXPECT_EQ(rows(), after);
+        if (right)
+            continue;
+        Dataset& holders = opened(dm.TiUser);
+        ASSERT_FALSE(holders.isEmpty());
+        EXPECT_EQ(message([&] { holders.deleteRecord(); }), kNoDelete);
+        Dataset& parcels = opened(dm.QiObject);
+        ASSERT_FALSE(parcels.isEmpty());
+        EXPECT_EQ(message([&] { parcels.deleteRecord(); }), kNoDelete);
+        EXPECT_EQ(rows(), before);
+    }
+}

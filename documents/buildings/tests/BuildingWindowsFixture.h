@@ -32,9 +32,10 @@ struct BuildingWindowsDb {
         DM4 = &dm4;
         dm4.Create();
     }
-    // A login with the right to delete, and the document windows installed.
+    // A login with the rights to the buildings register and to delete, and
+    // the document windows installed.
     void installWindows() {
-        m.dm1->LoginRights = {AccessRights::DeleteAndBulkEdit};
+        m.dm1->LoginRights = {AccessRights::Buildings, AccessRights::DeleteAndBulkEdit};
         DocumentWindows::install();
     }
     int count(const char* sql, const QVariantList& binds = {}) { return m.value(sql, binds).toInt(); }
