@@ -3,6 +3,7 @@
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsText.h"
 #include "common/VlmFunctionsWords.h"
+#include "data/AccessRights.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Schema.h"
@@ -376,14 +377,19 @@ void Run::ImportContour(int idObject) {
 
     const Data5Table& points = m_dm5.Table(QStringLiteral("TbPoligon"));
     const QStringList columns = targetColumns(QStringLiteral("Point"));
+    const QList<int> rows = points.RowsOf(m_parcel["Code"]);
+    QList<QVariantHash> vertices;
+    vertices.reserve(rows.size());
     double sort = 0, number = 0;
-    for (int r : points.RowsOf(m_parcel["Code"])) {
+    for (int r : rows) {
         const Row pt{&points, r};
         QVariantHash values;
         values.insert(QStringLiteral("SortNumber"), isNull(pt["PutNumber"]) ? QVariant() : pt["PutNumber"]);
         values.insert(QStringLiteral("Name"), text(pt["PntName"]));
         copySameNamed(pt, QStringLiteral("Point"), columns,
                       [&values](const QString& c, const QVariant& v) { values.insert(c, v); });
+        values.remove(QStringLiteral("ID_Polygon"));
+        values.remove(QStringLiteral("ID_Point"));
         // What the source leaves Null the point's numbering gives.
         if (isNull(values.value(QStringLiteral("SortNumber"))))
             values.insert(QStringLiteral("SortNumber"), std::floor(sort) + 1);
@@ -396,11 +402,19 @@ void Run::ImportContour(int idObject) {
         if (!pt.null("PntCount"))
             values.insert(QStringLiteral("Part"),
                           int(VlmFunctions::RoundHalfEven(::PrevVersion::number(pt["PntCount"]))));
-        values.insert(QStringLiteral("ID_Polygon"), idPolygon);
-        const int key = insert(QStringLiteral("Point"), values, QStringLiteral("ID_Point")).toInt();
         sort = values.value(QStringLiteral("SortNumber")).toDouble();
         number = values.value(QStringLiteral("Number")).toDouble();
-
+        vertices << values;
+    }
+    if (vertices.isEmpty())
+        return;
+    // The vertices go in through the checked path of the point table (the
+    // geometry right), then their descriptions in the same order.
+    const QVariantList keys = m_dm1.AppendVertices(m_dm1.TbPoint, vertices, {idPolygon, QVariant()});
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row pt{&points, rows[i]};
+        const int key = keys.at(i).toInt();
+        number = vertices[i].value(QStringLiteral("Number")).toDouble();
         if (m_ringStart != 0 && number == m_ringStart) {
             m_ringStart = 0; // this point closes the ring
         } else if (m_ringStart == 0) {
@@ -829,6 +843,15 @@ QString KspFolderSetting() {
 Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& gauges,
                     const std::function<void()>& showTotals) {
     Result result;
+    // The import's right, and the geometry right its contours are written with.
+    if (!dm1.HasRight(AccessRights::ImportMenu)) {
+        result.Error = QStringLiteral("Нет прав на импорт");
+        return result;
+    }
+    if (!dm1.CanEditPoints) {
+        result.Error = QStringLiteral("Нет прав на изменение координат и контуров");
+        return result;
+    }
     TDM5 dm5;
     // The clean-up runs on every way out.
     struct Cleanup {

@@ -4,6 +4,8 @@
 #include "exchange/prevversion/PrevVersionImportRun.h"
 
 #include "common/VlmFunctionsText.h"
+#include "data/Data1.h"
+#include "platform/VlmError.h"
 
 #include <cmath>
 
@@ -39,6 +41,7 @@ int Run::NextInParcel(const QString& table, const QString& column, int idObject)
 void Run::AppendSourcePoints(const QString& table, const QString& link, const QVariant& parent,
                              const Data5Table& points, const QVariant& master, bool sameNamed) {
     const QStringList columns = targetColumns(table);
+    QList<QVariantHash> rows;
     double sort = 0, number = 0;
     for (int r : points.RowsOf(master)) {
         const Row pt{&points, r};
@@ -55,9 +58,23 @@ void Run::AppendSourcePoints(const QString& table, const QString& link, const QV
             v.insert(QStringLiteral("Number"), std::floor(number) + 1);
         sort = v.value(QStringLiteral("SortNumber")).toDouble();
         number = v.value(QStringLiteral("Number")).toDouble();
-        v.insert(link, parent);
-        insert(table, v, QString());
+        v.remove(link);
+        rows << v;
     }
+    if (rows.isEmpty())
+        return;
+    // Through the checked path of the vertex table: the geometry right and
+    // the register's right where the table has them.
+    const std::pair<const char*, Dataset*> tables[] = {
+        {"LandPoint", m_dm1.TbPlanPoint},   {"GroundPoint", m_dm1.TbAgroPoint},
+        {"ServPoint", m_dm1.TbServPoint},   {"LimPoint", m_dm1.TbLimPoint},
+        {"LeasePoint", m_dm1.TbLeasePoint}, {"NotePoint", m_dm1.TbNotePoint}};
+    for (const auto& [name, points] : tables)
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            m_dm1.AppendVertices(points, rows, {parent, QVariant()});
+            return;
+        }
+    throw VlmError(QStringLiteral("Набор данных не является таблицей вершин"));
 }
 
 void Run::ImportPlanContours(int idObject, const QString& address) {

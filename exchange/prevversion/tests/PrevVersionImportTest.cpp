@@ -505,3 +505,45 @@ VLM_BOTH_BACKENDS(PrevVersionImport, EntitiesUsesAndTheSettlementThreshold, DbKi
             .toStdString(),
         "для будівництва|0; Сінокосіння|9");
 }
+
+// The import refuses a login without its right, and one without the right
+// to the contours it writes, before it reads the folder: nothing is stored.
+VLM_BOTH_BACKENDS(PrevVersionImport, ALoginWithoutItsRightsImportsNothing, DbKind kind) {
+    Modules m(kind);
+    startRegister(m, false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(Vlm5Folder::Write(dir.path(), parcels({u(kCode1), u(kCode2)})));
+    ScriptedPrompt prompt;
+    GreedGauges gauges;
+    const QSet<int> rights = DM1->LoginRights;
+    const bool points = DM1->CanEditPoints;
+    const struct {
+        const char* what;
+        QSet<int> rights;
+        bool points;
+        const char* error;
+    } cases[] = {
+        {"no right at all", {}, false, "Нет прав на импорт"},
+        {"no import right", {22}, true, "Нет прав на импорт"},
+        {"no geometry right", {41}, false, "Нет прав на изменение координат и контуров"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DM1->LoginRights = c.rights;
+        DM1->CanEditPoints = c.points;
+        const PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges, {});
+        EXPECT_EQ(r.Error, u(c.error));
+        EXPECT_FALSE(r.Finished);
+        EXPECT_EQ(m.value(u("Select Count(*) From Object")).toInt(), 0);
+        EXPECT_EQ(m.value(u("Select Count(*) From Point")).toInt(), 0);
+        EXPECT_TRUE(prompt.shown().isEmpty());
+    }
+    // With both rights the contours go in through the point table's checks.
+    DM1->LoginRights = rights;
+    DM1->CanEditPoints = points;
+    prompt.answerAll(MbOk);
+    const PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges, {});
+    EXPECT_TRUE(r.Finished) << r.Error.toStdString();
+    EXPECT_EQ(objects(m, kCode1) + objects(m, kCode2), 2);
+    EXPECT_EQ(m.value(u("Select Count(*) From Point")).toInt(), 10);
+}
