@@ -43,9 +43,9 @@ struct LineCutter {
     }
 };
 
-QStringList windowsLines(const QByteArray& bytes) {
-    QStringList out;
-    out.reserve(bytes.count('\n') + 1);
+PointLines windowsLines(const QByteArray& bytes) {
+    PointLines out;
+    out.reserve(bytes.count('\n') + 1, bytes.size());
     LineCutter cut{bytes};
     while (const std::optional<QByteArray> l = cut.next())
         out << CodePage::fromCp1251(*l);
@@ -57,9 +57,9 @@ QStringList windowsLines(const QByteArray& bytes) {
 // the lines: a chunk's lines up to its last complete break are converted,
 // the rest is carried into the next chunk (a CR at a chunk's end waits for
 // a possible LF).
-QStringList windowsLines(QFile& file) {
+PointLines windowsLines(QFile& file) {
     constexpr qint64 kChunk = 1 << 20;
-    QStringList out;
+    PointLines out;
     QByteArray carry;
     for (;;) {
         QByteArray chunk = file.read(kChunk);
@@ -86,6 +86,7 @@ QStringList windowsLines(QFile& file) {
     LineCutter cut{carry};
     while (const std::optional<QByteArray> l = cut.next())
         out << CodePage::fromCp1251(*l);
+    out.squeeze();
     return out;
 }
 
@@ -210,7 +211,7 @@ QStringList blankWords(const QString& line) {
     return line.split(blanks, Qt::SkipEmptyParts);
 }
 
-Result readPts(QStringList lines) {
+Result readPts(PointLines lines) {
     Result r;
     r.Lines = std::move(lines);
     const Header h = DetectHeader(r.Lines, true);
@@ -270,11 +271,11 @@ Result readAre(const QByteArray& bytes, const Options& options) {
 Result readWor(const QByteArray& bytes, const Options& options) {
     Result r;
     Writer w{options, r};
-    const QStringList lines = windowsLines(bytes);
+    const PointLines lines = windowsLines(bytes);
     int polygon = 0;
     bool inRun = false;
     eachLine(lines.size(), [&](qsizetype& i) {
-        const QString& line = lines.at(i);
+        const QString line = lines.at(i);
         if (!line.startsWith(QLatin1Char('('))) {
             inRun = false;
             return;
@@ -368,7 +369,7 @@ Result readCat(const QByteArray& bytes, const Options& options) {
 Result readIcs(const QByteArray& bytes, const Options& options) {
     Result r;
     Writer w{options, r};
-    const QStringList lines = windowsLines(bytes);
+    const PointLines lines = windowsLines(bytes);
     eachLine(lines.size(), [&](qsizetype& i) {
         QString line = lines.at(i);
         if (!line.startsWith(QLatin1Char(' ')) && !line.startsWith(QLatin1String("STORE")))
@@ -421,7 +422,7 @@ bool plainLines(Kind kind) {
            kind == Kind::PTS;
 }
 
-Result readPlain(Kind kind, QStringList lines) {
+Result readPlain(Kind kind, PointLines lines) {
     if (kind == Kind::PTS)
         return readPts(std::move(lines));
     Result r;
@@ -444,7 +445,7 @@ QString Ending(Kind kind) {
     return QString::fromLatin1(kEndings[size_t(kind)]);
 }
 
-Header DetectHeader(const QStringList& lines, bool strictMinus) {
+Header DetectHeader(const PointLines& lines, bool strictMinus) {
     auto negative = [strictMinus](const QString& line) {
         return line.contains(QLatin1String(" -")) && !(strictMinus && line.contains(QLatin1String(" - ")));
     };

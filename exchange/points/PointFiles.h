@@ -34,7 +34,7 @@ struct Options {
 };
 
 struct Result {
-    QStringList Lines;
+    PointLines Lines;
     int Start = 0;
     std::optional<PointPane::Offset> Offset; // none: unchanged
     int Dropped = 0;                         // lines of an undefined layout, left out
@@ -64,6 +64,6 @@ struct Header {
     int Start = 1;
     bool Negative = false;
 };
-Header DetectHeader(const QStringList& lines, bool strictMinus);
+Header DetectHeader(const PointLines& lines, bool strictMinus);
 
 } // namespace PointFiles

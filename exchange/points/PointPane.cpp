@@ -5,10 +5,6 @@
 
 #include <QRegularExpression>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 // Column 50 on holds a point line's code text.
 constexpr int kCodeColumn = 49;
@@ -27,21 +23,6 @@ QStringList words(const QString& line) {
 
 QString PointPane::Text() const {
     return Lines.join(QLatin1Char('\n'));
-}
-
-PointPane::~PointPane() {
-    // Freed one by one, the lines' blocks stay with the allocator below the
-    // memory taken after them (the database's page cache): only a trim
-    // returns them.
-    constexpr qsizetype kManyLines = 100000;
-    const bool many = Lines.size() >= kManyLines && Lines.isDetached();
-    Lines = QStringList();
-#if defined(__GLIBC__)
-    if (many)
-        malloc_trim(0);
-#else
-    Q_UNUSED(many);
-#endif
 }
 
 QStringList PointPane::SplitLines(const QString& text) {
@@ -160,6 +141,9 @@ void PointPane::SelectByName() {
 }
 
 void PointPane::Reverse() {
-    QStringList reversed(Lines.rbegin(), Lines.rend());
+    QStringList reversed;
+    reversed.reserve(Lines.size());
+    for (qsizetype i = Lines.size() - 1; i >= 0; --i)
+        reversed << Lines.at(i);
     SetText(reversed.join(QLatin1Char('\n')).trimmed());
 }

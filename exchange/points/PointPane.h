@@ -1,5 +1,6 @@
 #pragma once
 #include "common/PrecisionRounding.h"
+#include "exchange/points/PointLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,18 +39,8 @@ public:
         Agro, // N35
     };
 
-    PointPane() = default;
-    PointPane(const PointPane&) = default;
-    PointPane(PointPane&&) = default;
-    PointPane& operator=(const PointPane&) = default;
-    PointPane& operator=(PointPane&&) = default;
-    // A pane of many lines gives their memory back to the system as it
-    // goes (a million lines hold over 100 MB in small blocks, which the
-    // allocator would otherwise keep).
-    ~PointPane();
-
     // The pane, one line per entry, no line break kept.
-    QStringList Lines;
+    PointLines Lines;
     // "Смещение" X and Y, the selection text and the start line.
     QString Edit1 = QStringLiteral("1000000");
     QString Edit2 = QStringLiteral("1000000");
