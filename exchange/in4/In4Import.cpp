@@ -169,7 +169,7 @@ int Importer::StreetOf(const QString& ds, const StrippedStreet& street) {
                                  QString());
 }
 
-int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, GeometryImport& geometry) {
+int Importer::StoreParcel(PointGroup& group, const ParcelPlan& plan, GeometryImport& geometry) {
     const ParcelValues& p = *group.Parcel;
     const ParcelRow& row = plan.Row;
     const int street = StreetOf(p.DS, plan.Street);
@@ -232,7 +232,7 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, Geome
     return id;
 }
 
-void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, FileResult& result) {
+void Importer::Store(In4File& file, const QList<ParcelPlan>& planned, FileResult& result) {
     DbConnection& connection = m_dm2.Connection();
     const auto settings = Geometry::Db::RecalcSettingsFromSettings();
     // The import right lets the file's documents in, whatever the login's
@@ -259,7 +259,7 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, File
     bool replaceLandUses = false; // an overwritten parcel's first land use replaces its stored ones
     int last = 0;
     for (qsizetype i = 0; i < file.Groups.size(); ++i) {
-        const PointGroup& g = file.Groups[i];
+        PointGroup& g = file.Groups[i];
         switch (g.Kind) {
         case BlockSR: {
             const ParcelPlan& plan = plans[next++];

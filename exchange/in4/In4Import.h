@@ -84,8 +84,9 @@ private:
     QList<StreetType> StreetTypes();
     // Stores the planned groups in one transaction; a number stored by
     // another workstation since the plan is refused (and counted) then.
-    void Store(const In4File& file, const QList<ParcelPlan>& planned, FileResult& result);
-    int StoreParcel(const PointGroup& group, const ParcelPlan& plan, GeometryImport& geometry);
+    // The contours' rows are let go as they are written.
+    void Store(In4File& file, const QList<ParcelPlan>& planned, FileResult& result);
+    int StoreParcel(PointGroup& group, const ParcelPlan& plan, GeometryImport& geometry);
     int StreetOf(const QString& ds, const StrippedStreet& street);
     bool Exists(const QString& ikn);
     // The datasets put back after a failure; an error of a re-read (the

@@ -15,6 +15,10 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <limits>
 
@@ -42,8 +46,8 @@ bool samePlace(const PointRow& a, const PointRow& b) {
 }
 
 // The rows' vertices into a vertex table under parent, a chunk at a time.
-void storeRings(TDM1& dm1, Dataset* points, const QList<PointRow>& rows, const QVariant& parent) {
-    const bool heights = std::any_of(rows.cbegin(), rows.cend(), [](const PointRow& r) { return r.HasH; });
+void storeRings(TDM1& dm1, Dataset* points, const PointRows& rows, const QVariant& parent) {
+    const bool heights = rows.AnyHeight();
     RingWalk walk(rows);
     dm1.AppendVertexRun(points, TDM1::VertexName | (heights ? TDM1::VertexZ : 0),
                         [&](std::vector<TDM1::VertexValues>& chunk) {
@@ -61,13 +65,28 @@ void storeRings(TDM1& dm1, Dataset* points, const QList<PointRow>& rows, const Q
                         {parent, QVariant()});
 }
 
+// Rows written give their memory back to the system (a million rows hold
+// some 50 MB in small blocks, which the allocator would otherwise keep below
+// what the recalculation takes next).
+void letGo(PointRows& rows) {
+    constexpr qsizetype kManyRows = 100000;
+    const bool many = rows.size() >= kManyRows;
+    rows = PointRows();
+#if defined(__GLIBC__)
+    if (many)
+        malloc_trim(0);
+#else
+    Q_UNUSED(many);
+#endif
+}
+
 double areaOf(const QString& text, int areaType) {
     const double a = lenient(VlmFunctions::NormalizeNumberText(text, 0), 0);
     return areaType == 1 ? a * 10000 : a;
 }
 } // namespace
 
-QList<RingVertex> RingVertices(const QList<PointRow>& rows, double baseNumber) {
+QList<RingVertex> RingVertices(const PointRows& rows, double baseNumber) {
     QList<RingVertex> out;
     RingWalk walk(rows, baseNumber);
     RingVertex v;
@@ -90,8 +109,8 @@ bool ContinuesNeighbour(const PointGroup& group, const PointGroup& next) {
     const QString first = next.NB.value(QStringLiteral("NM")).Text;
     if (first.isEmpty() || (whole != first && !whole.startsWith(first + QLatin1Char(' '))))
         return false;
-    const QList<PointRow>& a = group.Points;
-    const QList<PointRow>& b = next.Points;
+    const PointRows& a = group.Points;
+    const PointRows& b = next.Points;
     if (a.size() == 1)
         return !b.isEmpty() && samePlace(b[0], a[0]);
     return a.size() == 4 && samePlace(a[0], a[3]) && samePlace(a[1], a[2]) && b.size() >= 2 &&
@@ -130,7 +149,7 @@ NeighbourText SplitNeighbourText(const QString& whole, const QString& first) {
 
 GeometryImport::GeometryImport(TDM1& dm1, TDM2& dm2) : m_dm1(dm1), m_dm2(dm2) {}
 
-void GeometryImport::StoreContour(const PointGroup& group, int parcel, bool replace) {
+void GeometryImport::StoreContour(PointGroup& group, int parcel, bool replace) {
     DbConnection& c = m_dm2.Connection();
     Dataset& contours = opened(m_dm1.TbPolygon);
     if (replace) {
@@ -155,6 +174,7 @@ void GeometryImport::StoreContour(const PointGroup& group, int parcel, bool repl
         field(&contours, "Perimetr").setAsFloat(*group.Parcel->Perimetr);
     contours.post();
     storeRings(m_dm1, m_dm1.TbPoint, group.Points, field(&contours, "ID_Polygon").Value());
+    letGo(group.Points);
     Geometry::Db::RecalcContours(c, parcel, Geometry::Db::RecalcSettingsFromSettings());
     contours.refresh();
 }

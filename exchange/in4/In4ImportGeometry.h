@@ -16,7 +16,7 @@ class TDM2;
 namespace In4 {
 
 // The vertices the rows store, as RingWalk gives them one at a time.
-QList<RingVertex> RingVertices(const QList<PointRow>& rows, double baseNumber = 0);
+QList<RingVertex> RingVertices(const PointRows& rows, double baseNumber = 0);
 
 // Whether a CL group describes an encumbered part of the parcel (its block
 // carries LM, LS, LE or SL) rather than a land use.
@@ -44,8 +44,10 @@ public:
 
     // The parcel group's contour: with replace, the parcel's contours go
     // first (with their vertices and descriptions); a new contour in layer 0
-    // with AS and PS, its rings, then the parcel's recalculation.
-    void StoreContour(const PointGroup& group, int parcel, bool replace);
+    // with AS and PS, its rings, then the parcel's recalculation. The group's
+    // rows are let go once written, before the recalculation reads the
+    // contour back.
+    void StoreContour(PointGroup& group, int parcel, bool replace);
     // A land use of the parcel (its CL values and rings); with replace, the
     // parcel's land uses go first.
     void StoreLandUse(const PointGroup& group, int parcel, bool replace);

@@ -372,8 +372,8 @@ private:
             m_group.Parcel = ParcelFromTables(m_group.BL, m_group.SR, m_path, &m_file.Findings);
         if (m_group.Kind == BlockNB && m_group.Points.size() >= 2 &&
             !m_group.NB.value(QStringLiteral("NM")).Text.isEmpty()) {
-            const PointRow& a = m_group.Points[0];
-            const PointRow& b = m_group.Points[1];
+            const PointRow a = m_group.Points[0];
+            const PointRow b = m_group.Points[1];
             m_group.Arrow = PointGroup::ArrowPlace{a.X, a.Y, b.X, b.Y};
         }
         m_file.Groups.append(std::move(m_group));
@@ -588,13 +588,49 @@ In4File ReadIn4File(const QString& path, const ReadProgress& progress) {
     return Walker(path, progress).run(f);
 }
 
-RingWalk::RingWalk(const QList<PointRow>& rows, double baseNumber) : m_rows(rows), m_number(baseNumber) {}
+PointRows::PointRows(const QList<PointRow>& rows) {
+    for (const PointRow& r : rows)
+        append(r);
+}
+
+PointRows::PointRows(std::initializer_list<PointRow> rows) {
+    for (const PointRow& r : rows)
+        append(r);
+}
+
+PointRow PointRows::at(qsizetype i) const {
+    const Packed& p = m_rows[size_t(i)];
+    const qsizetype from = i == 0 ? 0 : m_rows[size_t(i - 1)].NameEnd;
+    PointRow r;
+    if (p.NameEnd > from)
+        r.NP = m_names.mid(from, p.NameEnd - from);
+    r.X = p.X;
+    r.Y = p.Y;
+    r.H = p.H;
+    r.HasX = p.Given & 1;
+    r.HasY = p.Given & 2;
+    r.HasH = p.Given & 4;
+    r.Line = p.Line;
+    return r;
+}
+
+void PointRows::append(const PointRow& row) {
+    m_names += row.NP;
+    m_rows.push_back({row.X, row.Y, row.H, m_names.size(), row.Line,
+                      quint8((row.HasX ? 1 : 0) | (row.HasY ? 2 : 0) | (row.HasH ? 4 : 0))});
+}
+
+bool PointRows::AnyHeight() const {
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Packed& p) { return (p.Given & 4) != 0; });
+}
+
+RingWalk::RingWalk(const PointRows& rows, double baseNumber) : m_rows(rows), m_number(baseNumber) {}
 
 bool RingWalk::Next(RingVertex& v) {
     if (m_done)
         return false;
     if (m_at < m_rows.size()) {
-        const PointRow& r = m_rows[m_at];
+        const PointRow r = m_rows[m_at];
         if (r.HasX || r.HasY) {
             ++m_at;
             v = RingVertex();
@@ -632,7 +668,7 @@ bool RingWalk::Next(RingVertex& v) {
     return false;
 }
 
-bool RingWalk::LeftOpen(const QList<PointRow>& rows) {
+bool RingWalk::LeftOpen(const PointRows& rows) {
     RingWalk walk(rows);
     RingVertex v;
     while (walk.m_at < rows.size() && walk.Next(v)) {

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 // Reading a cadastral exchange file (IN4) into a model, without the
@@ -59,6 +61,36 @@ struct PointRow {
     int Line = 0;
 };
 
+// The point rows of a group, held compactly: the numbers of each row in
+// blocks that never move (no copy of the whole list while it grows) and the
+// names in one text. A row is a PointRow again when it is read.
+class PointRows {
+public:
+    PointRows() = default;
+    PointRows(const QList<PointRow>& rows);
+    PointRows(std::initializer_list<PointRow> rows);
+
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    PointRow at(qsizetype i) const;
+    PointRow operator[](qsizetype i) const { return at(i); }
+    PointRow first() const { return at(0); }
+    PointRow last() const { return at(size() - 1); }
+    void append(const PointRow& row);
+    // Whether a row gives a height.
+    bool AnyHeight() const;
+
+private:
+    struct Packed {
+        double X, Y, H;
+        qsizetype NameEnd; // in m_names
+        int Line;
+        quint8 Given; // 1 X, 2 Y, 4 H
+    };
+    std::deque<Packed> m_rows;
+    QString m_names;
+};
+
 // A vertex as a point group stores it.
 struct RingVertex {
     QString Name;            // empty: none
@@ -74,15 +106,15 @@ struct RingVertex {
 // follow baseNumber, the number of the vertex the rows are appended after.
 class RingWalk {
 public:
-    explicit RingWalk(const QList<PointRow>& rows, double baseNumber = 0);
+    explicit RingWalk(const PointRows& rows, double baseNumber = 0);
     // The next vertex; false after the last.
     bool Next(RingVertex& v);
     // Whether the rows leave their last ring open (the walk then adds its
     // closing copy).
-    static bool LeftOpen(const QList<PointRow>& rows);
+    static bool LeftOpen(const PointRows& rows);
 
 private:
-    const QList<PointRow>& m_rows;
+    const PointRows& m_rows;
     qsizetype m_at = 0;
     double m_number = 0;
     std::optional<RingVertex> m_start; // the open ring's first vertex
@@ -117,7 +149,7 @@ struct PointGroup {
     BlockKind Kind = NoBlock;
     int FirstLine = 0, LastLine = 0;
     ValueTable BL, SR, CL, NB;
-    QList<PointRow> Points;
+    PointRows Points;
     std::optional<ParcelValues> Parcel; // SR groups only
     // A row of the group gives a coordinate or height that is no number, or
     // the file ends in the middle of the group's list: reported in the

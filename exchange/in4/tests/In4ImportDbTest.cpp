@@ -946,8 +946,8 @@ VLM_BOTH_BACKENDS(In4Import, PointsThatCannotBeReadLeaveTheirParcelOut, DbKind k
         QStringLiteral("BL,\nDS=\"%1\",\nSD=\"01\",\nSZ=\"кв.м.\",\n").arg(QLatin1String(kDs));
     // A triangle of 50 m², its second point as the case gives it.
     const auto parcel = [](const QString& sc, const QString& second) {
-        return u("SR,\nSC=\"") + sc + u("\",AD=\"a,1\",\nN=1,NP=\"1\",X=100.0,Y=100.0,H=1.5,\nN=2,") + second +
-               u(",\nN=3,X=110.0,Y=110.0,\nN=4,NP=\"1\",X=100.0,Y=100.0,H=1.5\n");
+        return u("SR,\nSC=\"") + sc + u("\",AD=\"a,1\",\nN=1,NP=\"1\",X=100.0,Y=100.0,H=1.5,\nN=2,") +
+               second + u(",\nN=3,X=110.0,Y=110.0,\nN=4,NP=\"1\",X=100.0,Y=100.0,H=1.5\n");
     };
     const struct {
         const char* label;

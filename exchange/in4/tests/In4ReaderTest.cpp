@@ -186,7 +186,7 @@ TEST(In4Reader, PointRowsTakeTheirColumnsAndLines) {
                              "NP=\"2\",X=1,Y=2,NP=\"3\"";
     const In4File f = read(text.c_str());
     ASSERT_EQ(f.Groups.size(), 1);
-    const QList<PointRow>& p = f.Groups[0].Points;
+    const PointRows& p = f.Groups[0].Points;
     ASSERT_EQ(p.size(), 2);
     EXPECT_EQ(p[0].NP, u("1"));
     EXPECT_EQ(p[0].X, 5400000);
