@@ -1,7 +1,8 @@
 // Resident memory and time of the imports on SQLite: a DXF polyline, a MIF
 // region and a shapefile polygon of 100,000 and of 1,000,000 vertices, each
-// stored as a new parcel, and a PTS point file of as many lines read into
-// the pane and saved into a parcel's contour. Each import runs in a fresh
+// stored as a new parcel, a PTS point file of as many lines read into the
+// pane and saved into a parcel's contour, and an IN4 exchange file whose
+// parcel has a contour of as many points. Each import runs in a fresh
 // child process of its own, which reports its peak resident memory
 // (VmHWM), so that one import's peak hides no other's; each runs twice, in
 // turn with the other size, and the best time counts. Limits: resident
@@ -14,6 +15,7 @@
 #include "exchange/cad/Dxf.h"
 #include "exchange/cad/MifMid.h"
 #include "exchange/gis/ShapeImport.h"
+#include "exchange/in4/In4Import.h"
 #include "exchange/points/PointFiles.h"
 #include "exchange/points/PointSave.h"
 #include "platform/VlmError.h"
@@ -38,7 +40,7 @@ using Bench::seconds;
 
 constexpr double kMostMegabytes = 300;
 constexpr double kMostTimeRatio = 12;
-const char* const kFormats[] = {"dxf", "mif", "shp", "pts"};
+const char* const kFormats[] = {"dxf", "mif", "shp", "pts", "in4"};
 
 // The place of vertex i of a ring of n around a circle of 5 km: far enough
 // apart at a million vertices that no two round to one place.
@@ -125,6 +127,21 @@ void writePts(const QString& path, int n) {
     });
 }
 
+// One parcel whose contour is a ring of n points, the last on the first, as
+// the exchange file's writer lays it out.
+void writeIn4(const QString& path, int n) {
+    writeText(path, [n](QByteArray& out) {
+        out += "BL,\r\nDS=\"4810136900\",\r\nSD=\"01\",\r\nCS=\"1\",\r\nSR,\r\n"
+               "SC=\"0010001\",\r\nAD=\"1\",\r\n";
+        for (int i = 0; i < n; ++i) {
+            const auto [x, y] = place(i, n - 1);
+            out += "N=" + QByteArray::number(i + 1) + ",NP=\"" + QByteArray::number(i % (n - 1) + 1) +
+                   "\",X=" + fixed(x) + ",Y=" + fixed(y) + ",H=0.000,MX=0.00,MY=0.00,MH=0.00" +
+                   (i + 1 < n ? ",\r\n" : "\r\n");
+        }
+    });
+}
+
 QString inputOf(const QString& folder, const QString& format, int n) {
     return QDir(folder).filePath(QStringLiteral("in%1.%2").arg(n).arg(format));
 }
@@ -167,6 +184,11 @@ int importOnce(const QString& format, const QString& input, const QString& folde
         } else if (format == QLatin1String("shp")) {
             const ShapeImport::Contents contents = ShapeImport::Read(ShapeImport::FilesOf(input));
             ShapeImport::Apply(dm1, c, contents, gauges);
+        } else if (format == QLatin1String("in4")) {
+            In4::Importer importer(dm1, *m.dm2, {});
+            const In4::FileResult r = importer.Import(input);
+            if (!r.Error.isEmpty() || r.Written != 1)
+                throw VlmError(QStringLiteral("IN4: ") + r.Error + r.Report());
         } else {
             PointPane pane;
             PointFiles::Options o;
@@ -212,6 +234,7 @@ int run(int scale) {
         writeMif(inputOf(dir.path(), QStringLiteral("mif"), n), n);
         writeShapefile(QDir(dir.path()).filePath(QStringLiteral("in%1").arg(n)), n);
         writePts(inputOf(dir.path(), QStringLiteral("pts"), n), n);
+        writeIn4(inputOf(dir.path(), QStringLiteral("in4"), n), n);
     }
     bool ok = true;
     for (const char* name : kFormats) {
