@@ -382,18 +382,27 @@ inline double readCold(const QString& folder) {
     return left;
 }
 
-// A copy of the folder's files in "<folder>-run", made anew, for a run that
-// writes to its register: every run starts from the same records. Ends the
+// A copy of the folder's files in "<folder>-run", made anew and written out
+// to the disk, for a run that writes to its register: every run starts from
+// the same records. Ends the
 // benchmark with exit code 2 when a file cannot be copied.
 inline QString freshCopy(const QString& folder) {
     const QString work = folder + QStringLiteral("-run");
     QDir(work).removeRecursively();
     QDir().mkpath(work);
-    for (const QString& f : QDir(folder).entryList(QDir::Files))
-        if (!QFile::copy(QDir(folder).filePath(f), QDir(work).filePath(f))) {
-            std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(f), qPrintable(work));
+    for (const QString& f : QDir(folder).entryList(QDir::Files)) {
+        const QString to = QDir(work).filePath(f);
+        if (!QFile::copy(QDir(folder).filePath(f), to)) {
+            std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(f), qPrintable(to));
             std::exit(2);
         }
+        // Written out before the run, whose disk would be busy with it.
+        const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY);
+        if (fd >= 0) {
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+    }
     return work;
 }
 
