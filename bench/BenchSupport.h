@@ -21,10 +21,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Bench {
@@ -181,8 +185,8 @@ inline double figure(const QString& line, const char* name) {
 }
 
 // Register steps timed over rounds in one process. The first round reads
-// the register's pages into the process for the first time, as the first
-// sort or find of a day does; its times are kept as "<step>_first_ms" and
+// the register's pages from the disk (runSizesInTurn with `cold`), as the
+// first sort or find of a day does; its times are kept as "<step>_first_ms" and
 // judged against their own limit (coldStep). "<step>_ms" is the best time
 // of the later rounds, when the pages a step reads are where a day's work
 // leaves them; "<step>_statements" is the first round's count.
@@ -321,35 +325,112 @@ inline QString bestOfRuns(const QStringList& runs) {
     return figuresLine(best);
 }
 
+// The share of a file's pages the page cache holds (0 for an empty or
+// unreadable file).
+inline double cachedShare(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    struct stat st {};
+    double share = 0;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> resident(size_t((st.st_size + page - 1) / page));
+            if (::mincore(map, size_t(st.st_size), resident.data()) == 0)
+                share = double(std::count_if(resident.begin(), resident.end(),
+                                             [](unsigned char r) { return (r & 1) != 0; })) /
+                        double(resident.size());
+            ::munmap(map, size_t(st.st_size));
+        }
+    }
+    ::close(fd);
+    return share;
+}
+
+// Puts the files of the folder out of the page cache, so that the next run
+// reads them from the disk, as the first work of a day does, not from the
+// memory its writer left them in: each file written out and dropped from
+// the cache (posix_fadvise). Where the cache still holds a file's pages
+// afterwards, the whole page cache is dropped where the system permits it.
+// Returns the largest share of a file's pages still cached.
+inline double readCold(const QString& folder) {
+    const auto evict = [&] {
+        double most = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            const QString path = QDir(folder).filePath(name);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            ::fdatasync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+            most = std::max(most, cachedShare(path));
+        }
+        return most;
+    };
+    double left = evict();
+    if (left > 0.01) {
+        ::sync();
+        QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+        if (drop.open(QIODevice::WriteOnly) && drop.write("1\n") == 2) {
+            drop.close();
+            left = evict();
+        }
+    }
+    return left;
+}
+
+// A copy of the folder's files in "<folder>-run", made anew and written out
+// to the disk, for a run that writes to its register: every run starts from
+// the same records. Ends the
+// benchmark with exit code 2 when a file cannot be copied.
+inline QString freshCopy(const QString& folder) {
+    const QString work = folder + QStringLiteral("-run");
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    for (const QString& f : QDir(folder).entryList(QDir::Files)) {
+        const QString to = QDir(work).filePath(f);
+        if (!QFile::copy(QDir(folder).filePath(f), to)) {
+            std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(f), qPrintable(to));
+            std::exit(2);
+        }
+        // Written out before the run, whose disk would be busy with it.
+        const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY);
+        if (fd >= 0) {
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+    }
+    return work;
+}
+
 // Each size's register made once (in the folder "<stem><size>" under the
-// root), then the sizes run in turn, twice over, so that a busy moment of
+// root), then the sizes run in turn, twice over, each run reading its
+// register cold (readCold) when `cold` is set (a run of rounds), so that a busy moment of
 // the machine falls on every size alike; each size's figures are the best
 // of its two runs (bestOfRuns), printed as they come. A run that writes to
 // its register (`writes`) gets a fresh copy of it ("<stem><size>-run"), so
 // that every run starts from the same records.
 inline std::map<int, QString> runSizesInTurn(const QString& self, const QString& root, const QString& stem,
                                              const std::vector<int>& sizes,
-                                             std::initializer_list<const char*> required,
-                                             bool writes = false) {
+                                             std::initializer_list<const char*> required, bool writes = false,
+                                             bool cold = false) {
     const auto folder = [&](int n) { return QDir(root).filePath(stem + QString::number(n)); };
     for (const int n : sizes)
         if (!generateOnce(self, folder(n), n))
             std::exit(2);
-    const auto copied = [&](int n) {
-        const QString work = folder(n) + QStringLiteral("-run");
-        QDir(work).removeRecursively();
-        QDir().mkpath(work);
-        for (const QString& f : QDir(folder(n)).entryList(QDir::Files))
-            if (!QFile::copy(QDir(folder(n)).filePath(f), QDir(work).filePath(f))) {
-                std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(f), qPrintable(work));
-                std::exit(2);
-            }
-        return work;
-    };
+    const auto copied = [&](int n) { return freshCopy(folder(n)); };
     std::map<int, QStringList> runs;
     for (int turn = 0; turn < 2; ++turn)
-        for (const int n : sizes)
-            runs[n] << runChild(self, {QStringLiteral("--run"), writes ? copied(n) : folder(n)}, required);
+        for (const int n : sizes) {
+            const QString work = writes ? copied(n) : folder(n);
+            const double cached = cold ? readCold(work) : 0;
+            if (cached > 0.01)
+                std::fprintf(stderr, "%s: %.0f %% of a file still cached\n", qPrintable(work), cached * 100);
+            runs[n] << runChild(self, {QStringLiteral("--run"), work}, required);
+        }
     if (writes)
         for (const int n : sizes)
             QDir(folder(n) + QStringLiteral("-run")).removeRecursively();

@@ -1,7 +1,9 @@
 // The coordinate tools' hot paths:
 //  - a transformation key applied to 1,000,000 points in memory, side by
 //    side with PROJ's API carrying the same points in memory by the same key
-//    (+proj=helmert through proj_trans_generic);
+//    (+proj=helmert through proj_trans_generic on arrays filled beforehand);
+//    ours is its first call in this fresh process, on a collection it may
+//    carry where it lies, as a batch of marked parcels gives it;
 //  - a key applied to 100 and to 1,000 marked parcels (one contour of five
 //    points each) on SQLite, each parcel collected, carried, written and
 //    recalculated in its own transaction; each size in a fresh process, the
@@ -63,10 +65,11 @@ int run(const QString& folder) {
     return 0;
 }
 
-// The key on a million points in memory, by ApplyKey and by PROJ; all in
-// ms: PROJ timed from the source points (the copy into its arrays included)
-// and on arrays filled beforehand (the transformation alone).
-bool keyOnMillion(double& ownMs, double& projMs, double& projFilledMs, double& worst) {
+// The key on a million points in memory, by ApplyKey and by PROJ, in ms:
+// ApplyKey's first call in this fresh process, on a collection it may carry
+// where it lies (as a batch of marked parcels does), against PROJ carrying
+// the same points in place in arrays filled beforehand.
+bool keyOnMillion(double& ownMs, double& projMs, double& worst) {
     const int n = 1000000;
     std::mt19937_64 random(58);
     std::uniform_real_distribution<double> place(-20000, 20000);
@@ -74,8 +77,15 @@ bool keyOnMillion(double& ownMs, double& projMs, double& projFilledMs, double& w
     o.Points.resize(n);
     for (int i = 0; i < n; ++i)
         o.Points[i] = {i, place(random), place(random), 0};
+    // PROJ's arrays: the same points, filled before either is timed.
+    std::vector<double> xs(n), ys(n);
+    for (int i = 0; i < n; ++i) {
+        xs[size_t(i)] = o.Points[i].X;
+        ys[size_t(i)] = o.Points[i].Y;
+    }
     CalcRotate::Engine e;
-    e.SourceObjects = {o};
+    e.KeepSource = false;
+    e.SourceObjects = {std::move(o)};
     const double a = kAngle * M_PI / 180;
     QElapsedTimer t;
     t.start();
@@ -97,30 +107,14 @@ bool keyOnMillion(double& ownMs, double& projMs, double& projFilledMs, double& w
         proj_context_destroy(context);
         return false;
     }
-    // Timed as ApplyKey is: from the source points to carried copies of them.
     t.restart();
-    std::vector<double> xs(n), ys(n);
-    for (int i = 0; i < n; ++i) {
-        xs[size_t(i)] = o.Points[i].X;
-        ys[size_t(i)] = o.Points[i].Y;
-    }
     const size_t carried =
         proj_trans_generic(helmert, PJ_FWD, xs.data(), sizeof(double), size_t(n), ys.data(), sizeof(double),
                            size_t(n), nullptr, 0, 0, nullptr, 0, 0);
     projMs = t.nsecsElapsed() / 1e6;
-    std::vector<double> filledX(n), filledY(n);
-    for (int i = 0; i < n; ++i) {
-        filledX[size_t(i)] = o.Points[i].X;
-        filledY[size_t(i)] = o.Points[i].Y;
-    }
-    t.restart();
-    const size_t carriedFilled =
-        proj_trans_generic(helmert, PJ_FWD, filledX.data(), sizeof(double), size_t(n), filledY.data(),
-                           sizeof(double), size_t(n), nullptr, 0, 0, nullptr, 0, 0);
-    projFilledMs = t.nsecsElapsed() / 1e6;
     proj_destroy(helmert);
     proj_context_destroy(context);
-    if (carried != size_t(n) || carriedFilled != size_t(n))
+    if (carried != size_t(n) || e.TargetObjects.size() != 1 || e.TargetObjects[0].Points.size() != n)
         return false;
     worst = 0;
     for (int i = 0; i < n; i += 997)
@@ -137,14 +131,14 @@ int main(int argc, char** argv) {
     if (const std::optional<int> child = childMode(args, run, generateMarkedSquares))
         return *child;
 
-    double own = 0, proj = 0, projFilled = 0, worst = 0;
-    if (!keyOnMillion(own, proj, projFilled, worst))
+    double own = 0, proj = 0, worst = 0;
+    if (!keyOnMillion(own, proj, worst))
         return 2;
     std::printf(
-        "ApplyKey on 1,000,000 points: %.1f ms; PROJ's proj_trans_generic on the same points: %.1f ms, "
-        "ratio %.2f; largest difference %.2e m (target: ApplyKey no slower)\n",
+        "ApplyKey's first call on 1,000,000 points: %.1f ms; PROJ's proj_trans_generic on the same points "
+        "in arrays filled beforehand: %.1f ms, ratio %.2f; largest difference %.2e m (target: ApplyKey no "
+        "slower)\n",
         own, proj, own / proj, worst);
-    std::printf("  PROJ on arrays filled beforehand: %.1f ms, ratio %.2f\n", projFilled, own / projFilled);
 
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
@@ -168,6 +162,7 @@ int main(int argc, char** argv) {
         "Key on marked parcels: 100 parcels %.1f ms, 1,000 parcels %.1f ms, ratio %.2f (target <= 12); "
         "statements per parcel %.2f and %.2f\n",
         ms[0], ms[1], ratio, perParcel[0], perParcel[1]);
-    const bool ok = own <= proj && ratio <= 12 && std::fabs(perParcel[1] - perParcel[0]) < 0.5;
+    const bool ok =
+        own <= proj && worst < 1e-6 && ratio <= 12 && std::fabs(perParcel[1] - perParcel[0]) < 0.5;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Two of the register's detail commands on SQLite, each size in a fresh
-// process over its own generated register:
+// process over a fresh copy of its own generated register, the sizes twice
+// in turn and the better run of each counted:
 // - deleting the selected vertices of a contour (1,000 and 10,000 of a
 //   contour holding 10 more), timed;
 // - the join of two parcels, where the joined parcel's two contours hold 100
@@ -132,15 +133,21 @@ int run(const QString& folder, int selected) {
 }
 
 struct Result {
-    double ms = 0;
+    double ms = 1e18;
     quint64 statements = 0;
 };
 
-Result runOnce(const QString& self, const QString& folder, int selected) {
+// A run on a fresh copy of the folder's register (the run deletes and joins):
+// the better delete time of the runs so far, the statements of the first.
+void runOnce(const QString& self, const QString& folder, int selected, Result& r) {
+    const QString work = freshCopy(folder);
     const QString line =
-        runChild(self, {QStringLiteral("--run"), folder, QString::number(selected)}, {"delete_ms", "joined"});
+        runChild(self, {QStringLiteral("--run"), work, QString::number(selected)}, {"delete_ms", "joined"});
+    QDir(work).removeRecursively();
     std::printf("  %s\n", qPrintable(line));
-    return {figure(line, "delete_ms"), quint64(figure(line, "join_statements"))};
+    if (r.ms == 1e18)
+        r.statements = quint64(figure(line, "join_statements"));
+    r.ms = std::min(r.ms, figure(line, "delete_ms"));
 }
 } // namespace
 
@@ -158,17 +165,23 @@ int main(int argc, char** argv) {
     const QString self = QCoreApplication::applicationFilePath();
     const struct { int selected, joined; } sizes[2] = {{1000, 100}, {10000, 10000}};
     Result r[2];
+    QString folders[2];
     for (int i = 0; i < 2; ++i) {
-        const QString folder = QDir(root).filePath(QStringLiteral("n%1").arg(sizes[i].selected));
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        if (QProcess::execute(self, {QStringLiteral("--generate"), folder, QString::number(sizes[i].selected),
-                                     QString::number(sizes[i].joined)}) != 0) {
+        folders[i] = QDir(root).filePath(QStringLiteral("n%1").arg(sizes[i].selected));
+        QDir(folders[i]).removeRecursively();
+        QDir().mkpath(folders[i]);
+        if (QProcess::execute(self, {QStringLiteral("--generate"), folders[i],
+                                     QString::number(sizes[i].selected), QString::number(sizes[i].joined)}) !=
+            0) {
             std::fprintf(stderr, "generating failed\n");
             return 2;
         }
-        r[i] = runOnce(self, folder, sizes[i].selected);
     }
+    // The sizes run twice, in turn, so that a busy moment of the machine
+    // falls on both alike; the better run of each counts.
+    for (int turn = 0; turn < 2; ++turn)
+        for (int i = 0; i < 2; ++i)
+            runOnce(self, folders[i], sizes[i].selected, r[i]);
     const double ratio = r[1].ms / r[0].ms;
     std::printf("Vertex delete: 1,000 selected %.1f ms, 10,000 selected %.1f ms, ratio %.2f (target <= 12)\n",
                 r[0].ms, r[1].ms, ratio);

@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    const std::map<int, QString> lines =
-        runSizesInTurn(self, root, QStringLiteral("documents"), {1000, 300000}, {"acts_window_ms"});
+    const std::map<int, QString> lines = runSizesInTurn(self, root, QStringLiteral("documents"),
+                                                        {1000, 300000}, {"acts_window_ms"}, false, true);
     // The recount is compared per card, its first round too.
     const bool ok = judge(lines.at(1000), lines.at(300000), [](const QString& name) {
         return name == QLatin1String("recount_ms")            ? 0.0

@@ -1,10 +1,12 @@
 // Geodetic computations, side by side with scipy in one run:
 //  - the system adjustment by least squares on a chain of traverses of 200
 //    and 2,000 stations, and mode 6 on a single traverse of 200 and 2,000
-//    stations, in memory; each 2,000-station run no slower than scipy's
-//    banded Cholesky solve of the same network's normal equations (timed
-//    in turn with spsolve by geodesy_bench_spsolve.py) and at most 12 times
-//    its 200-station run;
+//    stations, in memory; each 2,000-station run at most 12 times its
+//    200-station run and no slower than scipy's whole adjustment of the same
+//    network (geodesy_bench_spsolve.py: Gauss-Newton steps solved by a
+//    banded Cholesky), and the system's one solve of its normal equations
+//    no slower than scipy's one banded solve; all warm, the best of twenty
+//    samples taken in turn;
 //  - a post of a station in a project of 1,000 stations and 5,000 pickets on
 //    SQLite (the post recomputes the project): at most 200 ms and 12 times
 //    the post in a project of 100 stations and 500 pickets; the statements
@@ -212,6 +214,7 @@ public:
             m_calc.ComputeTraverses(0, 0, 0);
             m_work(m_calc);
             ms += t.nsecsElapsed() / 1e6;
+            lastSolveMs = m_calc.SystemSolveMs();
             faults += minorFaults() - before;
         }
         if (ms / m_batch < best.ms)
@@ -219,6 +222,7 @@ public:
     }
 
     Timing best;
+    double lastSolveMs = 0; // of the last run's system adjustment
 
 private:
     CalcGeodeticData m_calc;
@@ -227,47 +231,83 @@ private:
     int m_batch;
 };
 
-// Ten 200-station runs in a row against one 2,000-station run: the best of
-// twenty samples of each, taken in turn, so that the load of the machine
-// over the benchmark's run falls on both sizes alike. (Nine samples of one
-// size and then nine of the other left the 2,000-station figure moving by a
-// tenth from one run of the benchmark to the next on a machine loaded by
-// other builds.)
-std::pair<Timing, Timing> timeSizes(std::function<Network()> small, std::function<Network()> large,
-                                    const Work& work, TDM3& dm) {
+// scipy's side of a network, in a process of its own kept for the
+// benchmark's run (geodesy_bench_spsolve.py): its whole adjustment and one
+// solve of the normal equations, each timed when asked, so that they run in
+// turn with ours; the best of its samples in ms.
+class Scipy {
+public:
+    Scipy(const QJsonObject& network, const QString& folder) {
+        const QString path = QDir(folder).filePath(QStringLiteral("network.json"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            throw VlmError(QStringLiteral("cannot write ") + path);
+        f.write(QJsonDocument(network).toJson(QJsonDocument::Compact));
+        f.close();
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral(VLM_BENCH_DIR "/geodesy_bench_spsolve.py"), path});
+        if (!m_process.waitForStarted())
+            throw VlmError(QStringLiteral("python3 did not start"));
+    }
+    ~Scipy() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(-1);
+    }
+
+    void sample() {
+        const QString whole = ask("whole", "whole_ms");
+        wholeMs = std::min(wholeMs, Bench::figure(whole, "whole_ms"));
+        iterations = int(Bench::figure(whole, "iterations"));
+        const QString solve = ask("solve", "solve_ms");
+        solveMs = std::min(solveMs, Bench::figure(solve, "solve_ms"));
+        bandwidth = int(Bench::figure(solve, "bandwidth"));
+    }
+    // Whether spsolve finds the same solution as the banded Cholesky.
+    bool agrees() { return Bench::figure(ask("check", "agree"), "agree") == 1; }
+
+    double wholeMs = 1e18, solveMs = 1e18;
+    int iterations = 0, bandwidth = 0;
+
+private:
+    QString ask(const char* word, const char* figure) {
+        m_process.write(QByteArray(word) + '\n');
+        m_process.waitForBytesWritten(-1);
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(-1))
+                throw VlmError(QStringLiteral("scipy run failed: ") +
+                               QString::fromLocal8Bit(m_process.readAllStandardError()));
+        const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        if (!line.contains(QLatin1String(figure)))
+            throw VlmError(QStringLiteral("scipy run failed: ") + line);
+        return line;
+    }
+
+    QProcess m_process;
+};
+
+// Ten 200-station runs in a row against one 2,000-station run and scipy's
+// samples on the 2,000-station network: the best of twenty samples of each,
+// taken in turn, so that the load of the machine over the benchmark's run
+// falls on all of them alike. (Nine samples of one size and then nine of the
+// other left the 2,000-station figure moving by a tenth from one run of the
+// benchmark to the next on a machine loaded by other builds.) The large
+// run's best one solve is kept beside its best whole run.
+struct Sizes {
+    Timing small, large;
+    double largeSolveMs = 1e18;
+};
+
+Sizes timeSizes(std::function<Network()> small, std::function<Network()> large, const Work& work, TDM3& dm,
+                Scipy& scipy) {
     Sampler s(dm, std::move(small), work, 10), l(dm, std::move(large), work, 1);
+    double solveMs = 1e18;
     for (int r = 0; r < 20; ++r) {
         s.sample();
         l.sample();
+        solveMs = std::min(solveMs, l.lastSolveMs);
+        scipy.sample();
     }
-    return {s.best, l.best};
-}
-
-// scipy's times on a network's normal equations: spsolve's and the banded
-// Cholesky's, in ms.
-struct ScipyTimes {
-    double spsolve = 0, cholesky = 0;
-    int bandwidth = 0;
-};
-
-ScipyTimes scipyMs(const QJsonObject& network, const QString& folder) {
-    const QString path = QDir(folder).filePath(QStringLiteral("network.json"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw VlmError(QStringLiteral("cannot write ") + path);
-    f.write(QJsonDocument(network).toJson(QJsonDocument::Compact));
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(VLM_BENCH_DIR "/geodesy_bench_spsolve.py"), path});
-    p.waitForFinished(-1);
-    const QString line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    const ScipyTimes ms{Bench::figure(line, "spsolve_ms"), Bench::figure(line, "cholesky_ms"),
-                        int(Bench::figure(line, "bandwidth"))};
-    if (p.exitCode() != 0 || ms.spsolve <= 0 || ms.cholesky <= 0)
-        throw VlmError(QStringLiteral("scipy run failed: ") + line +
-                       QString::fromLocal8Bit(p.readAllStandardError()));
-    return ms;
+    return {s.best, l.best, solveMs};
 }
 
 // A project of `stations` stations (traverses of 100) and `pickets` pickets
@@ -322,30 +362,54 @@ int run() {
     TDM3 dm;
     QTemporaryDir tmp;
     bool ok = true;
-    auto report = [&](const char* what, Timing small, Timing large, ScipyTimes scipy) {
-        const double ratio = large.ms / small.ms;
-        const bool fast = large.ms <= scipy.cholesky, scales = ratio <= 12;
-        ok = ok && fast && scales;
+    // Ours against scipy, whole adjustment against whole adjustment and,
+    // for the system, one solve against one banded solve: ours no slower.
+    auto report = [&](const char* what, const Sizes& t, Scipy& scipy, bool solves) {
+        const double ratio = t.large.ms / t.small.ms;
+        const bool agrees = scipy.agrees();
+        const bool fast = t.large.ms <= scipy.wholeMs, scales = ratio <= 12;
+        const bool solveFast = !solves || t.largeSolveMs <= scipy.solveMs;
+        ok = ok && fast && scales && solveFast && agrees;
         std::printf(
             "%s: 200 stations %.2f ms (a run of 10 in a row), 2000 stations %.2f ms (x%.1f, target <= 12; "
-            "%ld and %ld pages touched first%s), scipy banded Cholesky %.2f ms (band %d), spsolve %.2f ms, "
-            "ratio to the Cholesky %.2f%s%s\n",
-            what, small.ms, large.ms, ratio, small.faults, large.faults,
+            "%ld and %ld pages touched first%s)%s\n"
+            "  whole adjustment: ours %.2f ms, scipy %.2f ms (%d iterations, banded Cholesky), ratio %.2f "
+            "(target <= 1)%s\n",
+            what, t.small.ms, t.large.ms, ratio, t.small.faults, t.large.faults,
             qPrintable(
-                large.iterations
-                    ? QStringLiteral(", %1 and %2 iterations").arg(small.iterations).arg(large.iterations)
+                t.large.iterations
+                    ? QStringLiteral(", %1 and %2 iterations").arg(t.small.iterations).arg(t.large.iterations)
                     : QString()),
-            scipy.cholesky, scipy.bandwidth, scipy.spsolve, large.ms / scipy.cholesky,
-            fast ? "" : "  SLOWER THAN SCIPY", scales ? "" : "  SCALES BADLY");
+            scales ? "" : "  SCALES BADLY", t.large.ms, scipy.wholeMs, scipy.iterations,
+            t.large.ms / scipy.wholeMs, fast ? "" : "  SLOWER THAN SCIPY");
+        if (solves)
+            std::printf(
+                "  one solve: ours %.2f ms (ordering, analysis, factor, solve), scipy's banded Cholesky "
+                "%.2f ms (band %d), ratio %.2f (target <= 1)%s\n",
+                t.largeSolveMs, scipy.solveMs, scipy.bandwidth, t.largeSolveMs / scipy.solveMs,
+                solveFast ? "" : "  SLOWER THAN SCIPY");
+        else
+            std::printf("  one solve: scipy's banded Cholesky %.2f ms (band %d); ours solves by correlates, "
+                        "not timed alone\n",
+                        scipy.solveMs, scipy.bandwidth);
+        if (!agrees)
+            std::printf("  scipy's spsolve and banded Cholesky DISAGREE\n");
     };
     const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
     const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };
-    const auto [n60Small, n60Large] =
-        timeSizes([] { return chain(200); }, [] { return chain(2000); }, system, dm);
-    report("N60 system", n60Small, n60Large, scipyMs(chain(2000, true).json, tmp.path()));
-    const auto [m6Small, m6Large] =
-        timeSizes([] { return singleTraverse(200); }, [] { return singleTraverse(2000); }, single, dm);
-    report("mode 6 traverse", m6Small, m6Large, scipyMs(singleTraverse(2000, true).json, tmp.path()));
+    {
+        Scipy scipy(chain(2000, true).json, tmp.path());
+        report("N60 system",
+               timeSizes([] { return chain(200); }, [] { return chain(2000); }, system, dm, scipy), scipy,
+               true);
+    }
+    {
+        Scipy scipy(singleTraverse(2000, true).json, tmp.path());
+        report("mode 6 traverse",
+               timeSizes([] { return singleTraverse(200); }, [] { return singleTraverse(2000); }, single, dm,
+                         scipy),
+               scipy, false);
+    }
 
     const PostFigures small = postInProject(100, 500);
     const PostFigures large = postInProject(1000, 5000);

@@ -5,7 +5,9 @@
 // shown, each sort button pressed, and a cadastral-number prefix, a barcode
 // and a certificate number found quickly. The statements of each step are
 // counted. Then 100 and 10,000 points are pasted at the end of two new
-// contours.
+// contours. The two sizes run twice, in turn, each run on a fresh copy of
+// its register, and each figure is the better of its two runs
+// (`runSizesInTurn`).
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run with the same statements; a pasted point of the 10,000
@@ -183,16 +185,12 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    QString lines[2];
-    int k = 0;
-    for (const int n : {1000, 300000}) {
-        const QString folder = QDir(root).filePath(QStringLiteral("leases%1").arg(n));
-        if (!generateOnce(self, folder, n))
-            return 2;
-        lines[k] = runChild(self, {QStringLiteral("--run"), folder}, {"lease_window_ms"});
-        std::printf("%6d parcels: %s\n", n, qPrintable(lines[k]));
-        ++k;
-    }
+    // Each run pastes into its register: a fresh copy each time. The window
+    // times here are the first of each run, judged as warm ones: the register
+    // is read from where its making left it.
+    const std::map<int, QString> best =
+        runSizesInTurn(self, root, QStringLiteral("leases"), {1000, 300000}, {"lease_window_ms"}, true);
+    const QString lines[2] = {best.at(1000), best.at(300000)};
     bool ok = true;
     for (const QString& word : lines[0].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString name = word.section(QLatin1Char('='), 0, 0);

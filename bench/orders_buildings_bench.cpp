@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     const QString self = QCoreApplication::applicationFilePath();
     const std::map<int, QString> lines =
         runSizesInTurn(self, root, QStringLiteral("orders"), {1000, 30000, 300000},
-                       {"order_window_ms", "mark_all_total_ms"});
+                       {"order_window_ms", "mark_all_total_ms"}, false, true);
     // Marking all is compared between 30,000 and 300,000 below.
     const bool ok = judge(lines.at(1000), lines.at(300000), [](const QString& name) {
         return name.startsWith(QLatin1String("mark_all")) ? 0.0 : 1.5;

@@ -1,16 +1,20 @@
 // 1,000,000 points of a grid over Ukraine through TProjector::GeoToPlane
-// with the register's plane coordinates, against PROJ's `cct` on the same
-// points in the same run. Prints both costs per point; ours must be at most
-// cct's.
+// with the register's plane coordinates, against PROJ's own API carrying the
+// same points in memory by the same projection (proj_trans_generic on
+// arrays of radians filled beforehand, in place). Both are timed alike:
+// warm, in turn, the best of five rounds each; ours writes into arrays of
+// the caller, touched beforehand as PROJ's are. Prints both costs per point
+// and the largest difference between the results; ours must be at most
+// PROJ's.
 #include "common/Projector.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <proj.h>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -27,52 +31,48 @@ int main(int argc, char** argv) {
     p.ResetParams();
     p.Params = params;
     p.ApplyParams();
-    double checksum = 0;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < n; ++i) {
-        double x = 0, y = 0;
-        p.GeoToPlane(x, y, lon[size_t(i)], lat[size_t(i)]);
-        checksum += x + y;
-    }
-    const double ours = double(timer.nsecsElapsed()) / n;
 
-    // cct reads the same points from a file (written untimed).
-    QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("points.txt"));
-    {
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly))
-            return 2;
-        QByteArray text;
-        text.reserve(n * 32);
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* projection = proj_create(context, p.Definition().toUtf8().constData());
+    if (!projection) {
+        std::printf("PROJ refused %s\n", qPrintable(p.Definition()));
+        return 2;
+    }
+    std::vector<double> x(n), y(n), px(n), py(n);
+    double ours = 1e18, theirs = 1e18;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
         for (int i = 0; i < n; ++i)
-            text += QByteArray::number(lon[size_t(i)], 'f', 9) + ' ' +
-                    QByteArray::number(lat[size_t(i)], 'f', 9) + " 0 0\n";
-        f.write(text);
+            p.GeoToPlane(x[size_t(i)], y[size_t(i)], lon[size_t(i)], lat[size_t(i)]);
+        ours = std::min(ours, double(timer.nsecsElapsed()) / n);
+
+        for (int i = 0; i < n; ++i) {
+            px[size_t(i)] = proj_torad(lon[size_t(i)]);
+            py[size_t(i)] = proj_torad(lat[size_t(i)]);
+        }
+        timer.restart();
+        const size_t carried =
+            proj_trans_generic(projection, PJ_FWD, px.data(), sizeof(double), size_t(n), py.data(),
+                               sizeof(double), size_t(n), nullptr, 0, 0, nullptr, 0, 0);
+        theirs = std::min(theirs, double(timer.nsecsElapsed()) / n);
+        if (carried != size_t(n)) {
+            std::printf("PROJ did not carry every point\n");
+            return 2;
+        }
     }
-    // Options first: cct refuses them after the operation's "+" words.
-    const QString out = dir.filePath(QStringLiteral("out.txt"));
-    QStringList args = {QStringLiteral("-o"), out};
-    for (const QString& s : params)
-        args << QLatin1Char('+') + s;
-    args << in;
-    QProcess cct;
-    timer.restart();
-    cct.start(QStringLiteral("cct"), args);
-    if (!cct.waitForFinished(600000) || cct.exitCode() != 0) {
-        std::printf("cct failed: %s\n", cct.readAllStandardError().constData());
+    proj_destroy(projection);
+    proj_context_destroy(context);
+    double worst = 0;
+    for (int i = 0; i < n; ++i)
+        worst = std::max(
+            {worst, std::fabs(x[size_t(i)] - px[size_t(i)]), std::fabs(y[size_t(i)] - py[size_t(i)])});
+    std::printf("GeoToPlane: %.1f ns per point\nPROJ's proj_trans_generic: %.1f ns per point\n"
+                "largest difference %.2e m\nratio %.3f (target <= 1)\n",
+                ours, theirs, worst, ours / theirs);
+    if (worst > 1e-6) {
+        std::printf("the results differ\n");
         return 2;
     }
-    const double theirs = double(timer.nsecsElapsed()) / n;
-    QFile result(out);
-    if (!result.open(QIODevice::ReadOnly) || result.readAll().count('\n') != n) {
-        std::printf("cct did not convert every point\n");
-        return 2;
-    }
-    std::printf(
-        "GeoToPlane: %.1f ns per point (checksum %.3f)\ncct:        %.1f ns per point\nratio %.3f (target "
-        "<= 1)\n",
-        ours, checksum, theirs, ours / theirs);
     return ours <= theirs ? 0 : 1;
 }

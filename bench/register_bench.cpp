@@ -3,9 +3,9 @@
 // parcel to restore near the end of the cadastral-number order. Each size
 // runs in a fresh process: the data modules start untimed, then the window
 // is created, shown and activated (timed), then the parcel list moves 1,000
-// times with the window active and settles (timed, statements counted; the
-// information panels refresh once the list settles, as after a user's run
-// of steps).
+// times with the window active, the events running after each move as after
+// a key press (timed, statements counted). The sizes run twice, in turn,
+// and each figure is the better of its two runs (`runSizesInTurn`).
 //
 // Targets: creating and first activating on 300,000 parcels takes at most
 // 1.5 times the 1,000-parcel run; a move runs at most 5 statements, the
@@ -133,7 +133,8 @@ int run(const QString& folder) {
     const quint64 createStatements = SqlStatementCounter::count(db);
     const int restored = dm1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger();
 
-    // Moves back and forth around the restored parcel, the window active.
+    // Moves back and forth around the restored parcel, the window active,
+    // the events running after each move as after a key press.
     const int moves = 1000;
     SqlStatementCounter::start(db);
     QElapsedTimer m;
@@ -143,8 +144,8 @@ int run(const QString& folder) {
             dm1->QbObject->prior();
         else
             dm1->QbObject->next();
+        QCoreApplication::processEvents();
     }
-    QCoreApplication::processEvents();
     const qint64 moveNs = m.nsecsElapsed();
     const quint64 moveStatements = SqlStatementCounter::count(db);
     std::printf("create_ms=%.2f create_statements=%llu move_us=%.1f statements_per_move=%.3f restored=%d "
@@ -156,28 +157,6 @@ int run(const QString& folder) {
     return 0;
 }
 
-struct Measure {
-    double createMs = 0, moveUs = 0, perMove = 0;
-    QString line;
-};
-
-Measure runOnce(const QString& self, const QString& folder) {
-    Measure r;
-    r.line = runChild(self, {QStringLiteral("--run"), folder}, {"create_ms"});
-    r.createMs = figure(r.line, "create_ms");
-    r.moveUs = figure(r.line, "move_us");
-    r.perMove = figure(r.line, "statements_per_move");
-    return r;
-}
-
-Measure median(const QString& self, const QString& folder, int runs) {
-    std::vector<Measure> all;
-    for (int i = 0; i < runs; ++i)
-        all.push_back(runOnce(self, folder));
-    std::sort(all.begin(), all.end(),
-              [](const Measure& a, const Measure& b) { return a.createMs < b.createMs; });
-    return all[all.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -190,21 +169,21 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    Measure small, large;
-    for (const int n : {1000, 300000}) {
-        const QString folder = QDir(root).filePath(QStringLiteral("register%1").arg(n));
-        if (!generateOnce(self, folder, n))
-            return 2;
-        (n == 1000 ? small : large) = median(self, folder, 3);
-        std::printf("%6d parcels: %s\n", n, qPrintable((n == 1000 ? small : large).line));
-    }
-    const double ratio = large.createMs / small.createMs;
-    const bool movesOk = small.perMove == large.perMove && large.perMove <= kStatementsPerMove;
-    std::printf("create and activate: %.1f ms vs %.1f ms, ratio %.2f (target <= 1.5): %s\n", large.createMs,
-                small.createMs, ratio, ratio <= 1.5 ? "ok" : "FAILED");
+    // The sizes run twice, in turn; each figure is the better of its two runs.
+    const std::map<int, QString> lines =
+        runSizesInTurn(self, root, QStringLiteral("register"), {1000, 300000}, {"create_ms"});
+    const QString& small = lines.at(1000);
+    const QString& large = lines.at(300000);
+    const double ratio = figure(large, "create_ms") / figure(small, "create_ms");
+    const double smallPerMove = figure(small, "statements_per_move"),
+                 largePerMove = figure(large, "statements_per_move");
+    const bool movesOk = smallPerMove == largePerMove && largePerMove <= kStatementsPerMove;
+    std::printf("create and activate: %.1f ms vs %.1f ms, ratio %.2f (target <= 1.5): %s\n",
+                figure(large, "create_ms"), figure(small, "create_ms"), ratio,
+                ratio <= 1.5 ? "ok" : "FAILED");
     std::printf("moves: %.3f vs %.3f statements per move (target: equal, <= %d), %.1f vs %.1f us per move: "
                 "%s\n",
-                large.perMove, small.perMove, kStatementsPerMove, large.moveUs, small.moveUs,
-                movesOk ? "ok" : "FAILED");
+                largePerMove, smallPerMove, kStatementsPerMove, figure(large, "move_us"),
+                figure(small, "move_us"), movesOk ? "ok" : "FAILED");
     return ratio <= 1.5 && movesOk ? 0 : 1;
 }

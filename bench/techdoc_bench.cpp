@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    const std::map<int, QString> lines =
-        runSizesInTurn(self, root, QStringLiteral("techdocs"), {1000, 300000}, {"techdoc_window_ms"}, true);
+    const std::map<int, QString> lines = runSizesInTurn(self, root, QStringLiteral("techdocs"),
+                                                        {1000, 300000}, {"techdoc_window_ms"}, true, true);
     const bool ok = judge(lines.at(1000), lines.at(300000), [](const QString&) { return 1.5; });
     return ok ? 0 : 1;
 }

@@ -94,14 +94,20 @@ void TProjector::ApplyParams() {
         throw VlmError(
             QStringLiteral("Параметры не задают картографическую проекцию: %1").arg(QString::fromUtf8(def)));
     }
+    proj_errno_reset(pj);
     m_pj = pj;
 }
 
+// The error state is cleared where a failure is reported, so a call that
+// finds it set has failed itself.
 void TProjector::transform(double& a, double& b, bool forward) const {
     if (!m_pj)
         throw VlmError(QStringLiteral("Параметры проекции не применены"));
-    proj_errno_reset(m_pj);
-    PJ_COORD c = proj_coord(a, b, 0, 0);
+    PJ_COORD c;
+    c.v[0] = a;
+    c.v[1] = b;
+    c.v[2] = 0;
+    c.v[3] = 0;
     c = proj_trans(m_pj, forward ? PJ_FWD : PJ_INV, c);
     const int code = proj_errno(m_pj);
     if (code || !std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || c.xy.x == HUGE_VAL ||
@@ -114,8 +120,9 @@ void TProjector::transform(double& a, double& b, bool forward) const {
 }
 
 void TProjector::GeoToPlane(double& X, double& Y, double Lon, double Lat) const {
-    double a = proj_torad(Lon);
-    double b = proj_torad(Lat);
+    // As proj_torad computes it, without a call per value.
+    double a = Lon * M_PI / 180;
+    double b = Lat * M_PI / 180;
     transform(a, b, true);
     X = a;
     Y = b;
@@ -125,6 +132,6 @@ void TProjector::PlaneToGeo(double& Lon, double& Lat, double X, double Y) const 
     double a = X;
     double b = Y;
     transform(a, b, false);
-    Lon = proj_todeg(a);
-    Lat = proj_todeg(b);
+    Lon = a * 180 / M_PI;
+    Lat = b * 180 / M_PI;
 }

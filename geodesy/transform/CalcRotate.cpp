@@ -154,9 +154,43 @@ TVlmObjPoint RotatePoint(const TVlmObjPoint& p, const RotateAngles& a, int round
     return r;
 }
 
-// The target is written in one pass: each point copied and changed on its
-// way into storage of the object's size, taken before it is written.
+// The target is written in one pass. A source the caller gives up
+// (KeepSource false) is carried where it lies and becomes the target; a
+// target of the source's shape from a previous computation takes the new
+// points where it holds the old ones; otherwise each point is copied and
+// changed on its way into storage of the object's size, taken before it is
+// written. First writes to fresh memory cost more than the arithmetic.
 template <typename Fn> void Engine::transform(Fn fn) {
+    if (!KeepSource) {
+        TargetObjects = std::move(SourceObjects);
+        SourceObjects = {};
+        for (TVlmObj& t : TargetObjects)
+            for (TVlmObjPoint& p : t.Points)
+                fn(p);
+        return;
+    }
+    const auto sameShape = [this] {
+        if (TargetObjects.size() != SourceObjects.size())
+            return false;
+        for (qsizetype i = 0; i < SourceObjects.size(); ++i)
+            if (TargetObjects[i].Points.size() != SourceObjects[i].Points.size())
+                return false;
+        return true;
+    };
+    if (sameShape()) {
+        for (qsizetype i = 0; i < SourceObjects.size(); ++i) {
+            const TVlmObj& o = SourceObjects[i];
+            TVlmObj& t = TargetObjects[i];
+            t.Owner = o.Owner;
+            t.Kind = o.Kind;
+            TVlmObjPoint* to = t.Points.data();
+            for (TVlmObjPoint p : o.Points) {
+                fn(p);
+                *to++ = p;
+            }
+        }
+        return;
+    }
     QVector<TVlmObj> target;
     target.reserve(SourceObjects.size());
     for (const TVlmObj& o : SourceObjects) {

@@ -12,7 +12,9 @@ class DbConnection;
 // The object engine of the coordinate tools: every object of a parcel
 // collected into memory, carried into another rectangular system and written
 // back. A transformation copies SourceObjects whole into TargetObjects and
-// changes the copy, so one collection serves several computations.
+// changes the copy, so one collection serves several computations; a caller
+// that carries a collection once lets the engine carry the source where it
+// lies instead (KeepSource).
 //
 // Object kinds, in the order they are collected:
 //   0 a boundary contour (Polygon, points of Point: X, Y, Z)
@@ -88,6 +90,9 @@ public:
     int ID_Object = 0;
     QVector<TVlmObj> SourceObjects;
     QVector<TVlmObj> TargetObjects;
+    // False: a transformation carries SourceObjects' points where they lie
+    // and hands them over as TargetObjects, the source left empty.
+    bool KeepSource = true;
 
     // Fills SourceObjects from the parcel's rows (a fixed number of
     // statements whatever the parcel holds).

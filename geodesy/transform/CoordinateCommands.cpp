@@ -109,6 +109,7 @@ bool TransformMarked(MainRoutines& main, MainGeometry::BatchProgress& progress, 
         MainGeometry::ListKeeper keeper(main);
         const std::vector<int> parcels = markedRowsOnly ? keeper.parcels(true) : keeper.listed();
         CalcRotate::Engine engine;
+        engine.KeepSource = false; // each parcel is collected, carried and written once
         const int done = MainGeometry::eachParcel(parcels, progress, [&](DbConnection& c, int parcel) {
             engine.CollectObjects(c, parcel);
             transform(engine);

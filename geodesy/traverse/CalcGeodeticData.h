@@ -191,6 +191,10 @@ public:
     int WriteStatements() const { return m_writes; }
     // Iterations of the last system adjustment.
     int SystemIterations() const { return m_iterations; }
+    // Milliseconds the last system adjustment took to solve its normal
+    // equations once: the unknowns ordered, the factor's pattern analysed,
+    // the first matrix factorized and its step solved.
+    double SystemSolveMs() const { return m_solveMs; }
 
     // A project held in memory without a database (benchmarks, checks):
     // the steps above then work on it and nothing is written.
@@ -247,4 +251,5 @@ private:
     std::shared_ptr<SystemWorkspace> m_system;
     int m_writes = 0;
     int m_iterations = 0;
+    double m_solveMs = 0;
 };

@@ -9,6 +9,7 @@
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -473,7 +474,11 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     if (points.unknowns() == 0)
         return;
     requireFixedPointInEveryPart(points);
+    m_solveMs = 0;
+    const auto ordering = std::chrono::steady_clock::now();
     orderSystemUnknowns(points);
+    m_solveMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ordering).count();
     solveSystem(points);
     const Targets targets = systemTargets(points);
     writeAdjustedAngles(points);
@@ -627,7 +632,10 @@ void CalcGeodeticData::solveSystem(SystemPoints& points) {
     const int dim = 2 * points.unknowns();
     Eigen::SparseMatrix<double>& normal = ws.pattern.matrix;
     auto& solver = ws.solver;
+    auto solving = std::chrono::steady_clock::now();
     solver.analyzeOrdered(normal);
+    m_solveMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - solving).count();
     m_iterations = 0;
     Eigen::VectorXd& rhs = ws.rhs;
     Eigen::VectorXd& dxs = ws.dx;
@@ -658,6 +666,7 @@ void CalcGeodeticData::solveSystem(SystemPoints& points) {
                             ws.pattern.addBlock(l.pt[i], l.pt[j], w * l.gx[i], w * l.gy[i], l.gx[j], l.gy[j]);
             }
         }
+        solving = std::chrono::steady_clock::now();
         if (refactor) {
             solver.factorize(normal);
             moved = 0;
@@ -665,6 +674,9 @@ void CalcGeodeticData::solveSystem(SystemPoints& points) {
         if (solver.info() != Eigen::Success)
             throw NotAdjusted{QStringLiteral("система нормальных уравнений вырождена")};
         dxs = solver.solve(rhs);
+        if (iter == 0)
+            m_solveMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - solving).count();
         if (solver.info() != Eigen::Success || !dxs.allFinite())
             throw NotAdjusted{QStringLiteral("система нормальных уравнений вырождена")};
         for (int i = 0; i < dim; ++i)

@@ -134,8 +134,20 @@ void Dataset::setDetailsFollowLater(bool later) {
 void Dataset::settleDetails() {
     const std::vector<Dataset*> details = m_details;
     for (Dataset* d : details) {
+        if (d->m_whenRead)
+            continue;
         d->catchUpWithMaster();
         d->settleDetails();
+    }
+}
+
+void Dataset::setFollowsWhenRead(bool on) {
+    if (m_whenRead == on)
+        return;
+    m_whenRead = on;
+    if (!on) {
+        catchUpWithMaster();
+        settleDetails();
     }
 }
 
@@ -815,6 +827,14 @@ void Dataset::notifyDetails(bool moved) {
 }
 
 void Dataset::masterChanged() {
+    if (m_whenRead && isActive() && canWaitForMaster()) {
+        waitForMaster();
+        return;
+    }
+    followNow();
+}
+
+void Dataset::followNow() {
     m_waitingForMaster = false;
     if (!isActive())
         return;
@@ -852,7 +872,7 @@ void Dataset::catchUpWithMaster() {
         m_master->followMaster();
     // Its master's re-reading may have brought it along already.
     if (m_waitingForMaster)
-        masterChanged();
+        followNow();
 }
 
 // Ends a reset of the rows on the first visible one, as a scroll there.

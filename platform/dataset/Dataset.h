@@ -122,6 +122,14 @@ public:
     void settleDetails();
     // A detail not yet brought onto its master's current record.
     bool waitsForMaster() const { return m_waitingForMaster; }
+    // With on set, this open detail, in browse, does not follow its master's
+    // moves and re-readings (nor do its details) until it is read (any read
+    // of its fields, rows or position) or set to follow again, whatever
+    // settles its master: what a window sets on the details only its hidden
+    // pages show. Grids and edits showing it keep its rows meanwhile.
+    // Set off, it is brought onto its master's current record at once.
+    void setFollowsWhenRead(bool on);
+    bool followsWhenRead() const { return m_whenRead; }
 
     // --- Fields ---
     // Declares a field of the result before opening, so that its settings
@@ -538,6 +546,7 @@ private:
     // moved: the current record changed by a move (details may follow later).
     void notifyDetails(bool moved = false);
     void masterChanged();
+    void followNow();
     void waitForMaster();
     bool canWaitForMaster() const;
     // A waiting detail follows its master now (its master's master first).
@@ -573,6 +582,7 @@ private:
     bool m_masterValuesKnown = false;
     bool m_detailsLater = false;
     bool m_waitingForMaster = false;
+    bool m_whenRead = false;
     QTimer* m_settleTimer = nullptr;
 
     std::vector<std::unique_ptr<DatasetField>> m_ownedFields;

@@ -459,6 +459,72 @@ TEST_P(DatasetConformance, DetailsFollowASettledMasterOnce) {
     EXPECT_TRUE(doc.isEmpty());
 }
 
+// A detail set to follow when read stays on its record through the master's
+// moves, settles and re-readings, its own details with it, until it is read
+// or set to follow again; a grid showing it keeps its rows meanwhile.
+TEST_P(DatasetConformance, DetailFollowingWhenReadWaitsUntilRead) {
+    exec("INSERT INTO Doc (ID_Person, Title, Total) VALUES (1, 'Акт', 10), (1, 'Витяг', 20), (3, 'Договір', "
+         "5)");
+    Dataset master;
+    person(master);
+    master.setDetailsFollowLater(true);
+    Dataset detail;
+    detail.setConnection(&conn());
+    detail.setTableName("Doc");
+    detail.setIndexFieldNames("ID_Person;Title");
+    detail.setMaster(&master, "ID_Person", "ID_Person");
+    Dataset doc;
+    doc.setConnection(&conn());
+    doc.setSql("Select * From Doc Where ID_Doc = :ID_Doc");
+    doc.setMasterSource(&detail);
+    detail.open();
+    doc.open();
+    master.open();
+    DatasetModel shown(&detail);
+    int reads = 0;
+    QObject::connect(&detail, &Dataset::resetDone, [&reads] { ++reads; });
+    detail.setFollowsWhenRead(true);
+
+    master.next();
+    master.next();
+    QCoreApplication::processEvents();
+    master.settleDetails();
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(detail.waitsForMaster());
+    EXPECT_TRUE(doc.waitsForMaster());
+    EXPECT_EQ(shown.rowCount(), 2);
+    // Read: it follows, its detail with it.
+    EXPECT_EQ(doc.fieldByName("Title").AsString(), "Договір");
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(shown.rowCount(), 1);
+
+    // The master re-read: it waits again.
+    master.first();
+    master.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(detail.waitsForMaster());
+    EXPECT_EQ(reads, 1);
+    // Set to follow again: it follows at once.
+    detail.setFollowsWhenRead(false);
+    EXPECT_FALSE(detail.waitsForMaster());
+    EXPECT_FALSE(doc.waitsForMaster());
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(shown.rowCount(), 2);
+    master.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 3);
+
+    // A detail in edit does not wait: it is posted and follows.
+    detail.setFollowsWhenRead(true);
+    master.first();
+    detail.first();
+    detail.edit();
+    detail.fieldByName("Title").setAsString("Акт 2");
+    master.next();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Doc WHERE Title = 'Акт 2'").toInt(), 1);
+    EXPECT_FALSE(detail.waitsForMaster());
+}
+
 TEST_P(DatasetConformance, LocateIgnoresCaseOfCyrillicAndMatchesBeginnings) {
     exec("INSERT INTO Person (Name, Town, Kind) VALUES ('Єрмак', 'Ірпінь', 4), ('Ґудзь', 'Київ', 4), "
          "('іваненко-молодший', 'Київ', 5)");

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSet>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -40,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -153,8 +155,16 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
 }
 
 TMain::~TMain() {
-    if (m_parcels)
+    if (m_parcels) {
+        std::function<void(Dataset*)> follow = [&](Dataset* master) {
+            for (Dataset* d : master->details()) {
+                d->setFollowsWhenRead(false);
+                follow(d);
+            }
+        };
+        follow(m_parcels);
         m_parcels->setDetailsFollowLater(false);
+    }
 }
 
 QAction* TMain::AddCommand(const QString& menuName, const QString& name, const QString& caption) {
@@ -474,6 +484,14 @@ void TMain::buildRight() {
     PageControl1 = new QTabWidget(Splitter2);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     buildTabs();
+    // An opened tab shows the current record: its details follow, its texts
+    // are filled.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        CommandGuard::run([this] {
+            FollowShownTab();
+            RefreshParcelPanels();
+        });
+    });
 }
 
 void TMain::buildTabs() {
@@ -615,6 +633,45 @@ bool TMain::IsActiveForm() const {
 
 void TMain::FormActivate() {
     Activate();
+    FollowShownTab();
+}
+
+void TMain::FollowShownTab() {
+    if (!m_parcels || !DM1 || !PageControl1)
+        return;
+    // What the window shows whatever the tab: the list and the holders.
+    QSet<Dataset*> shown = {m_parcels, DM1->TbUser};
+    const auto tabs = RegisterTabs::all();
+    const int current = PageControl1->currentIndex();
+    if (current >= 0 && current < int(tabs.size())) {
+        for (const RegisterTabs::GridLayout& g : tabs[size_t(current)].grids)
+            shown.insert(DM1->*g.dataset);
+        for (const RegisterTabs::PanelField& f : tabs[size_t(current)].fields)
+            if (f.dataset)
+                shown.insert(DM1->*f.dataset);
+    }
+    // With their masters, which they follow.
+    for (Dataset* d : QList<Dataset*>(shown.begin(), shown.end()))
+        for (Dataset* m = d ? d->master() : nullptr; m; m = m->master())
+            shown.insert(m);
+    const bool active = IsActiveForm() && isVisible();
+    // Masters before their details: a detail set to follow reads its
+    // master's record.
+    std::function<void(Dataset*)> apply = [&](Dataset* master) {
+        for (Dataset* d : master->details()) {
+            d->setFollowsWhenRead(active && !shown.contains(d));
+            apply(d);
+        }
+    };
+    apply(m_parcels);
+}
+
+bool TMain::PanelShown(const char* control) const {
+    if (!PageControl1)
+        return true;
+    const QWidget* w = findChild<QWidget*>(QLatin1String(control));
+    return !w || !PageControl1->isAncestorOf(w) ||
+           (PageControl1->currentWidget() && PageControl1->currentWidget()->isAncestorOf(w));
 }
 
 void TMain::RefreshParcelPanels() {
@@ -661,6 +718,8 @@ void TMain::showEvent(QShowEvent* event) {
             connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* w) {
                 if (w == sub)
                     CommandGuard::run([this] { FormActivate(); });
+                else
+                    CommandGuard::run([this] { FollowShownTab(); });
             });
     }
     // The first opening activates the window, also when it became the

@@ -50,6 +50,12 @@ public:
     // the waiting one's place.
     void RefreshParcelPanels() override;
     void SettlePanels() override;
+    // While the window is active, the list's details that neither the
+    // holders' grid nor the shown tab shows follow the list only when read
+    // or when their tab is opened; the panels' texts of hidden tabs are
+    // filled when their tab is opened. Otherwise all follow it as it moves.
+    void FollowShownTab();
+    bool PanelShown(const char* control) const override;
 
     QToolBar* ToolBar6 = nullptr;
     DatasetNavigator* DBNavigator = nullptr;

@@ -344,7 +344,7 @@ void TMainData::RefreshParcelPanels() {
     QHash<QString, QString>& t = PanelTexts;
 
     // Territory and farm of the parcel.
-    if (usable(dm.QbObject) && DM2) {
+    if (usable(dm.QbObject) && DM2 && PanelShown("edObjectArea")) {
         DM2->LocateKoatuu(fieldValue(dm.QbObject, QStringLiteral("IKN")).toString(),
                           keyOf(dm.QbObject, QStringLiteral("ID_KSP")));
         t[QStringLiteral("edObjectArea")] = DM2->AreaName;
@@ -367,7 +367,7 @@ void TMainData::RefreshParcelPanels() {
         t[QStringLiteral("edUserAdvice")] = DM2->AdviceName;
         t[QStringLiteral("edUserPlace")] = DM2->PlaceName;
     };
-    if (usable(dm.TbUser)) {
+    if (usable(dm.TbUser) && PanelShown("edUserName")) {
         for (const char* name :
              {"edUserName", "edUserAddress", "edUserCode", "edUserDate", "edUserSer", "edUserNum",
               "edUserTake", "edUserArea", "edUserRegion", "edUserAdvice", "edUserPlace"})
@@ -412,15 +412,17 @@ void TMainData::RefreshParcelPanels() {
     }
 
     // One tab per contour, captioned by its area.
-    if (usable(dm.QbObject)) {
+    if (usable(dm.QbObject) && PanelShown("TabControlPolygon")) {
         const int key = keyOf(dm.QbObject, QStringLiteral("ID_Object"));
         PolygonTabs = Geometry::Db::ContourTabCaptions(DbConnection::current(), key);
     }
 
     // The firm of the technical document and its employee.
-    t[QStringLiteral("EditTechDocFirm")] = QString();
-    t[QStringLiteral("EditTechDocUser")] = QString();
-    if (dm.QiTechDoc->isActive() && !dm.QiTechDoc->isEmpty()) {
+    if (PanelShown("EditTechDocFirm")) {
+        t[QStringLiteral("EditTechDocFirm")] = QString();
+        t[QStringLiteral("EditTechDocUser")] = QString();
+    }
+    if (PanelShown("EditTechDocFirm") && dm.QiTechDoc->isActive() && !dm.QiTechDoc->isEmpty()) {
         const QVariant firm = fieldValue(dm.QiTechDoc, QStringLiteral("ID_Firm"));
         const QVariantList f =
             SqlRun::firstRow(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"), {firm});
@@ -437,9 +439,11 @@ void TMainData::RefreshParcelPanels() {
     }
 
     // Use and decision of the holder.
+    const bool uses = PanelShown("edUserUses");
     for (const char* name : {"edUserUses", "edDecName", "edDecDate", "edDecNum"})
-        t.insert(QString::fromLatin1(name), QString());
-    if (dm.TbUser->isActive() && !dm.TbUser->isEmpty()) {
+        if (uses)
+            t.insert(QString::fromLatin1(name), QString());
+    if (uses && dm.TbUser->isActive() && !dm.TbUser->isEmpty()) {
         if (DM2 && DM2->TbUses && DM2->TbUses->isActive()) {
             const QVariantList u = SqlRun::firstRow(QStringLiteral("Select Name From Uses Where ID_Uses = ?"),
                                                     {fieldValue(dm.TbUser, QStringLiteral("ID_Uses"))});
@@ -457,16 +461,20 @@ void TMainData::RefreshParcelPanels() {
     }
 
     // Legal form of the state act, firm of the registration card.
-    t[QStringLiteral("EditGosAkt")] = QString();
-    if (dm.QiGosAkt->isActive() && !dm.QiGosAkt->isEmpty()) {
+    const bool act = PanelShown("EditGosAkt");
+    if (act)
+        t[QStringLiteral("EditGosAkt")] = QString();
+    if (act && dm.QiGosAkt->isActive() && !dm.QiGosAkt->isEmpty()) {
         const QVariantList g =
             SqlRun::firstRow(QStringLiteral("Select Name From TypeLegal Where ID_TypeLegal = ?"),
                              {fieldValue(dm.QiGosAkt, QStringLiteral("ID_TypeLegal"))});
         if (!g.isEmpty())
             t[QStringLiteral("EditGosAkt")] = text(g[0]);
     }
-    t[QStringLiteral("EditRegCard")] = QString();
-    if (dm.QiRegCard->isActive() && !dm.QiRegCard->isEmpty()) {
+    const bool card = PanelShown("EditRegCard");
+    if (card)
+        t[QStringLiteral("EditRegCard")] = QString();
+    if (card && dm.QiRegCard->isActive() && !dm.QiRegCard->isEmpty()) {
         const QVariantList f = SqlRun::firstRow(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"),
                                                 {fieldValue(dm.QiRegCard, QStringLiteral("ID_Firm"))});
         if (!f.isEmpty())

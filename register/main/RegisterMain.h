@@ -143,6 +143,13 @@ protected:
     virtual void StateChanged() {}
     // Whether the window is the active form; the stand-in has none.
     virtual bool IsActiveForm() const { return false; }
+    // Whether the control of that name is where the user sees it (not on a
+    // hidden tab): the panels' refresh fills only those; the stand-in shows
+    // them all.
+    virtual bool PanelShown(const char* control) const {
+        (void)control;
+        return true;
+    }
     // Moves the datasets to the remembered parcel and holder.
     void RestorePosition(int parcel, int holder);
 

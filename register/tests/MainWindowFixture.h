@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabWidget>
+#include <gtest/gtest.h>
 
 // The register window as a child of an MDI area, shown and active.
 struct ActiveMainWindow {
@@ -20,5 +22,12 @@ struct ActiveMainWindow {
         sub->show();
         area.setActiveSubWindow(sub);
         QCoreApplication::processEvents();
+    }
+    // Opens the tab of that title, as a click on it does.
+    void openTab(const QString& title) const {
+        for (int i = 0; i < main->PageControl1->count(); ++i)
+            if (main->PageControl1->tabText(i) == title)
+                main->PageControl1->setCurrentIndex(i);
+        ASSERT_EQ(main->PageControl1->tabText(main->PageControl1->currentIndex()), title);
     }
 };

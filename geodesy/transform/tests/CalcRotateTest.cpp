@@ -269,3 +269,45 @@ TEST(CalcRotateEngine, KeyCarriesEveryObjectWhole) {
     }
     EXPECT_EQ(e.SourceObjects[2].Points[123].X, 61.5);
 }
+
+// A source given up is carried where it lies into the same target a kept
+// one gives; a target the engine writes again, held elsewhere too, stays as
+// it was for its other holder.
+TEST(CalcRotateEngine, SourceGivenUpCarriedWhereItLies) {
+    const QVector<VlmTypes::TVlmObj> source = {{1, CalcRotate::KindContour, {{1, 10, 20, 3}, {2, -5, 7, 4}}},
+                                               {2, CalcRotate::KindRoads, {}},
+                                               {3, CalcRotate::KindPlan, {{9, 0.5, 0.25, 0}}}};
+    const double a = 42 * M_PI / 180;
+    CalcRotate::Engine kept;
+    kept.SourceObjects = source;
+    kept.ApplyKey(2, 1.0001, 100, 200, std::cos(a), std::sin(a));
+
+    CalcRotate::Engine given;
+    given.KeepSource = false;
+    given.SourceObjects = source;
+    // Its own points, no longer shared with the caller's copy.
+    const VlmTypes::TVlmObjPoint* storage = given.SourceObjects[0].Points.data();
+    given.ApplyKey(2, 1.0001, 100, 200, std::cos(a), std::sin(a));
+    EXPECT_TRUE(given.SourceObjects.isEmpty());
+    EXPECT_EQ(given.TargetObjects[0].Points.constData(), storage);
+    ASSERT_EQ(given.TargetObjects.size(), kept.TargetObjects.size());
+    for (int k = 0; k < source.size(); ++k) {
+        EXPECT_EQ(given.TargetObjects[k].Owner, source[k].Owner);
+        EXPECT_EQ(given.TargetObjects[k].Kind, source[k].Kind);
+        ASSERT_EQ(given.TargetObjects[k].Points.size(), kept.TargetObjects[k].Points.size());
+        for (int i = 0; i < source[k].Points.size(); ++i) {
+            const VlmTypes::TVlmObjPoint &p = given.TargetObjects[k].Points[i],
+                                         &q = kept.TargetObjects[k].Points[i];
+            EXPECT_TRUE(p.Key == q.Key && p.X == q.X && p.Y == q.Y && p.Z == q.Z) << k << ' ' << i;
+        }
+    }
+    // The caller's own copy of the source is untouched.
+    EXPECT_EQ(source[0].Points[0].X, 10);
+
+    const QVector<VlmTypes::TVlmObj> held = kept.TargetObjects;
+    const double x = held[0].Points[0].X;
+    kept.ShiftObjects(1, 1, 1);
+    EXPECT_EQ(held[0].Points[0].X, x);
+    EXPECT_EQ(kept.TargetObjects[0].Points[0].X, 11);
+    EXPECT_EQ(kept.TargetObjects[0].Points[0].Z, 4);
+}

@@ -107,6 +107,7 @@ TEST(GuiContourDetails, LastContourDeletedLeavesPolygonOne) {
     Window w;
     ScriptedPrompt prompt;
     ScriptedModalRunner runner;
+    w.openTab(u("Координаты"));
     w.main->RefreshParcelPanels();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.tabs(), QStringList({"50,00", "70,00"}));

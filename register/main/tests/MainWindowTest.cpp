@@ -198,6 +198,7 @@ TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
     db.start();
     Window w;
     TMain& m = *w.main;
+    w.openTab("Владелец");
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", a));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.text("edUserName"), "");
@@ -205,11 +206,13 @@ TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", b));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.text("edUserName"), "Коваль");
+    w.openTab("Координаты");
     EXPECT_EQ(m.TabControlPolygon->count(), 1);
     EXPECT_EQ(m.TabControlPolygon->tabText(0), "Полигон 1");
     MainData().RecalcContours();
     EXPECT_EQ(m.TabControlPolygon->tabText(0), "400,00");
     EXPECT_EQ(w.text("QbObject_Area"), "400,00");
+    w.openTab("Владелец");
     // Nothing refreshes while PanelsOn is off.
     m.PanelsOn = false;
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", a));
@@ -243,6 +246,7 @@ TEST(GuiMainWindow, PanelsRefreshOncePerSettledPosition) {
     db.start();
     Window w;
     TMain& m = *w.main;
+    w.openTab("Владелец");
     Dataset& list = *db.dm().QbObject;
     const QSqlDatabase conn = DbConnection::current().database();
 
@@ -324,6 +328,65 @@ TEST(GuiMainWindow, PanelsRefreshOncePerSettledPosition) {
     QCoreApplication::processEvents();
     EXPECT_EQ(SqlStatementCounter::count(conn), 0u);
     SqlStatementCounter::stop(conn);
+}
+
+// While the register is active, a step with the events running (a key
+// press) reads only what the list, the holders' grid and the shown tab show;
+// a tab opened shows the current parcel's rows and texts, and a command
+// reading a hidden tab's rows reads the current parcel's.
+TEST(GuiMainWindow, HiddenTabsFollowWhenOpened) {
+    RegisterDb db(DbKind::SQLite);
+    db.build.ownership({.ID_TypeOwner = 901, .Name = "фіз"});
+    QList<int> parcels;
+    for (int i = 0; i < 6; ++i) {
+        parcels << db.addParcel(QStringLiteral("P%1").arg(i), 0);
+        db.addHolder(parcels.last(), 901, db.build.person({.Family = QStringLiteral("Власник %1").arg(i)}));
+        // Odd parcels have two contours, even ones one.
+        for (int k = 0; k <= i % 2; ++k) {
+            const double x = 5000 + 100 * k;
+            db.addContour(parcels.last(), {{x, 7000}, {x + 20, 7000}, {x + 20, 7020}, {x, 7020}, {x, 7000}});
+        }
+    }
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    Dataset& list = *db.dm().QbObject;
+    const QSqlDatabase conn = DbConnection::current().database();
+    const auto stepsWithEvents = [&](int steps) {
+        EXPECT_TRUE(SqlStatementCounter::start(conn));
+        for (int i = 0; i < steps; ++i) {
+            list.next();
+            QCoreApplication::processEvents();
+        }
+        const quint64 n = SqlStatementCounter::count(conn);
+        SqlStatementCounter::stop(conn);
+        return n;
+    };
+    ASSERT_TRUE(list.locate("ID_Object", parcels.first()));
+    QCoreApplication::processEvents();
+    const quint64 onFirstTab = stepsWithEvents(4);
+    EXPECT_LE(onFirstTab, 4u * 5);
+    // The hidden tabs' rows are read when asked for: a command reading the
+    // contours gets the current parcel's.
+    EXPECT_EQ(db.dm().TbPolygon->recordCount(), 1);
+    // Opened, the holder's tab shows the current parcel's holder.
+    w.openTab("Владелец");
+    EXPECT_EQ(w.text("edUserName"), "Власник 4");
+    // Opened, the contours' tab shows the current parcel's contours and
+    // points, and follows the steps while it is shown.
+    w.openTab("Координаты");
+    EXPECT_EQ(m.TabControlPolygon->count(), 1);
+    auto* points = qobject_cast<DatasetModel*>(m.Grid(QStringLiteral("DBGridPoint"))->model());
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->rowCount(), 5);
+    EXPECT_GT(stepsWithEvents(1), onFirstTab / 4);
+    EXPECT_EQ(m.TabControlPolygon->count(), 2);
+    EXPECT_EQ(points->rowCount(), 5);
+    w.openTab("Участок");
+    list.prior();
+    QCoreApplication::processEvents();
+    w.openTab("Координаты");
+    EXPECT_EQ(m.TabControlPolygon->count(), 1);
 }
 
 TEST(GuiMainWindow, PopupDeleteItemsAndNavigatorRebinding) {
