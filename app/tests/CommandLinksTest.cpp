@@ -550,3 +550,62 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
         RecordProperty(window->objectName().toStdString(), int(r.Pressed.size()));
     }
 }
+
+// The register's own "disabled" marks are checked against the items its
+// command map shows permanently disabled, not trusted: every main-menu item
+// the map marks so is one of them, each of them is there and disabled on the
+// window, and every other main-menu item of the map is enabled.
+TEST(GuiCommandLinks, RegisterDisabledItemsAreTheMapsOwn) {
+    TestEnv env;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    ProgramRun run;
+    ASSERT_EQ(RunProgram(false), 0);
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    const QSet<QString> disabled = {
+        QStringLiteral("Участок/Дублировать"),
+        QStringLiteral("Участок/Объединение отмеченных участков по адресу"),
+        QStringLiteral("Участок/Слияние двух участков"),
+        QStringLiteral("Участок/Проставить смежников для всех отмеченных участков"),
+        QStringLiteral("Расчёты/Паевание ..."),
+        QStringLiteral("Расчёты/Расчёт и уравнивание теодолитных ходов и пикетов"),
+        QStringLiteral("Агрогруппы/Расчёт среднего бала и индексов плодородия почв"),
+        QStringLiteral("Печать/Расчёта денежной оценки отмеченных участков"),
+        QStringLiteral("Печать/Расчёта денежной оценки остатков"),
+        QStringLiteral("Печать/Описания прав на земельный участок"),
+        QStringLiteral("Печать/Описания прав на объекты недвижимости"),
+        QStringLiteral("Печать/Ограничений на земельный участок"),
+        QStringLiteral("Печать/Ограничений на объекты недвижимости"),
+        QStringLiteral("Печать/Разработки по форме 6Зем"),
+        QStringLiteral("Печать/Разработки по форме 2Зем"),
+        QStringLiteral("Печать/Отчёта по собственникам (пользователям) участков"),
+        QStringLiteral("Импорт/MS Excel/Участков"),
+        QStringLiteral("Импорт/MS Excel/Переименование участков и присвоение значений"),
+        QStringLiteral("Импорт/MS Excel/Дополнительных данных для владельцев"),
+        QStringLiteral("Импорт/MS Excel/Дополнительных данных для участков"),
+        QStringLiteral("Импорт/MS Excel/Адресов для участков и владельцев"),
+        QStringLiteral("Сервис/Дублирование текущего ограничения всем отмеченным участкам"),
+        QStringLiteral("Сервис/Дублирование текущей аренды всем отмеченным участкам"),
+    };
+    QSet<QString> seen;
+    for (const CommandMap::MapItem& m : CommandMap::Items()) {
+        const QString container = QString::fromUtf8(m.Container);
+        if (container.isEmpty() || container.at(0).unicode() < 0x400)
+            continue; // pop-ups and tool bars are checked by their own tests
+        const QString key = container + QLatin1Char('/') + QString::fromUtf8(m.Caption);
+        QAction* a = main->Item(QString::fromLatin1(m.Item));
+        if (m.Disabled) {
+            EXPECT_TRUE(disabled.contains(key)) << "marked disabled, not by the map: " << key.toStdString();
+            seen.insert(key);
+            if (a) {
+                EXPECT_FALSE(a->isEnabled()) << m.Item;
+            }
+        } else {
+            EXPECT_FALSE(disabled.contains(key)) << "disabled by the map, not marked: " << key.toStdString();
+        }
+    }
+    for (const QString& key : disabled)
+        EXPECT_TRUE(seen.contains(key)) << "missing: " << key.toStdString();
+}
