@@ -80,6 +80,20 @@ void SyncAngleForms(Dataset& ds, const QString& column, int degree) {
 
 namespace {
 
+// An angle in degrees as the traverse statement prints it: whole seconds,
+// "-" before a negative one; with Short the leading zero parts are left out
+// ("20\"", "2' 14\"").
+QString statementAngle(double degrees, bool Short) {
+    const qint64 seconds = std::llround(std::abs(degrees) * 3600);
+    const qint64 d = seconds / 3600, m = seconds / 60 % 60, c = seconds % 60;
+    QString text = degrees < 0 && seconds > 0 ? QStringLiteral("-") : QString();
+    if (!Short || d > 0)
+        text += QStringLiteral("%1° ").arg(d);
+    if (!Short || d > 0 || m > 0)
+        text += QStringLiteral("%1' ").arg(m);
+    return text + QStringLiteral("%1\"").arg(c);
+}
+
 const QString kGeoheightColumns = QStringLiteral(
     "Select ID_Geoheight, ID_Geoproject, Move, SortNumber, NPoint, Exces, Support, Correction, "
     "Z, Flag");
@@ -301,6 +315,45 @@ TDM3::TDM3(QObject* parent)
     };
     for (const auto& [name, ds] : reports)
         DatasetRegistry::add(QStringLiteral("dm3"), ds, QString::fromLatin1(name));
+
+    // What the traverse statement prints beside the stored columns: the
+    // misclosures in degrees, minutes and seconds; the measured angle, blank
+    // at a station where none was measured; and on each side's row the
+    // corrections of its increments, which the station ending the side keeps.
+    TGeomove->addCalculatedField(QStringLiteral("DifAngularDms"), FieldType::String, 20);
+    TGeomove->addCalculatedField(QStringLiteral("NormDifAngularDms"), FieldType::String, 20);
+    TGeomove->OnCalcFields = [](Dataset& d) {
+        for (const char* f : {"DifAngular", "NormDifAngular"}) {
+            const DatasetField& value = d.fieldByName(QString::fromLatin1(f));
+            if (!value.IsNull())
+                d.fieldByName(QString::fromLatin1(f) + QStringLiteral("Dms"))
+                    .setAsString(statementAngle(value.AsFloat(), true));
+        }
+    };
+    TmGeoProj->addCalculatedField(QStringLiteral("LcutDms"), FieldType::String, 20);
+    TmGeoProj->addCalculatedField(QStringLiteral("SideEdX"), FieldType::Float);
+    TmGeoProj->addCalculatedField(QStringLiteral("SideEdY"), FieldType::Float);
+    TmGeoProj->OnCalcFields = [](Dataset& d) {
+        const DatasetField& angle = d.fieldByName(QStringLiteral("Lcut"));
+        if (!angle.IsNull() && angle.AsFloat() != 0)
+            d.fieldByName(QStringLiteral("LcutDms")).setAsString(statementAngle(angle.AsFloat(), false));
+        if (!d.connection())
+            return;
+        const QVariantList next = SqlRun::firstRow(
+            *d.connection(),
+            QStringLiteral(
+                "Select EdX, EdY From Geoproject Where ID_Geodetic = ? And Move = ? And SortNumber > ? "
+                "Order By SortNumber"),
+            {d.fieldByName(QStringLiteral("ID_Geodetic")).Value(),
+             d.fieldByName(QStringLiteral("Move")).Value(),
+             d.fieldByName(QStringLiteral("SortNumber")).Value()});
+        if (next.size() == 2) {
+            if (!next[0].isNull())
+                d.fieldByName(QStringLiteral("SideEdX")).setAsFloat(next[0].toDouble());
+            if (!next[1].isNull())
+                d.fieldByName(QStringLiteral("SideEdY")).setAsFloat(next[1].toDouble());
+        }
+    };
 
     TGeodetic->addCalculatedField(QStringLiteral("Lens_Name"), FieldType::String, 200);
     TGeodetic->addCalculatedField(QStringLiteral("Algoritm_Name"), FieldType::String, 200);

@@ -404,50 +404,62 @@ void TDrawVlm::buildMenus() {
     // "Отображение": the display switches.
     QMenu* show = menuBar()->addMenu(QStringLiteral("Отображение"));
     show->setObjectName(QStringLiteral("N110"));
+    // "Для прочих участков": what is drawn for the other parcels.
+    QMenu* others = new QMenu(QStringLiteral("Для прочих участков"), this);
+    others->setObjectName(QStringLiteral("N113"));
     struct S {
         const char* name;
         const char* caption;
         bool EditorHost::*flag;
+        QKeySequence key;
+        QMenu* menu;
     };
     const S switches[] = {
-        {"CheckBox12", "Рисунка", &EditorHost::CheckBox12},
-        {"CheckBox1", "Линий", &EditorHost::CheckBox1},
-        {"CheckBox2", "Вычисленных расстояний", &EditorHost::CheckBox2},
-        {"CheckBox3", "Номеров точек", &EditorHost::CheckBox3},
-        {"NShowPName", "Наименований точек", &EditorHost::NShowPName},
-        {"NShowCutIn", "Внутренних углов", &EditorHost::NShowCutIn},
-        {"NShowDCut", "Дирекционных углов", &EditorHost::NShowDCut},
-        {"CheckBox4", "Стрелок смежества", &EditorHost::CheckBox4},
-        {"CheckBox11", "Смежества цветом", &EditorHost::CheckBox11},
-        {"CheckBox10", "Площадей для контуров плана", &EditorHost::CheckBox10},
-        {"N98", "Стороннего землепользования", &EditorHost::N98},
-        {"NShowEnergy", "Объектов в виде электросетей", &EditorHost::NShowEnergy},
-        {"nShowGeoLine", "Линий для теодолитного хода", &EditorHost::nShowGeoLine},
-        {"nShowGeoColor", "Теодолитный ход в цвете", &EditorHost::nShowGeoColor},
-        {"NViewAll", "Всех участков", &EditorHost::NViewAll},
-        {"CheckBox7", "Всех отмеченных участков", &EditorHost::CheckBox7},
-        {"nShowArea", "площадь контура", &EditorHost::nShowArea},
-        {"CheckBox8", "номер участка", &EditorHost::CheckBox8},
-        {"CheckBox9", "ФИО собственника", &EditorHost::CheckBox9},
-        {"nMarkPolygon", "Выделить текущий участок", &EditorHost::nMarkPolygon},
-        {"CheckBox6", "Сетки", &EditorHost::CheckBox6},
-        {"NShowLineDCut", "Полуокружности дирекционного угла", &EditorHost::NShowLineDCut},
-        {"NShowLineCutIn", "Полуокружности внутренноего угла", &EditorHost::NShowLineCutIn}};
+        {"CheckBox12", "Рисунка", &EditorHost::CheckBox12, {}, show},
+        {"CheckBox1", "Линий", &EditorHost::CheckBox1, {}, show},
+        {"CheckBox2", "Вычисленных расстояний", &EditorHost::CheckBox2, QKeySequence(QStringLiteral("Alt+1")),
+         show},
+        {"CheckBox3", "Номеров точек", &EditorHost::CheckBox3, QKeySequence(QStringLiteral("Alt+2")), show},
+        {"NShowPName", "Наименований точек", &EditorHost::NShowPName, QKeySequence(QStringLiteral("Alt+3")),
+         show},
+        {"NShowCutIn", "Внутренних углов", &EditorHost::NShowCutIn, {}, show},
+        {"NShowDCut", "Дирекционных углов", &EditorHost::NShowDCut, {}, show},
+        {"CheckBox4", "Стрелок смежества", &EditorHost::CheckBox4, {}, show},
+        {"CheckBox11", "Смежества цветом", &EditorHost::CheckBox11, {}, show},
+        {"CheckBox10", "Площадей для контуров плана", &EditorHost::CheckBox10, {}, show},
+        {"N98", "Стороннего землепользования", &EditorHost::N98, {}, show},
+        {"NShowEnergy", "Объектов в виде электросетей", &EditorHost::NShowEnergy, {}, show},
+        {"nShowGeoLine", "Линий для теодолитного хода", &EditorHost::nShowGeoLine, {}, show},
+        {"nShowGeoColor", "Теодолитный ход в цвете", &EditorHost::nShowGeoColor, {}, show},
+        {"NViewAll", "Всех участков", &EditorHost::NViewAll, QKeySequence(QStringLiteral("Alt+A")), show},
+        {"CheckBox7", "Всех отмеченных участков", &EditorHost::CheckBox7, QKeySequence(Qt::Key_F6), show},
+        {"nShowArea", "площадь контура", &EditorHost::nShowArea, {}, others},
+        {"CheckBox8", "номер участка", &EditorHost::CheckBox8, {}, others},
+        {"CheckBox9", "ФИО собственника", &EditorHost::CheckBox9, {}, others},
+        {"nMarkPolygon", "Выделить текущий участок", &EditorHost::nMarkPolygon, {}, show},
+        {"CheckBox6", "Сетки", &EditorHost::CheckBox6, {}, show},
+        {"NShowLineDCut", "Полуокружности дирекционного угла", &EditorHost::NShowLineDCut, {}, show},
+        {"NShowLineCutIn", "Полуокружности внутренноего угла", &EditorHost::NShowLineCutIn, {}, show}};
     for (const S& s : switches) {
+        // A switch is toggled by the item itself (click or key); its command
+        // takes the new state and draws again: all parcels and all marked
+        // parcels change what is loaded, so they reload first.
         const bool reload = QByteArray(s.name) == "NViewAll" || QByteArray(s.name) == "CheckBox7";
-        QAction* a = action(s.name, QString::fromUtf8(s.caption), {}, {}, show);
-        a->setCheckable(true);
-        a->setChecked(Host.*s.flag);
-        connect(a, &QAction::toggled, this, [this, flag = s.flag, reload](bool on) {
-            Host.*flag = on;
-            CommandGuard::run([this, reload] {
+        const QString name = QString::fromLatin1(s.name);
+        if (s.menu == others && others->actions().isEmpty())
+            show->addMenu(others);
+        QAction* a = action(
+            s.name, QString::fromUtf8(s.caption),
+            [this, flag = s.flag, reload, name] {
+                Host.*flag = findChild<QAction*>(name)->isChecked();
                 if (reload)
                     Interaction.ReloadAndRedraw();
                 else
                     Doc.ComposeParcelPicture();
-            });
-            Sync();
-        });
+            },
+            s.key, s.menu);
+        a->setCheckable(true);
+        a->setChecked(Host.*s.flag);
     }
     action(
         "CheckBox5", QStringLiteral("Внутрихозяйственного плана"), [this] { Interaction.ActionViewPlan(); },

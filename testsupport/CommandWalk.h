@@ -3,18 +3,40 @@
 // later module's window or service it goes through is installed) or listed
 // as inert with its reason. A table per window names the inert items; an
 // item listed there that works now is reported too, so the table stays true.
+//
+// The pressing walk then triggers every enabled item, as a user would, with
+// every question refused and every modal window closed: an exception, an
+// error box or a window the scripted services never saw fails it; items
+// that changed nothing visible are recorded.
 #pragma once
 
 #include "common/LaterLink.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDialog>
 #include <QHash>
+#include <QImage>
+#include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+
+#include <exception>
+#include <initializer_list>
+#include <stdexcept>
 
 namespace CommandWalk {
 
@@ -106,6 +128,251 @@ inline Result Check(const QList<QAction*>& Items, const QHash<QString, const cha
                               QLatin1Char(')');
         if (lack.isEmpty() && Inert.contains(key))
             r.Stale << key;
+    }
+    return r;
+}
+
+// A command the window must carry: its objectName, caption and key (empty:
+// none).
+struct Given {
+    const char* Name;
+    const char* Caption;
+    const char* Key;
+};
+
+// The given commands the window lacks or carries with another caption or
+// key; empty when all are there.
+// Find gives the window's item by objectName.
+template <typename Find> QStringList CompareBy(Find&& find, std::initializer_list<Given> Table) {
+    QStringList out;
+    for (const Given& g : Table) {
+        const QString name = QString::fromLatin1(g.Name);
+        QAction* a = find(name);
+        if (!a) {
+            out << name + QStringLiteral(": missing");
+            continue;
+        }
+        QString text = a->text();
+        text.remove(QLatin1Char('&'));
+        if (text != QString::fromUtf8(g.Caption))
+            out << name + QStringLiteral(": caption \"") + text + QStringLiteral("\", given \"") +
+                       QString::fromUtf8(g.Caption) + QLatin1Char('"');
+        const QKeySequence key(QString::fromLatin1(g.Key));
+        if (!a->shortcuts().contains(key) && a->shortcut() != key)
+            out << name + QStringLiteral(": key \"") + a->shortcut().toString() +
+                       QStringLiteral("\", given \"") + QString::fromLatin1(g.Key) + QLatin1Char('"');
+    }
+    return out;
+}
+inline QStringList Compare(QWidget* Window, std::initializer_list<Given> Table) {
+    return CompareBy([Window](const QString& name) { return Window->findChild<QAction*>(name); }, Table);
+}
+
+// What a user can press: an item (named or not) or a button not backed by one.
+struct Pressable {
+    QString Key; // objectName, else "<menu or bar>/<caption>"
+    QPointer<QAction> Action;
+    QPointer<QAbstractButton> Button;
+    bool enabled() const { return Action ? Action->isEnabled() : Button && Button->isEnabled(); }
+};
+
+// Every item of the window's menus (each opened first, so that the items a
+// menu builds when it opens are there), pop-ups, tool bars and own actions,
+// and every push or tool button that no item stands behind.
+inline QList<Pressable> Pressables(QWidget* Window) {
+    QList<Pressable> out;
+    QSet<QObject*> seen;
+    const auto take = [&](QAction* a, const QString& where) {
+        if (a->isSeparator() || seen.contains(a) || (a->menu() && !HasCommand(a)))
+            return;
+        seen.insert(a);
+        QString text = a->text();
+        text.remove(QLatin1Char('&'));
+        out.append(
+            {a->objectName().isEmpty() ? where + QLatin1Char('/') + text : a->objectName(), a, nullptr});
+    };
+    const QList<QMenu*> menus = Window->findChildren<QMenu*>();
+    for (QMenu* menu : menus)
+        Q_EMIT menu->aboutToShow();
+    for (QMenu* menu : Window->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            take(a, menu->objectName().isEmpty() ? menu->title() : menu->objectName());
+    for (QToolBar* bar : Window->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            take(a, bar->objectName());
+    for (QAction* a : Window->actions())
+        take(a, Window->objectName());
+    for (QAbstractButton* b : Window->findChildren<QAbstractButton*>()) {
+        auto* tool = qobject_cast<QToolButton*>(b);
+        if ((tool && tool->defaultAction()) || b->objectName().startsWith(QLatin1String("qt_")) ||
+            b->parentWidget()->inherits("QMenuBar") || b->parentWidget()->inherits("QTabBar") ||
+            b->parentWidget()->inherits("QScrollBar") || b->parentWidget()->inherits("QToolBarExtension"))
+            continue;
+        QString text = b->text();
+        text.remove(QLatin1Char('&'));
+        if (b->objectName().isEmpty() && text.isEmpty())
+            continue;
+        out.append(
+            {b->objectName().isEmpty() ? QStringLiteral("button/") + text : b->objectName(), nullptr, b});
+    }
+    return out;
+}
+
+struct PressResult {
+    QStringList Failed;    // an exception, an error box or a window outside the scripted services
+    QStringList Unchanged; // pressed, and nothing visible changed
+    QStringList Pressed;
+    QString Report() const {
+        return QStringLiteral("failed when pressed:\n") + Failed.join(QLatin1Char('\n'));
+    }
+    bool Ok() const { return Failed.isEmpty(); }
+};
+
+// What the user sees of a window, cheaply: the picture of its working area
+// (a main window's central widget) and the state of its items and of its
+// visible captions, boxes and buttons.
+inline QByteArray Seen(QWidget* Window, QWidget* Area) {
+    QApplication::processEvents();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    const QImage image = Area->grab().toImage();
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    QString state = Window->windowTitle();
+    for (QAction* a : Window->findChildren<QAction*>())
+        state +=
+            a->text() + QLatin1Char(a->isEnabled() ? 'e' : 'd') + QLatin1Char(a->isChecked() ? 'c' : 'u');
+    for (QWidget* w : Window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(Window))
+            continue;
+        state += QString::number(w->width()) + QLatin1Char('x') + QString::number(w->height());
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            state += b->text() + QLatin1Char(b->isChecked() ? 'c' : 'u');
+        else if (const QVariant text = w->property("text"); text.isValid())
+            state += text.toString();
+    }
+    hash.addData(state.toUtf8());
+    return hash.result();
+}
+
+// Opens every modal window and closes it as the user's Escape does (its own
+// reject runs), recording its objectName.
+class ClosingRunner : public ModalRunner {
+public:
+    ClosingRunner() : m_previous(Modal::current()) { Modal::install(this); }
+    ~ClosingRunner() override {
+        if (Modal::current() == this)
+            Modal::install(m_previous);
+    }
+    ClosingRunner(const ClosingRunner&) = delete;
+    ClosingRunner& operator=(const ClosingRunner&) = delete;
+    int exec(QDialog* dialog) override {
+        Shown << dialog->objectName();
+        // A command that asks again and again whatever the answer would
+        // never end: it fails with what it asked.
+        if (++PerPress > 50)
+            throw std::runtime_error("more than 50 modal windows in one command, the last " +
+                                     dialog->objectName().toStdString());
+        dialog->show();
+        dialog->reject();
+        return dialog->result();
+    }
+    QStringList Shown;
+    int PerPress = 0;
+
+private:
+    ModalRunner* m_previous;
+};
+
+// Presses every enabled item of Window but those of Skip (objectName or
+// Pressable key -> why it is not pressed), each once: questions get the
+// refusing answer, modal windows are closed unaccepted, pop-up menus and
+// windows it opens beside Window are closed after it. Errors lists the
+// items whose error box is expected (key -> a fragment of its text). Area is
+// the widget whose picture tells whether anything visible changed (a main
+// window's central widget, else Window, when null).
+inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Skip,
+                         const QHash<QString, const char*>& Errors = {}, QWidget* Area = nullptr) {
+    PressResult r;
+    if (!Area) {
+        auto* main = qobject_cast<QMainWindow*>(Window);
+        Area = main && main->centralWidget() ? main->centralWidget() : Window;
+    }
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    ClosingRunner modal;
+    // A pop-up menu's own loop, or a window opened past the scripted
+    // services, would block the walk: either is closed; the window fails.
+    QString blocked;
+    bool popup = false;
+    QTimer watchdog;
+    watchdog.setInterval(10);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activePopupWidget()) {
+            popup = true;
+            w->close();
+        }
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            blocked = QStringLiteral("a modal window outside the scripted services: ") + w->objectName() +
+                      QStringLiteral(" (") + QString::fromLatin1(w->metaObject()->className()) +
+                      QLatin1Char(')');
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        }
+    });
+    watchdog.start();
+    const QList<Pressable> items = Pressables(Window);
+    QByteArray was = Seen(Window, Area);
+    for (const Pressable& p : items) {
+        if (Skip.contains(p.Key) || !p.enabled() || (p.Button && !p.Button->isVisibleTo(Window)))
+            continue;
+        QSet<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        const qsizetype prompts = prompt.shown().size(), windows = modal.Shown.size();
+        blocked.clear();
+        popup = false;
+        modal.PerPress = 0;
+        QString thrown;
+        try {
+            if (p.Action)
+                p.Action->trigger();
+            else
+                p.Button->click();
+        } catch (const std::exception& e) {
+            thrown = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            thrown = QStringLiteral("an exception");
+        }
+        r.Pressed << p.Key;
+        QStringList why;
+        if (!thrown.isEmpty())
+            why << QStringLiteral("threw: ") + thrown;
+        if (!blocked.isEmpty())
+            why << blocked;
+        for (qsizetype i = prompts; i < prompt.shown().size(); ++i) {
+            const ScriptedPrompt::Shown& s = prompt.shown()[i];
+            if (s.type == MsgType::Error &&
+                !(Errors.contains(p.Key) && s.text.contains(QString::fromUtf8(Errors.value(p.Key)))))
+                why << QStringLiteral("error box: ") + s.text;
+        }
+        bool opened = popup;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w) && w != Window && !w->inherits("QMenu")) {
+                opened = true;
+                w->close();
+            }
+        if (!Window->isVisible()) {
+            Window->show();
+            opened = true;
+        }
+        const QByteArray now = Seen(Window, Area);
+        if (!why.isEmpty())
+            r.Failed << p.Key + QStringLiteral(": ") + why.join(QStringLiteral("; "));
+        else if (!opened && prompt.shown().size() == prompts && modal.Shown.size() == windows && now == was)
+            r.Unchanged << p.Key;
+        was = now;
     }
     return r;
 }

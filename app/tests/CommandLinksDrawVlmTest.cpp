@@ -4,7 +4,7 @@
 // disabled only until its moment comes (a drawing under way, a step to
 // undo) is listed with that moment. An item left disabled or without a
 // command that no table names fails, and so does an item still listed once
-// it works.
+// it works. Then every item is pressed on a parcel of the register.
 #include "app/tests/ProgramFixture.h"
 #include "drawing/FDrawVlm.h"
 #include "map/parcelview/FMapVlm.h"
@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QHash>
+#include <QImage>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +79,32 @@ const QHash<QString, const char*>& parcelViewInert() {
     return items;
 }
 
+// Items the pressing walk leaves alone, with the reason.
+const QHash<QString, const char*>& editorNotPressed() {
+    static const QHash<QString, const char*> items = {};
+    return items;
+}
+
+// Items whose error box is what they give on the seeded parcel: item ->
+// a fragment of its text.
+const QHash<QString, const char*>& editorErrors() {
+    static const QHash<QString, const char*> items = {
+        // The previous version's tables are not in the program folder.
+        {"N246", "Не найден файл - "},
+        {"N247", "Не найден файл - "},
+        // The clipboard holds the statement of the other parcels, which every
+        // composition of all parcels puts there, not points.
+        {"N212", "не является правильным числом"},
+        {"nTablePaste", "не является правильным числом"},
+        {"ActionPasteObjects", "не является правильным числом"},
+        // Pressed without the pointer over the picture: its coordinate boxes
+        // are empty.
+        {"N118", "'' не является правильным числом"},
+        {"N95", "'' не является правильным числом"},
+    };
+    return items;
+}
+
 struct Walked {
     QStringList Unlisted, Stale;
     QString Report() const {
@@ -130,4 +158,95 @@ TEST(GuiCommandLinks, ParcelViewItemsAreConnectedOrListedInert) {
     const Walked r = walk(&view, parcelViewInert());
     EXPECT_TRUE(r.Unlisted.isEmpty() && r.Stale.isEmpty()) << r.Report().toStdString();
     EXPECT_FALSE(CommandWalk::Items(&view).isEmpty());
+}
+
+// The display switches, their captions and keys as the editor must carry
+// them; each toggles its mark and what the picture shows, without a message.
+TEST(GuiCommandLinks, DrawingEditorDisplaySwitches) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 4"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    const QStringList differ =
+        CommandWalk::Compare(editor, {{"CheckBox12", "Рисунка", ""},
+                                      {"CheckBox1", "Линий", ""},
+                                      {"CheckBox2", "Вычисленных расстояний", "Alt+1"},
+                                      {"CheckBox3", "Номеров точек", "Alt+2"},
+                                      {"NShowPName", "Наименований точек", "Alt+3"},
+                                      {"NShowCutIn", "Внутренних углов", ""},
+                                      {"NShowDCut", "Дирекционных углов", ""},
+                                      {"CheckBox4", "Стрелок смежества", ""},
+                                      {"CheckBox11", "Смежества цветом", ""},
+                                      {"CheckBox5", "Внутрихозяйственного плана", "Alt+4"},
+                                      {"CheckBox10", "Площадей для контуров плана", ""},
+                                      {"N119", "Условных обозначений", "Alt+5"},
+                                      {"N98", "Стороннего землепользования", ""},
+                                      {"NShowEnergy", "Объектов в виде электросетей", ""},
+                                      {"nShowGeoLine", "Линий для теодолитного хода", ""},
+                                      {"nShowGeoColor", "Теодолитный ход в цвете", ""},
+                                      {"NViewAll", "Всех участков", "Alt+A"},
+                                      {"CheckBox7", "Всех отмеченных участков", "F6"},
+                                      {"nShowArea", "площадь контура", ""},
+                                      {"CheckBox8", "номер участка", ""},
+                                      {"CheckBox9", "ФИО собственника", ""},
+                                      {"nMarkPolygon", "Выделить текущий участок", ""},
+                                      {"CheckBox13", "Почвенной характеристики", "F7"},
+                                      {"CheckBox6", "Сетки", ""},
+                                      {"NShowLineDCut", "Полуокружности дирекционного угла", ""},
+                                      {"NShowLineCutIn", "Полуокружности внутренноего угла", ""},
+                                      {"nRotateText", "Вращение обозначений", "Alt+0"}});
+    EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+    // The three for the other parcels sit in their own sub-menu.
+    auto* others = editor->findChild<QMenu*>(QStringLiteral("N113"));
+    ASSERT_NE(others, nullptr);
+    EXPECT_EQ(others->title(), QStringLiteral("Для прочих участков"));
+    for (const char* name : {"nShowArea", "CheckBox8", "CheckBox9"})
+        EXPECT_TRUE(others->actions().contains(editor->findChild<QAction*>(QLatin1String(name)))) << name;
+
+    const struct {
+        const char* name;
+        bool EditorHost::*flag;
+    } switches[] = {{"CheckBox2", &EditorHost::CheckBox2}, {"NShowPName", &EditorHost::NShowPName},
+                    {"CheckBox6", &EditorHost::CheckBox6}, {"NViewAll", &EditorHost::NViewAll},
+                    {"CheckBox7", &EditorHost::CheckBox7}, {"CheckBox9", &EditorHost::CheckBox9}};
+    for (const auto& s : switches) {
+        QAction* a = editor->findChild<QAction*>(QLatin1String(s.name));
+        ASSERT_NE(a, nullptr) << s.name;
+        const bool was = a->isChecked();
+        ASSERT_EQ(editor->Host.*s.flag, was) << s.name;
+        a->trigger();
+        EXPECT_EQ(a->isChecked(), !was) << s.name;
+        EXPECT_EQ(editor->Host.*s.flag, !was) << s.name;
+        a->trigger();
+        EXPECT_EQ(editor->Host.*s.flag, was) << s.name;
+    }
+    // The grid shows on the picture and goes again.
+    QAction* grid = editor->findChild<QAction*>(QStringLiteral("CheckBox6"));
+    const QImage before = editor->grab().toImage();
+    grid->trigger();
+    EXPECT_NE(editor->grab().toImage(), before);
+    grid->trigger();
+    EXPECT_TRUE(prompt.shown().isEmpty()) << prompt.shown().value(0).text.toStdString();
+    editor->close();
+}
+
+// Every enabled item of the editor, pressed on a parcel: none throws, shows
+// an error box or opens a window past the scripted services.
+TEST(GuiCommandLinks, DrawingEditorPressingWalk) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 5"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    const CommandWalk::PressResult r = CommandWalk::Press(editor, editorNotPressed(), editorErrors());
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_GT(r.Pressed.size(), 100);
+    RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+    for (const auto* table : {&editorNotPressed(), &editorErrors()})
+        for (auto it = table->cbegin(); it != table->cend(); ++it)
+            EXPECT_TRUE(r.Pressed.contains(it.key()) || table == &editorNotPressed())
+                << it.key().toStdString();
+    editor->close();
 }

@@ -3,9 +3,15 @@
 // window or service of a later module it goes through installed) or listed
 // below as inert, with the reason. A window that lands without being
 // connected fails here, and so does an item still listed once it works.
+// Then the register carries every command and key of its command map, each
+// list of "Списки" opens its window, and every item is pressed on a parcel.
 #include "app/Program.h"
+#include "app/tests/ProgramFixture.h"
 #include "common/LaterLink.h"
+#include "data/AccessRights.h"
+#include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/VlmError.h"
 #include "register/CommandMap.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
@@ -15,9 +21,11 @@
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
+#include <QDate>
 #include <QHash>
 #include <QMenu>
 #include <QSet>
+#include <QSqlQuery>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -54,6 +62,32 @@ bool ownedBy(const QObject* o, const QObject* owner) {
         if (o == owner)
             return true;
     return false;
+}
+
+// Items the pressing walk leaves alone, with the reason.
+const QHash<QString, const char*>& notPressed() {
+    static const QHash<QString, const char*> items = {};
+    return items;
+}
+
+// Items whose error box is what they give on the seeded register: item ->
+// a fragment of its text.
+const QHash<QString, const char*>& pressErrors() {
+    static const QHash<QString, const char*> items = {};
+    return items;
+}
+
+// The register window open on a parcel with a contour, a holder and a person.
+TMain* RegisterOnAParcel() {
+    RegisterBuilder b(DbConnection::current());
+    const int parcel = b.parcel({.Address = QStringLiteral("вул. Лугова, 7"), .ID_State = 0});
+    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
+    b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 20));
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    if (main && DM1)
+        DM1->QbObject->refresh();
+    return main;
 }
 
 struct ProgramRun {
@@ -126,4 +160,452 @@ TEST(GuiCommandLinks, EveryItemIsConnectedOrListedInert) {
                                     << unlisted.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(stale.isEmpty()) << "connected now, drop them from the inert list: "
                                  << stale.join(QStringLiteral(", ")).toStdString();
+}
+
+// The commands and keys of the register's command map, as the window must
+// carry them.
+TEST(GuiCommandLinks, RegisterCarriesItsCommandsAndKeys) {
+    TestEnv env;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    ProgramRun run;
+    ASSERT_EQ(RunProgram(false), 0);
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    const auto find = [&](const QString& name) {
+        QAction* a = main->Item(name);
+        return a ? a : Start->findChild<QAction*>(name);
+    };
+    const QStringList differ = CommandWalk::CompareBy(
+        find,
+        {
+            {"mObjectNew", "Создать", ""},
+            {"mObjectEdit", "Изменить", "Ctrl+P"},
+            {"mObjectDel", "Удалить", ""},
+            {"mObjectMarkDel", "Удаление отмеченных земельных участков", ""},
+            {"N42", "Преобразование вырезок внутри участка", ""},
+            {"nMergeObject", "Объединение двух участков", ""},
+            {"N60", "Пометить все участки красной меткой", ""},
+            {"N61", "Пометить участок красной меткой", ""},
+            {"N64", "Убрать все красные пометки с участков", ""},
+            {"N65", "Пометить участки с составными контурами", ""},
+            {"N69", "Пометка участков по выбраному условию", ""},
+            {"N74", "Пометить все участки зелёной меткой", ""},
+            {"N75", "Пометить текущий участок", ""},
+            {"nObjectUnMark", "Убрать пометку с текущего участка", ""},
+            {"N78", "Убрать все зелёные пометки с участков", ""},
+            {"N79", "Проинвертировать пометки", ""},
+            {"N80", "Пометить участки с несколькими владельцами", ""},
+            {"N82", "Пересчёт площадей для всех отмеченных участков", ""},
+            {"N16", "Перенумерация и замыкание координат для отмеченных участков", ""},
+            {"N119", "Пересчёт Blob поля для всех отмеченных участков", ""},
+            {"N85", "Контроль заполненной информации (для оператора)", "F4"},
+            {"N86", "Контроль регистрационной информации (для регистратора)", "F8"},
+            {"mUserNew", "Создать", ""},
+            {"mUserEdit", "Изменить", ""},
+            {"mUserDel", "Удалить", ""},
+            {"mUserClone", "Дублировать", ""},
+            {"mFind", "Найти ...", "Ctrl+F"},
+            {"mNextFind", "Продолжить поиск", "F3"},
+            {"nSelectObject", "Отбор записей ...", "Ctrl+A"},
+            {"mMap", "Карта", "F5"},
+            {"mVlmDraw", "Камеральные функции ...", "F6"},
+            {"mTransformPount", "Преобразование координат", ""},
+            {"mShowPlan", "Просмотр конфигурации плана", ""},
+            {"NCalcPlan", "Пересчёт и сравнение площади участка и плана", "F10"},
+            {"nPlanTransform", "Преобразование координат", ""},
+            {"nPlanToRound", "Преобразование точки в окружность", ""},
+            {"N21", "Присвоить всем выбранный вид целевого назначения", ""},
+            {"mShowAgro", "Просмотр конфигурации агрогруппы", ""},
+            {"N27", "Пересчёт площади участка и агрогрупп, сравнение площадей, расчёт денежной оценки", "F9"},
+            {"N29", "Сравнение площади участка и суммарной площади по агрогруппам", ""},
+            {"N31", "Пересчёт площадей агрогрупп для всех участков", ""},
+            {"N32", "Расчёт индексов плодородия по внесённым баллам бонитета", ""},
+            {"N37", "Расчёт денежной оценки отмеченных земельных участков  (на основе коэффициента)", ""},
+            {"nAgroCut", "Рассоединение совмещённых участков для текущей агрогруппы", ""},
+            {"nAgroAllDel", "Удаление всех агрогрупп для текущего участка", ""},
+            {"mListCountry", "Стран", ""},
+            {"mListArea", "Областей", ""},
+            {"mListRegion", "Районов", ""},
+            {"mListAdvice", "Советов", ""},
+            {"mListKSP", "Хозяйств", ""},
+            {"mListPlace", "Населённых пунктов", ""},
+            {"mListStreet", "Проездов", ""},
+            {"mListPeople", "Физических лиц", ""},
+            {"mListFirm", "Юридических лиц", ""},
+            {"mListWorking", "Сотрудников", ""},
+            {"mListBankScore", "Банковских счетов", ""},
+            {"mListBank", "Банков", ""},
+            {"mListDecision", "Решений о предоставлении участков", ""},
+            {"mListExport", "Полей для экспорта во внешнюю базу данных", ""},
+            {"N41", "Видов проездов", ""},
+            {"N54", "Видов населённых пунктов", ""},
+            {"N47", "Видов денежной оценки", ""},
+            {"N28", "Видов должностей сотрудников", ""},
+            {"N56", "Видов регистрирующих органов", ""},
+            {"N51", "Видов использования земель", ""},
+            {"N49", "Видов целевого использования земель (6Зем)", ""},
+            {"N50", "Видов категорий землепользователей (6Зем)", ""},
+            {"N62", "Видов угодий (6Зем)", ""},
+            {"N52", "Видов сервитутов", ""},
+            {"N53", "Видов ограничений", ""},
+            {"N48", "Видов основания предоставления участков", ""},
+            {"N43", "Видов форм собственности предприятний", ""},
+            {"N44", "Видов документов регистрации предприятий", ""},
+            {"N12", "Видов документов подтверждающих личность", ""},
+            {"N18", "Видов документов технической документации", ""},
+            {"N66", "Видов правоустанавливающих документов", ""},
+            {"N1", "Виды условных обозначений точек", ""},
+            {"nReportOpen", "Открыть", ""},
+            {"nReportEdit", "Изменить", ""},
+            {"nReportCreate", "Создать", ""},
+            {"nReportPrint", "Печать по отмеченным", ""},
+            {"mPrintRegCard", "Регистрационной карточки", "Alt+R"},
+            {"c2", "Списка земельных участков", ""},
+            {"c1", "Списка cобственников по участкам", ""},
+            {"N103", "Ведомости вычисления площадей контуров", ""},
+            {"N104", "Ведомости координат плана", ""},
+            {"N105", "Регистрационной карточки объекта недвижимости", ""},
+            {"N77", "Расчёта денежной оценки участка (по баллам бонитета)", ""},
+            {"N120", "без высот", ""},
+            {"N101", "с высотами", ""},
+            {"N87", "текущего", ""},
+            {"N88", "отмеченных", ""},
+            {"N148", "Координат для текущего участка", ""},
+            {"mImportPoint", "Pts, Txt, Dbf, Sdr, Wor, Art, Xyz, In4, I15, Gbd, Cat", "Ctrl+I"},
+            {"IcsDatTxt1", "Результатов тахеометрической съёмки ( Ics, Dat, Txt )", ""},
+            {"N17", "Коэффициентов и баллов бонитета для агрогрупп", ""},
+            {"AutoCADDxf1", "Объектов из программы AutoCAD (Dxf)", ""},
+            {"MapinfoMifMid1", "Объектов из программы Mapinfo (Mif/Mid)", ""},
+            {"ArcGISShp1", "Участков из ArcGIS (Shp)", ""},
+            {"N23", "Участков из программы Инвент-Град", ""},
+            {"DigitalDmf1", "Данных из программы Digital (Dmf)", ""},
+            {"nImportFromMisto", "Данных из программы \"Місто\"", ""},
+            {"In41", "Данных из обменного файла кадастровой информации в формате In4", "Alt+I"},
+            {"mImportFromVLM5", "Отмеченных земельных участков из программы VLM v.5.2", ""},
+            {"ArcInfo1", "Полигонов в ArcInfo", ""},
+            {"ArcGISShp2", "Полигонов в ArcGIS (Shp)", "Ctrl+E"},
+            {"xt1", "Тахеометрической съёмки ( Txt )", ""},
+            {"PrismTransform1", "Координат для преобразования в Prism Transform", ""},
+            {"DBFc1", "В DBF файл списка cобственников по отмеченным участкам", ""},
+            {"N68", "Кадастровой информации в текстовый файл", ""},
+            {"Expertise1", "Файла обмена информации для Expertise", ""},
+            {"N70", "Ведомостей координат в текстовый файл", ""},
+            {"N122", "Списка собственников по участкам", ""},
+            {"In42", "Участков в формат In4 программы Инвент-Град", ""},
+            {"DxfAutoCAD1", "Участков в формат Dxf программы AutoCAD", ""},
+            {"Art1", "Участков в формат Art", ""},
+            {"MifMidMapinfo1", "Участков в формат Mif/Mid программы Mapinfo", ""},
+            {"mExportToIn4", "Участков в обменный файл кадастровой информации In4", "F2"},
+            {"N154", "стандартный", ""},
+            {"N155", "расширенный", ""},
+            {"N156", "сельскохозяйственных угодий", ""},
+            {"N157", "внутрихозяйственного плана", ""},
+            {"N158", "кадастровой информации", ""},
+            {"N63", "Установки", ""},
+            {"nServisFill", "Присвоить всем отмеченным участкам выбранные значения текущей записи", ""},
+            {"nServisSet", "Присвоение и замена значений полей", ""},
+            {"N142", "Автоматическое присвоение кадастрового номера", ""},
+            {"mCreateIKN", "Автоматическое определение квартала и присвоение кадастрового номера", ""},
+            {"N46", "Администрирование", ""},
+            {"wOrder", "Заказы", ""},
+            {"wCertificate", "Сертификаты", ""},
+            {"wObject", "Земельные участки", ""},
+            {"wBuilding", "Недвижимость", ""},
+            {"wTechDoc", "Техническая документация", ""},
+            {"wGosAkt", "Государственные акты", ""},
+            {"wLease", "Договора аренды", ""},
+            {"wBookReg", "Книги регистрации", ""},
+            {"wRegCard", "Регистрационные карточки", ""},
+            {"wMap", "Карта", ""},
+            {"N36", "Каскад", ""},
+            {"N55", "Мозаика", ""},
+            {"N34", "Вертикально", ""},
+            {"N35", "Горизонтально", ""},
+            {"N144", "Помощь", "F1"},
+            {"nObjectNew", "Создать", ""},
+            {"nObjectEdit", "Изменить", ""},
+            {"nObjectDel", "Удалить", "Ctrl+Del"},
+            {"N179", "Пометить все участки зелёной меткой", "Shift+M"},
+            {"nObjectMark", "Пометить текущий участок", "Ctrl+M"},
+            {"N181", "Убрать все зелёные пометки с участков", "Alt+M"},
+            {"N223", "Пометить все участки красной меткой", ""},
+            {"nObjectFlag", "Пометить новый участок", "Ctrl+T"},
+            {"N224", "Убрать все красные пометки с участков", ""},
+            {"Blob1", "Пересчёт Blob поля", ""},
+            {"nUserNew", "Создать", ""},
+            {"nUserEdit", "Изменить", ""},
+            {"nUserClone", "Дублировать", ""},
+            {"nUserDel", "Удалить", ""},
+            {"nPolygonNew", "Создать", ""},
+            {"nPolygonDel", "Удалить", ""},
+            {"nPolygonEdit", "Параметры", ""},
+            {"N130", "Камеральные функции", ""},
+            {"nPointNew", "Создать", ""},
+            {"nPointEdit", "Изменить", ""},
+            {"nPointDel", "Удалить", ""},
+            {"N151", "Замкнуть участок текущей координатой", ""},
+            {"N249", "Перенумерация и замыкание координат", ""},
+            {"N176", "Пометить все координаты", "Shift+B"},
+            {"N177", "Пометить текущую", "Ctrl+B"},
+            {"N178", "Убрать все пометки", "Alt+B"},
+            {"nImportPoint", "Импорт", ""},
+            {"nTransformPount", "Преобразование", ""},
+            {"nVectorNew", "Создать", ""},
+            {"nVectorEdit", "Изменить", ""},
+            {"nVectorDel", "Удалить", ""},
+            {"nPlanNew", "Создать", ""},
+            {"nPlanEdit", "Изменить", ""},
+            {"nPlanDel", "Удалить", ""},
+            {"nPlanCalc", "Рассчитать", ""},
+            {"nShowPlan", "Просмотр", ""},
+            {"nPlanPointNew", "Создать", ""},
+            {"nPlanPointEdit", "Изменить", ""},
+            {"nPlanPointDel", "Удалить", "Ctrl+Del"},
+            {"N261", "Замкнуть текущей координатой", ""},
+            {"N254", "Перенумерация и замыкание координат", ""},
+            {"N19", "Перенумерация для всех объектов плана", ""},
+            {"N279", "Расчёт площади, периметра и расстояний", ""},
+            {"N245", "Пометить все координаты", "Shift+B"},
+            {"N246", "Пометить текущую", "Ctrl+B"},
+            {"N247", "Убрать все пометки", "Alt+B"},
+            {"nImportPlan", "Импорт", ""},
+            {"nAgroNew", "Создать", ""},
+            {"nAgroEdit", "Изменить", ""},
+            {"nAgroDel", "Удалить", ""},
+            {"nAgroCalc", "Рассчитать", ""},
+            {"nShowAgro", "Просмотр", ""},
+            {"nAgroPointNew", "Создать", ""},
+            {"nAgroPointEdit", "Изменить", ""},
+            {"nAgroPointDel", "Удалить", "Ctrl+Del"},
+            {"MenuItem25", "Замкнуть текущей координатой", ""},
+            {"MenuItem26", "Перенумерация и замыкание координат", ""},
+            {"MenuItem27", "Расчёт площади, периметра и расстояний", ""},
+            {"MenuItem29", "Пометить все координаты", "Shift+B"},
+            {"MenuItem30", "Пометить текущую", "Ctrl+B"},
+            {"MenuItem31", "Убрать все пометки", "Alt+B"},
+            {"nImportAgro", "Импорт", ""},
+            {"nPrivilegeNew", "Создать", ""},
+            {"nPrivilegeEdit", "Изменить", ""},
+            {"nPrivilegeDel", "Удалить", ""},
+            {"nServitutNew", "Создать", ""},
+            {"nServitutEdit", "Изменить", ""},
+            {"nServitutDel", "Удалить", ""},
+            {"nServitutCalc", "Рассчитать", ""},
+            {"nServPointNew", "Создать", ""},
+            {"nServPointEdit", "Изменить", ""},
+            {"nServPointDel", "Удалить", "Ctrl+Del"},
+            {"MenuItem45", "Замкнуть текущей координатой", ""},
+            {"nLiminationNew", "Создать", ""},
+            {"nLiminationEdit", "Изменить", ""},
+            {"nLiminationDel", "Удалить", ""},
+            {"nLiminationCalc", "Рассчитать", ""},
+            {"nLimPointNew", "Создать", ""},
+            {"nLimPointEdit", "Изменить", ""},
+            {"nLimPointDel", "Удалить", "Ctrl+Del"},
+            {"MenuItem60", "Замкнуть текущей координатой", ""},
+            {"nUserDocNew", "Создать", ""},
+            {"nUserDocEdit", "Изменить", ""},
+            {"nUserDocDel", "Удалить", ""},
+            {"nUserDocView", "Просмотр", ""},
+            {"nMortgageNew", "Создать", ""},
+            {"nMortgageEdit", "Изменить", ""},
+            {"nMortgageDel", "Удалить", ""},
+            {"nLeaseNew", "Создать", ""},
+            {"nLeaseEdit", "Изменить", ""},
+            {"nLeaseDel", "Удалить", ""},
+            {"nGosaktEdit", "Изменить", ""},
+            {"nGosaktAppend", "Создать", ""},
+        });
+    EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each list of "Списки" shows its own window, modally, and nothing else; a
+// list no window answers to is an error, never passed over.
+TEST(GuiCommandLinks, EveryListOpensItsWindow) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    for (const CommandMap::ListCommand& l : CommandMap::ListCommands()) {
+        // An empty list offers its card for a first row before it shows.
+        ScriptedModalRunner modal;
+        modal.allowUnexpected();
+        QAction* item = main->Item(QString::fromLatin1(l.Item));
+        ASSERT_NE(item, nullptr) << l.Item;
+        item->trigger();
+        EXPECT_EQ(modal.shown().value(modal.shown().size() - 1), QString::fromLatin1(l.Window)) << l.Item;
+        EXPECT_LE(modal.shown().size(), 2) << l.Item;
+    }
+    EXPECT_TRUE(prompt.shown().isEmpty()) << prompt.shown().value(0).text.toStdString();
+    try {
+        CommandMap::RunList({"mListNowhere", "Нигде", "ListNowhere", nullptr});
+        ADD_FAILURE() << "an unknown list passed";
+    } catch (const VlmError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Список не найден: ListNowhere"));
+    }
+}
+
+// Every enabled item of the register window, pressed on a parcel: none
+// throws, shows an error box or opens a window past the scripted services.
+TEST(GuiCommandLinks, RegisterPressingWalk) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = RegisterOnAParcel();
+    ASSERT_NE(main, nullptr);
+    const CommandWalk::PressResult r = CommandWalk::Press(main, notPressed(), pressErrors(), Start);
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_GT(r.Pressed.size(), 150);
+    RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+}
+
+// Items whose state follows the register: a certificate needs a farm, a
+// state act or card from the parcel needs its register's right, refused
+// before its number is asked.
+TEST(GuiCommandLinks, StateDependentItemsFollowTheirReasons) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = RegisterOnAParcel();
+    ASSERT_NE(main, nullptr);
+    RegisterBuilder b(DbConnection::current());
+    b.holder({.ID_Object = DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger(),
+              .NameUser = QStringLiteral("Коваль Ганна"),
+              .DateFirst = DbConnection::current().dialect().dateValue(QDate(2020, 1, 1))});
+    DM1->QbObject->refresh();
+    DM1->TbUser->refresh();
+    ASSERT_TRUE(DM1->TbUser->isActive() && !DM1->TbUser->isEmpty());
+
+    QMenu* popup = main->PopupMenu(QStringLiteral("pMenuGosakt"));
+    ASSERT_NE(popup, nullptr);
+    QAction* create = main->Item(QStringLiteral("nGosaktAppend"));
+    Q_EMIT popup->aboutToShow();
+    EXPECT_TRUE(create->isEnabled());
+    DM1->LoginRights.remove(AccessRights::StateActs);
+    Q_EMIT popup->aboutToShow();
+    EXPECT_FALSE(create->isEnabled());
+    for (const char* item : {"tbNewGosakt", "nGosaktAppend"}) {
+        ScriptedPrompt prompt;
+        prompt.expect(QStringLiteral("Нет прав на изменение записей !"));
+        ScriptedModalRunner modal; // no number is asked
+        QAction* a = main->Item(QLatin1String(item));
+        a->setEnabled(true);
+        a->trigger();
+        EXPECT_EQ(prompt.pending(), 0) << item;
+        EXPECT_TRUE(modal.shown().isEmpty()) << item;
+    }
+    DM1->LoginRights.insert(AccessRights::StateActs);
+
+    // Certificates: "Cоздать" only while the farms directory holds rows.
+    QSqlQuery(DbConnection::current().database()).exec(QStringLiteral("Delete From Ksp"));
+    DM2->TbKsp->refresh();
+    Start->wCertificateClick();
+    QWidget* certificates = Start->RegisterWindow(RegisterWindowKind::Certificat);
+    ASSERT_NE(certificates, nullptr);
+    QAction* append = certificates->findChild<QAction*>(QStringLiteral("mCertificatAppend"));
+    ASSERT_NE(append, nullptr);
+    for (QMenu* menu : certificates->findChildren<QMenu*>())
+        if (menu->actions().contains(append))
+            Q_EMIT menu->aboutToShow();
+    EXPECT_FALSE(append->isEnabled());
+    const CommandWalk::PressResult r = CommandWalk::Press(certificates, {});
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_FALSE(r.Pressed.contains(QStringLiteral("mCertificatAppend")));
+}
+
+// Every enabled item of each document register and of the map window,
+// pressed on the seeded register: none throws, shows an error box or opens
+// a window past the scripted services.
+TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ASSERT_NE(RegisterOnAParcel(), nullptr);
+    const struct {
+        void (TStart::*open)();
+        RegisterWindowKind kind;
+    } windows[] = {
+        {&TStart::wOrderClick, RegisterWindowKind::Order},
+        {&TStart::wCertificateClick, RegisterWindowKind::Certificat},
+        {&TStart::wBuildingClick, RegisterWindowKind::Building},
+        {&TStart::wTechDocClick, RegisterWindowKind::TechDoc},
+        {&TStart::wGosAktClick, RegisterWindowKind::Gosakt},
+        {&TStart::wLeaseClick, RegisterWindowKind::Lease},
+        {&TStart::wBookRegClick, RegisterWindowKind::BookReg},
+        {&TStart::wRegCardClick, RegisterWindowKind::RegCard},
+        {&TStart::wMapClick, RegisterWindowKind::Plotvue},
+    };
+    for (const auto& w : windows) {
+        ScriptedPrompt opening;
+        opening.allowUnexpected();
+        CommandWalk::ClosingRunner closing;
+        (Start->*w.open)();
+        QWidget* window = Start->RegisterWindow(w.kind);
+        ASSERT_NE(window, nullptr) << int(w.kind);
+        SCOPED_TRACE(window->objectName().toStdString());
+        const CommandWalk::PressResult r = CommandWalk::Press(window, {});
+        EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        EXPECT_FALSE(r.Pressed.isEmpty());
+        RecordProperty(window->objectName().toStdString(), int(r.Pressed.size()));
+    }
+}
+
+// The register's own "disabled" marks are checked against the items its
+// command map shows permanently disabled, not trusted: every main-menu item
+// the map marks so is one of them, each of them is there and disabled on the
+// window, and every other main-menu item of the map is enabled.
+TEST(GuiCommandLinks, RegisterDisabledItemsAreTheMapsOwn) {
+    TestEnv env;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    ProgramRun run;
+    ASSERT_EQ(RunProgram(false), 0);
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    const QSet<QString> disabled = {
+        QStringLiteral("Участок/Дублировать"),
+        QStringLiteral("Участок/Объединение отмеченных участков по адресу"),
+        QStringLiteral("Участок/Слияние двух участков"),
+        QStringLiteral("Участок/Проставить смежников для всех отмеченных участков"),
+        QStringLiteral("Расчёты/Паевание ..."),
+        QStringLiteral("Расчёты/Расчёт и уравнивание теодолитных ходов и пикетов"),
+        QStringLiteral("Агрогруппы/Расчёт среднего бала и индексов плодородия почв"),
+        QStringLiteral("Печать/Расчёта денежной оценки отмеченных участков"),
+        QStringLiteral("Печать/Расчёта денежной оценки остатков"),
+        QStringLiteral("Печать/Описания прав на земельный участок"),
+        QStringLiteral("Печать/Описания прав на объекты недвижимости"),
+        QStringLiteral("Печать/Ограничений на земельный участок"),
+        QStringLiteral("Печать/Ограничений на объекты недвижимости"),
+        QStringLiteral("Печать/Разработки по форме 6Зем"),
+        QStringLiteral("Печать/Разработки по форме 2Зем"),
+        QStringLiteral("Печать/Отчёта по собственникам (пользователям) участков"),
+        QStringLiteral("Импорт/MS Excel/Участков"),
+        QStringLiteral("Импорт/MS Excel/Переименование участков и присвоение значений"),
+        QStringLiteral("Импорт/MS Excel/Дополнительных данных для владельцев"),
+        QStringLiteral("Импорт/MS Excel/Дополнительных данных для участков"),
+        QStringLiteral("Импорт/MS Excel/Адресов для участков и владельцев"),
+        QStringLiteral("Сервис/Дублирование текущего ограничения всем отмеченным участкам"),
+        QStringLiteral("Сервис/Дублирование текущей аренды всем отмеченным участкам"),
+    };
+    QSet<QString> seen;
+    for (const CommandMap::MapItem& m : CommandMap::Items()) {
+        const QString container = QString::fromUtf8(m.Container);
+        if (container.isEmpty() || container.at(0).unicode() < 0x400)
+            continue; // pop-ups and tool bars are checked by their own tests
+        const QString key = container + QLatin1Char('/') + QString::fromUtf8(m.Caption);
+        QAction* a = main->Item(QString::fromLatin1(m.Item));
+        if (m.Disabled) {
+            EXPECT_TRUE(disabled.contains(key)) << "marked disabled, not by the map: " << key.toStdString();
+            seen.insert(key);
+            if (a) {
+                EXPECT_FALSE(a->isEnabled()) << m.Item;
+            }
+        } else {
+            EXPECT_FALSE(disabled.contains(key)) << "disabled by the map, not marked: " << key.toStdString();
+        }
+    }
+    for (const QString& key : disabled)
+        EXPECT_TRUE(seen.contains(key)) << "missing: " << key.toStdString();
 }

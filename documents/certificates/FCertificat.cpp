@@ -137,6 +137,9 @@ TCertificat::TCertificat(QWidget* parent)
                            [] { Certificats::ToggleMark(QStringLiteral("Flag"), QString::fromUtf8("ю")); });
     mCertificatMark2 = item(certificates, "mCertificatMark2", "Маркировать", "Ctrl+T",
                             [] { Certificats::ToggleMark(QStringLiteral("FlagPrn"), QStringLiteral("O")); });
+    // Without a farm there is nothing a new certificate could belong to.
+    connect(certificates, &QMenu::aboutToShow, this,
+            [this] { mCertificatAppend->setEnabled(Forms::hasRows(*DM2->TbKsp)); });
     QMenu* holders = MainMenu1->addMenu(u"Владелец"_s);
     mUserAppend = item(holders, "mUserAppend", "Создать", nullptr, [this] { mUserAppendClick(); });
     mUserEdit = item(holders, "mUserEdit", "Изменить", nullptr, [this] { mUserEditClick(); });

@@ -631,10 +631,16 @@ void TCalcGeodetic::buildMenu() {
     for (const auto& a : adjustments) {
         QAction* x = item(traverses, a.name, QString::fromUtf8(a.text), a.command != nullptr);
         if (a.command)
-            run(x, [this, c = a.command] { (Calc.*c)(); });
+            run(x, [this, c = a.command] {
+                (Calc.*c)();
+                refitScheme();
+            });
     }
     QMenu* levelling = adjust->addMenu(QStringLiteral("нивелирования"));
-    run(item(levelling, "N52", QStringLiteral("уравнивание")), [this] { Calc.AdjustLevellingLines(); });
+    run(item(levelling, "N52", QStringLiteral("уравнивание")), [this] {
+        Calc.AdjustLevellingLines();
+        refitScheme();
+    });
     run(item(levelling, "N51", QStringLiteral("очистка параметров уравнивания")),
         [this] { Calc.ClearLevellingAdjustment(); });
 
@@ -924,6 +930,16 @@ void TCalcGeodetic::TabCntHeightChange(int index) {
 
 void TCalcGeodetic::ToolButton4Click() {
     Calc.Recalculate(true, true);
+    refitScheme();
+}
+
+void TCalcGeodetic::refitScheme() {
+    // A computation moves the points: the scheme is fitted to them again, as
+    // when the window comes to the front.
+    if (Calc.Calculating)
+        return;
+    schemeArea();
+    Scheme.FitAll();
 }
 
 void TCalcGeodetic::setAngles(bool right) {

@@ -197,6 +197,7 @@ private:
     void importParsed(const GeoFileRows::Parsed& parsed);
     // The scheme's drawing area: the scroll box's visible size.
     void schemeArea();
+    void refitScheme();
     void splitScheme();
     bool m_splitMoved = false;
     void schemeOptionChanged(bool redrawFirst);

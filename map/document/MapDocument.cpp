@@ -440,6 +440,10 @@ void MapDocument::ViewLayerExtent(int Layer, bool UseSelection, bool Fit, bool C
         const MapTypes::TMapLayer& l = View.Project.Layers[Layer];
         b = MapTypes::TMapBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y};
     }
+    // A layer with no objects has no extent (a null or inverted box): the
+    // view stays where it is.
+    if (b.MaxX < b.MinX || b.MaxY < b.MinY || (b.MinX == 0 && b.MinY == 0 && b.MaxX == 0 && b.MaxY == 0))
+        return;
     if (Fit) {
         const double cx = b.MinX == b.MaxX ? 0 : View.ViewWidth / ((b.MaxX - b.MinX) * 1.1);
         const double cy = b.MinY == b.MaxY ? 0 : View.ViewHeight / ((b.MaxY - b.MinY) * 1.1);

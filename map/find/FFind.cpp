@@ -84,8 +84,13 @@ TFindPlotvue::TFindPlotvue(TPlotvue& map, QWidget* parent) : QDialog(parent), m_
     buttons->addStretch();
     buttons->addWidget(BtnClose);
     top->addLayout(buttons);
+    // The hint is a label of the status bar, so that the window is never
+    // narrower than its text.
     auto* status = new QStatusBar(this);
-    status->showMessage(QStringLiteral("Параметры поиска регулитуются в параметрах объектов"));
+    status->setSizeGripEnabled(false);
+    auto* hint = new QLabel(QStringLiteral("Параметры поиска регулируются в параметрах объектов"), status);
+    hint->setObjectName(QStringLiteral("SearchHint"));
+    status->addWidget(hint, 1);
     top->addWidget(status);
 
     auto guarded = [this](auto* sender, auto signal, std::function<void()> f) {

@@ -4,7 +4,6 @@
 #include "map/layers/LayerSettings.h"
 #include "map/layers/LayerSql.h"
 #include "map/plotvue/FPlotvue.h"
-#include "platform/VlmError.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/picture/Canvas.h"
@@ -138,17 +137,22 @@ void TProLegend::ShowLegend() {
     MapTypes::TMapLayer* l = layer();
     if (!l)
         return;
+    // A layer drawn from the register's tables has no table file beside it:
+    // its kind and its saved classes are still set here, with no field to
+    // take the classes from.
     const QString file = LayerSettings::TablePath(*l, m_map.Doc().LayerFolder);
     if (file.isEmpty())
-        throw VlmError(QStringLiteral("Не найден файл таблицы слоя - ") + LayerSql::TableNameOf(l->FileName));
-    m_table = LayerSql::ForFile(file);
+        m_table.reset();
+    else
+        m_table = LayerSql::ForFile(file);
     m_filling = true;
     cbListLayers->clear();
     cbListLayers->addItem(l->Name);
     cbListLayers->setCurrentIndex(0);
     cbListFields->clear();
-    for (const DbaseField& f : m_table->Fields())
-        cbListFields->addItem(f.Name);
+    if (m_table)
+        for (const DbaseField& f : m_table->Fields())
+            cbListFields->addItem(f.Name);
     cbListFields->setCurrentIndex(cbListFields->count() >= 2 ? 1 : -1);
     cbListTypes->setCurrentIndex(l->TypeLegend >= 0 && l->TypeLegend <= 4 ? l->TypeLegend : 0);
     const int field = cbListFields->findText(l->FieldNameLegend, Qt::MatchFixedString);

@@ -38,8 +38,30 @@ QString sqlError(const QString& sql, const QString& why) {
     return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql + QStringLiteral("\n") + why;
 }
 
+// The engine's reason in the words of the program: an unknown table or
+// field and a statement that does not parse are named as such; any other
+// reason is passed on as the engine gave it.
+QString engineReason(const QString& text) {
+    static const struct {
+        QLatin1StringView engine;
+        const char16_t* ours;
+    } known[] = {{QLatin1StringView("no such table: "), u"Таблица не найдена: "},
+                 {QLatin1StringView("no such column: "), u"Поле не найдено: "},
+                 {QLatin1StringView("ambiguous column name: "), u"Поле названо неоднозначно: "}};
+    for (const auto& k : known)
+        if (text.startsWith(k.engine))
+            return QString::fromUtf16(k.ours) + text.mid(k.engine.size());
+    if (text.contains(QLatin1String("syntax error")) || text.startsWith(QLatin1String("incomplete input")))
+        return QStringLiteral("Ошибка в тексте запроса: ") + text;
+    return text;
+}
+
+QString engineReason(const QSqlError& e) {
+    return engineReason(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
 QString sqlError(const QString& sql, const QSqlQuery& q) {
-    return sqlError(sql, q.lastError().text());
+    return sqlError(sql, engineReason(q.lastError()));
 }
 
 QString typeOf(const DbaseField& f) {
@@ -398,7 +420,15 @@ LayerSql::Rows LayerSql::Select(const QString& sql, const QVariantList& values) 
     const QString text = SqlSelectGuard::checkedText(sql);
     {
         ModeScope reading(m_mode, Mode::Reading);
-        SqlSelectGuard::checkOnServer(db, text);
+        try {
+            SqlSelectGuard::checkOnServer(db, text);
+        } catch (const VlmError& e) {
+            // The engine's refusal comes as its reason over the statement.
+            const QString why = e.message().section(QLatin1Char('\n'), 0, 0);
+            if (engineReason(why) == why)
+                throw;
+            throw VlmError(sqlError(text, engineReason(why)));
+        }
     }
     // Row for row over the table: the record positions come along first.
     QList<SqlToken> tokens = SqlTokens::tokenize(text);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +21,21 @@ TPlotvue* mapWindow() {
     if (!TPlotvue::Instance())
         PlotvueDocumentLink().ShowWindow();
     return TPlotvue::Instance();
+}
+
+// The welcome window gone, the map window comes to the front: the active
+// child of the main frame, and its frame the active window.
+void bringForward(TPlotvue* w) {
+    if (!w)
+        return;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            if (sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+            break;
+        }
+    w->window()->raise();
+    w->window()->activateWindow();
 }
 } // namespace
 
@@ -68,19 +85,25 @@ void TFirstOpen::ShowWelcome() {
 }
 
 void TFirstOpen::BtnNewClick() {
-    if (TPlotvue* w = mapWindow())
+    TPlotvue* w = mapWindow();
+    if (w)
         w->nFileNewClick();
     close();
+    bringForward(w);
 }
 
 void TFirstOpen::BtnOpenClick() {
-    if (TPlotvue* w = mapWindow())
+    TPlotvue* w = mapWindow();
+    if (w)
         w->nFileOpenClick();
     close();
+    bringForward(w);
 }
 
 void TFirstOpen::BtnLastClick() {
-    if (TPlotvue* w = mapWindow())
+    TPlotvue* w = mapWindow();
+    if (w)
         w->OpenDocument(MapDocumentFile::LastDocument());
     close();
+    bringForward(w);
 }

@@ -70,12 +70,22 @@ int DatasetCardGrid::rowCount() const {
 }
 
 void DatasetCardGrid::reload() {
-    m_rows = rowCount();
-    for (QLabel* l : m_labels)
+    // The current row's panel keeps the height its controls need (a card of
+    // several lines is taller than a row); the other rows fill what is left.
+    const int panelHeight = std::max(RowHeight, m_panel->minimumSizeHint().height());
+    m_panel->setMinimumHeight(panelHeight);
+    m_rows = 1 + std::clamp((height() - panelHeight) / RowHeight, 0, rowCount() - 1);
+    for (QLabel* l : m_labels) {
+        m_layout->removeWidget(l);
+        l->hide();
         l->deleteLater();
+    }
     m_labels.clear();
     m_shown.clear();
     m_layout->removeWidget(m_panel);
+    for (int i = m_layout->count() - 1; i >= 0; --i)
+        if (m_layout->itemAt(i)->spacerItem())
+            delete m_layout->takeAt(i);
     const bool open = m_dataset && m_dataset->isActive();
     const int count = open ? m_dataset->bufferedCount() : 0;
     const int current = open && !m_dataset->isEmpty() ? m_dataset->currentRow() : -1;

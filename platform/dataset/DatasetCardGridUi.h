@@ -23,7 +23,9 @@ public:
     QWidget* panel() const { return m_panel; }
     // Field names shown on the other rows' panels.
     void setSummaryColumns(const QStringList& fields);
-    // The rows shown: the height over RowHeight, rounded, at least one.
+    // The rows the height holds: the height over RowHeight, rounded, at
+    // least one. Fewer are shown when the current row's panel needs more
+    // than a row's height: the panel keeps its controls' height.
     int rowCount() const;
     // The rows the grid holds now, top to bottom, as their positions among
     // the dataset's rows (0 based); -1 marks the current row's panel.

@@ -27,7 +27,9 @@ TEST_P(DatasetCardGridTest, RowsByHeightAndTheCurrentPanel) {
     DatasetCardGrid grid(&persons);
     grid.setSummaryColumns({"Name", "Town"});
     auto* name = new QLineEdit(grid.panel());
-    (new QVBoxLayout(grid.panel()))->addWidget(name);
+    auto* one = new QVBoxLayout(grid.panel());
+    one->setContentsMargins(0, 0, 0, 0);
+    one->addWidget(name);
     bindEdit(name, &persons, "Name");
     grid.show();
 
@@ -55,6 +57,25 @@ TEST_P(DatasetCardGridTest, RowsByHeightAndTheCurrentPanel) {
     QCoreApplication::sendEvent(other, &press);
     EXPECT_EQ(persons.recNo(), 3);
     EXPECT_EQ(name->text(), "Сидоренко");
+
+    // A card of several lines keeps its height however the rows grow
+    // around it; the other rows take what is left.
+    auto* tall = new QWidget(grid.panel());
+    tall->setMinimumHeight(100);
+    one->addWidget(tall);
+    QCoreApplication::processEvents(); // shown as a child of a shown panel
+    grid.resize(300, 124);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.shownRows().size(), 1);
+    grid.resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.shownRows().size(), 3);
+    EXPECT_GE(grid.panel()->height(), 100);
+    EXPECT_GE(name->height(), name->minimumSizeHint().height());
+    persons.first();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.shownRows(), (QList<int>{-1, 1, 2}));
+    EXPECT_GE(grid.panel()->height(), 100);
 }
 
 VLM_DATASET_BACKENDS(DatasetCardGridTest);

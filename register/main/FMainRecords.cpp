@@ -259,7 +259,7 @@ void MainCommands::ConnectRecords(TMain& main) {
         if (menu && edit && create)
             QObject::connect(menu, &QMenu::aboutToShow, &main, [popup, edit, create] {
                 edit->setEnabled(ParcelDocuments::CanEdit(QString::fromLatin1(popup)));
-                create->setEnabled(ParcelDocuments::CanCreate());
+                create->setEnabled(ParcelDocuments::CanCreate(QString::fromLatin1(popup)));
             });
     }
     // A double click on the right documents or privileges: the edit command

@@ -1,8 +1,10 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/FListExport.h"
 #include "directories/FAdmin.h"
 #include "directories/FDirectory.h"
 #include "forms/CardKitUi.h"
+#include "platform/VlmError.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/report/ReportDesignerUi.h"
@@ -38,7 +40,6 @@ namespace {
 template <typename F> void connectItem(TMain& main, QAction* item, F command) {
     QObject::connect(item, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
 }
-// Shows a list window modally; a list not built yet does nothing.
 // The MDI area the register window lives in; null outside the main frame.
 QMdiArea* mdiArea(QWidget* w) {
     for (QWidget* p = w; p; p = p->parentWidget())
@@ -85,11 +86,17 @@ void design(QWidget* parent) {
     Modal::exec(&designer);
 }
 
+// Shows a list window of "Списки" modally. A name no list window answers to
+// is a fault of the command table and is reported, never passed over.
 void showList(const QString& name, const QString& mode) {
     if (name == QLatin1String("ListDecision"))
         RegisterWindows::exec(name, mode);
-    else if (DirectoryWindows::window(name))
+    else if (name == QLatin1String("ListExport"))
+        ShowListExport();
+    else if (DirectoryWindows::windows().names().contains(name))
         DirectoryWindows::exec(name, mode);
+    else
+        throw VlmError(u"Список не найден: "_s + name);
 }
 
 // Completeness checks and their findings panel; administration.

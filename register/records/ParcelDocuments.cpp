@@ -144,6 +144,12 @@ void linkToParcel(const Numbered& n) {
     n.link->post();
 }
 
+// Whether the login may write a document into the register of ds.
+bool mayWrite(const Dataset* ds) {
+    const int right = DM1->DocumentRight(ds);
+    return right == 0 || DM1->HasRight(right);
+}
+
 void cancelPending(Dataset* ds) {
     if (ds->isActive() && ds->state() != Dataset::State::Browse)
         ds->cancel();
@@ -169,6 +175,9 @@ void DocumentCommand(RegistryNumbers::Document document) {
     }
     if (!holder())
         return;
+    // Without the register's right nothing could be stored: refused before
+    // the number is asked.
+    DM1->CheckDocumentWrite(n.documents, false);
     const bool numbering = moduleHost().AutoNumberBlanks();
     QString number;
     if (numbering) {
@@ -218,6 +227,7 @@ void AppendDocument(RegistryNumbers::Document document) {
         Prompt::information(NoHolderMessage());
         return;
     }
+    DM1->CheckDocumentWrite(n.documents, false);
     const QString number = RegistryNumbers::Ask(document);
     if (number.isNull())
         return;
@@ -244,8 +254,13 @@ bool CanEdit(const QString& popup) {
     return hasRows(list);
 }
 
-bool CanCreate() {
-    return holder();
+bool CanCreate(const QString& popup) {
+    Dataset* documents = popup == QLatin1String("pMenuGosakt")       ? DM1->QbGosAkt
+                         : popup == QLatin1String("pMenuRegCard")    ? DM1->QbRegCard
+                         : popup == QLatin1String("pMenuTechDoc")    ? DM1->QbTechDoc
+                         : popup == QLatin1String("pMenuCertificat") ? DM1->QbCertificat
+                                                                     : nullptr;
+    return holder() && mayWrite(documents);
 }
 
 void TechDocCommand() {

@@ -71,9 +71,10 @@ inline QString NoFarmMessage() {
 // Pop-up enabling of the state-act, card, technical-document and
 // certificate grids ("pMenuGosakt", "pMenuRegCard", "pMenuTechDoc",
 // "pMenuCertificat"): "Изменить" when the parcel's list of the document
-// holds a row, "Создать" when there is a parcel with a holder.
+// holds a row, "Создать" when there is a parcel with a holder and the login
+// holds the right of that document's register.
 bool CanEdit(const QString& popup);
-bool CanCreate();
+bool CanCreate(const QString& popup);
 
 // "Просмотр": the current right document's attached file.
 void ViewUserDoc();

@@ -144,8 +144,14 @@ VLM_BOTH_BACKENDS(CalcGeodeticWindow, MainRoad, DbKind kind) {
         }
 
         // "Расчёт": the stations get their coordinates, the traverse its tab,
-        // the scheme its traverse line.
+        // the scheme its traverse line, fitted to the computed points.
+        scheme.SetScale(0, 0.002); // 1:50000, zoomed far out by the user
+        const double zoomedOut = scheme.Scale;
         w->N1->trigger();
+        EXPECT_NE(scheme.Scale, zoomedOut) << "refitted after the computation";
+        const double fitted = scheme.Scale;
+        scheme.FitAll();
+        EXPECT_DOUBLE_EQ(scheme.Scale, fitted);
         EXPECT_NEAR(g.stationValue(1, "2", "X"), 1100, 1e-3);
         EXPECT_NEAR(g.stationValue(1, "2", "Y"), 2100, 1e-3);
         bool line = false;

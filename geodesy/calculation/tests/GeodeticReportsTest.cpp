@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
+#include <cmath>
+#include <vector>
+
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
@@ -77,6 +81,41 @@ VLM_BOTH_BACKENDS(GeodeticReports, StatementsReadBack, DbKind kind) {
             {nearly90, u("Пк7")});
     for (Dataset* ds : {g.dm3.TGeoProj, g.dm3.TmGeoProj, g.dm3.TGeoPoint, g.dm3.TmGeoPoint})
         ds->refresh();
+    // The statement's angles in degrees, minutes and seconds: the angular
+    // misclosure without its zero parts, no measured angle at the station
+    // where none was measured, and each side's increment corrections on the
+    // side's own row (the station ending the side keeps them).
+    g.m.run("Update Geomove Set DifAngular = ?, NormDifAngular = ? Where ID_Geodetic = ? And Type = 0",
+            {-134.0 / 3600, 20.0 / 3600, g.project});
+    g.m.run("Update Geoproject Set EdX = SortNumber * 1.5, EdY = -SortNumber Where ID_Geodetic = ?",
+            {g.project});
+    g.m.run(
+        "Update Geoproject Set Lcut = Null, Lcutg = Null, Lcutm = Null, Lcutc = Null Where ID_Geodetic = ? "
+        "And SortNumber = (Select Min(SortNumber) From Geoproject Where ID_Geodetic = ?)",
+        {g.project, g.project});
+    g.dm3.TGeomove->refresh();
+    g.dm3.TGeomove->first();
+    EXPECT_EQ(g.dm3.TGeomove->fieldByName(QStringLiteral("DifAngularDms")).AsString(), u("-2' 14\""));
+    EXPECT_EQ(g.dm3.TGeomove->fieldByName(QStringLiteral("NormDifAngularDms")).AsString(), u("20\""));
+    Dataset& stations = *g.dm3.TmGeoProj;
+    stations.refresh();
+    std::vector<std::array<QVariant, 5>> rows;
+    for (stations.first(); !stations.eof(); stations.next())
+        rows.push_back({stations.fieldByName(QStringLiteral("NPoint")).Value(),
+                        stations.fieldByName(QStringLiteral("LcutDms")).Value(),
+                        stations.fieldByName(QStringLiteral("EdX")).Value(),
+                        stations.fieldByName(QStringLiteral("SideEdX")).Value(),
+                        stations.fieldByName(QStringLiteral("SideEdY")).Value()});
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0][1].toString(), QString()) << "no angle measured at the backsight";
+    EXPECT_EQ(rows[3][1].toString(), u("90° 0' 0\""));
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][3].toDouble(), rows[i + 1][2].toDouble()) << rows[i][0].toString().toStdString();
+        EXPECT_NE(rows[i][3].toDouble(), rows[i][2].toDouble()) << rows[i][0].toString().toStdString();
+    }
+    EXPECT_TRUE(rows.back()[3].isNull()) << "no side after the last station";
+    g.dm3.TGeomove->refresh();
+
     TraverseSchemeData scheme(g.dm3, g.calc);
     scheme.SetDrawingArea(600, 400, 96);
     scheme.FitAll();
@@ -89,7 +128,8 @@ VLM_BOTH_BACKENDS(GeodeticReports, StatementsReadBack, DbKind kind) {
     } cases[] = {
         {"N45", {u("Опис теодолітних ходів"), u("Т1"), u("Т2"), u("90° 0' 0\"")}},
         {"N47",
-         {u("Відомість обчислення теодолітних ходів"), u("Т2"), u("Кутова нев'язка"), u("90° 0' 0\""),
+         {u("Відомість обчислення теодолітних ходів"), u("Т2"),
+          u("Кутова нев'язка: -2' 14\", допустима: 20\""), u("90° 0' 0\""),
           QString::number(std::floor(x1), 'f', 0)}},
         {"N46", {u("Відомість обчислення координат пікетів"), u("Пк7"), u("25"), u("90° 0' 0\"")}},
         {"N54", {u("Відомість перевищень і відміток"), u("Рп1"), u("1500"), u("Нев'язка")}},

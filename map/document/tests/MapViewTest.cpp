@@ -55,6 +55,17 @@ TEST(MapView, LimitsAndFits) {
     EXPECT_DOUBLE_EQ(f.doc.Denominator(), 1);
     EXPECT_EQ(v.CentreX, 1050);
     EXPECT_EQ(v.CentreY, 2005);
+    // A layer without objects has no extent: its current object keeps the
+    // view where it was, with the selection empty or not.
+    auto& empty = f.doc.View.Project.Layers[f.open(QStringLiteral("lines.shp"))];
+    empty.MtMin = {0, 0, 0};
+    empty.MtMax = {0, 0, 0};
+    const double scale = v.Scale;
+    f.doc.ViewActiveObjects(false);
+    f.doc.ViewActiveObjects(true);
+    EXPECT_EQ(v.CentreX, 1050);
+    EXPECT_EQ(v.CentreY, 2005);
+    EXPECT_EQ(v.Scale, scale);
     // No view yet: (1000, 1000) at 1:500.
     MapDocument fresh;
     fresh.SetupView(100, 100, 25);

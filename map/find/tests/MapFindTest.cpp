@@ -164,6 +164,39 @@ TEST(MapFind, GridEditsReachTheFileOnlyForRowsOfTheTable) {
     EXPECT_EQ(folderState(f.dir.path()), unchanged);
 }
 
+// A statement the engine refuses is answered in the program's words, with
+// the statement and the name it did not know.
+TEST(MapFind, RefusedStatementsAnswerInTheProgramsWords) {
+    FindFixture f;
+    f.find.Show();
+    const struct {
+        const char* sql;
+        const char* reason;
+    } cases[] = {
+        {"Select * From \"fields.Dbf\"", "Таблица не найдена: fields.Dbf"},
+        {"Select NOPE From \"houses.Dbf\"", "Поле не найдено: NOPE"},
+        {"Select From Where", "Ошибка в тексте запроса"},
+    };
+    for (const auto& c : cases) {
+        f.find.SqlText = QString::fromUtf8(c.sql);
+        for (const bool execute : {false, true}) {
+            try {
+                if (execute)
+                    f.find.ExecuteQuery();
+                else
+                    f.find.OpenDatabase();
+                ADD_FAILURE() << c.sql << " ran";
+            } catch (const VlmError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Не можливо виконати SQL запрос:\n") +
+                                                   f.find.SqlText))
+                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
+                EXPECT_FALSE(e.message().contains(QLatin1String("no such"))) << e.message().toStdString();
+            }
+        }
+    }
+}
+
 TEST(QuickFind, StreetAndHouseItems) {
     {
         FindFixture f;

@@ -15,6 +15,7 @@
 #include "testsupport/ScriptedModalRunner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -163,6 +164,31 @@ TEST(LayerDialogsWindow, LegendFromAPalette) {
     EXPECT_EQ(m.layer().Legend[9].Number, 0xC8);
 }
 
+// A layer drawn from the register's tables has no table file: its legend
+// dialog opens without fields, and its kind is kept.
+TEST(LayerDialogsWindow, LegendOfADatabaseLayer) {
+    MapWindow m;
+    m.layer(1).MapType = 7;
+    m.layer(1).FileName = QStringLiteral("VlmLim.Shp");
+    m.layer(1).Name = QStringLiteral("ограничения");
+    m.activate(1);
+    ScriptedPrompt prompt;
+    m.modal.expect(QStringLiteral("ProLegend"), [&](QDialog* d) {
+        auto* p = static_cast<TProLegend*>(d);
+        EXPECT_EQ(p->cbListFields->count(), 0);
+        EXPECT_EQ(p->cbListLayers->currentText(), QStringLiteral("ограничения"));
+        p->cbListTypes->setCurrentIndex(1);
+        p->cbListColor->setCurrentIndex(0); // no field: no classes to take
+        p->cbListTypes->setCurrentIndex(4);
+        p->BtnSave->click();
+        return d->result();
+    });
+    m.w->nProLegend->trigger();
+    EXPECT_EQ(m.modal.pending(), 0);
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    EXPECT_EQ(m.layer(1).TypeLegend, 4);
+}
+
 TEST(LayerDialogsWindow, FindWindowAndQuickFind) {
     MapWindow m;
     EXPECT_TRUE(m.w->N35->isEnabled());
@@ -176,6 +202,14 @@ TEST(LayerDialogsWindow, FindWindowAndQuickFind) {
         f->BtnNext->click();
         f->BtnNext->click();
         EXPECT_EQ(f->Find().Current, 1);
+        // The search hint shows whole at the window's size.
+        f->show();
+        QApplication::processEvents();
+        auto* hint = f->findChild<QLabel*>(QStringLiteral("SearchHint"));
+        EXPECT_TRUE(hint &&
+                    hint->text() == QStringLiteral("Параметры поиска регулируются в параметрах объектов") &&
+                    hint->width() >= hint->fontMetrics().horizontalAdvance(hint->text()));
+        f->hide();
         f->BtnClose->click();
         return d->result();
     });

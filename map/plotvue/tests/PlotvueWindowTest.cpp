@@ -465,3 +465,27 @@ TEST(GuiPlotvue, SelectionRoad) {
     EXPECT_EQ(map->grab().toImage().convertToFormat(QImage::Format_RGB32),
               map->BackBuffer().convertToFormat(QImage::Format_RGB32));
 }
+
+// In the main frame the welcome window's "Новый проект" leaves the map window
+// in front of the register, whichever child was active before.
+TEST(GuiPlotvue, WelcomeKeepsTheMapInFront) {
+    TestEnv env;
+    MapFixture f;
+    ScriptedModalRunner modal;
+    QMdiArea area;
+    area.resize(900, 700);
+    auto* map = new TPlotvue;
+    QMdiSubWindow* mapSub = area.addSubWindow(map);
+    QMdiSubWindow* registerSub = area.addSubWindow(new QWidget);
+    area.show();
+    mapSub->show();
+    registerSub->show();
+    area.setActiveSubWindow(registerSub);
+    TFirstOpen* welcome = TFirstOpen::Instance();
+    welcome->ShowWelcome();
+    welcome->BtnNew->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_EQ(area.activeSubWindow(), mapSub);
+    EXPECT_EQ(map->windowTitle(), QStringLiteral("NoName.pvx"));
+}

@@ -13,18 +13,14 @@
 TEST(GuiListsMenu, ListsComeUpModally) {
     RegisterDb db(DbKind::SQLite);
     db.start();
-    // A list not built yet shows nothing; the others come up modally (an
-    // empty one may first offer its card).
+    // The lists come up modally (an empty one may first offer its card),
+    // the merge base's field list among them.
     auto* main = new TMain;
     ScriptedModalRunner modal;
     modal.allowUnexpected();
-    for (const char* inert : {"mListExport"}) {
-        ASSERT_NE(main->Item(inert), nullptr) << inert;
-        main->Item(inert)->trigger();
-    }
-    EXPECT_TRUE(modal.shown().isEmpty()) << modal.shown().join(' ').toStdString();
-    for (const char* item : {"mListStreet", "mListDecision", "N18", "N66"})
+    for (const char* item : {"mListExport", "mListStreet", "mListDecision", "N18", "N66"})
         main->Item(item)->trigger();
+    EXPECT_TRUE(modal.shown().contains("ListExport")) << modal.shown().join(' ').toStdString();
     EXPECT_TRUE(modal.shown().contains("ListStreet")) << modal.shown().join(' ').toStdString();
     EXPECT_TRUE(modal.shown().contains("ListDecision"));
     EXPECT_TRUE(modal.shown().contains("ListTypeTech"));
