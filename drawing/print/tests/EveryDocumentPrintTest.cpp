@@ -145,7 +145,9 @@ QList<Document> documents() {
          "Госакт на право собственности А3.frf",
          parcel + stretches() + sheet + boundary +
              QStringList{u("Серія ЯЯ № 123456"), kDecision, owner1 + u(" 1/2 01.01.2020"),
-                         owner2 + u(" 1/2 01.01.2020"), kPurpose, u("Дата видачі акта: 01.04.2021")},
+                         owner2 + u(" 1/2 01.01.2020"), kPurpose, u("Дата видачі акта: 01.04.2021"),
+                         u("надано у власність: ") + owner1 + u(" (частка 1/2, з 01.01.2020); ") + owner2 +
+                             u(" (частка 1/2, з 01.01.2020)")},
          {firm}},
         {Acts, "N54", "Договор аренды сельхоз земель 01.frf", lease},
         {Acts, "N25", "Договор аренды сельхоз земель 02.frf", lease},
@@ -255,6 +257,21 @@ VLM_BOTH_BACKENDS(GuiEveryDocument, PassportsPlansBooksAndReports, DbKind kind) 
 
 VLM_BOTH_BACKENDS(GuiEveryDocument, ActsAgreementsAndContracts, DbKind kind) {
     printGroup(kind, Acts);
+}
+
+// The A3 act opened as any template names the current holder on its front.
+VLM_BOTH_BACKENDS(GuiEveryDocument, StateActA3OpenedAsATemplate, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    p.startEditor(p.rich.Holder2);
+    ScriptedPrompt prompt;
+    p.run("N313");
+    ReportRunner().RunReportTemplate(DrawingPrint::TemplatePath(u("Госакт на право собственности А3.frf")),
+                                     true);
+    expectTexts(p.texts.value(u("Госакт на право собственности А3.frf")),
+                {u("надано у власність: ") + RichParcel::Owner2 + u(" (частка 1/2, з 01.01.2020) земельна")});
+    EXPECT_EQ(prompt.pending(), 0);
 }
 
 // Faults of the documents whose mending is open elsewhere: the rows say what
