@@ -3,14 +3,12 @@
 // date and the soil groups valued.
 #include "data/MergeBaseHost.h"
 #include "platform/report/ReportEngine.h"
-#include "platform/report/ReportFunctionLibrary.h"
 #include "platform/sql/SqlDialect.h"
 #include "register/geometry/RegisterMainCommands.h"
 #include "register/tests/ActiveMain.h"
+#include "register/tests/ProgramPrinting.h"
 #include "register/tests/RegisterFixture.h"
-#include "shell/MergeBaseLinks.h"
 #include "shell/ReportRunner.h"
-#include "shell/frVlmLib.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -18,15 +16,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-// The program's report functions, as the main frame registers them.
-struct ProgramFunctions {
-    std::shared_ptr<TfrVlmLib> library = std::make_shared<TfrVlmLib>();
-    ProgramFunctions() { ReportFunctionLibrary::registerLibrary(library); }
-    ~ProgramFunctions() { ReportFunctionLibrary::unregisterLibrary(library.get()); }
-};
-} // namespace
 
 VLM_BOTH_BACKENDS(GuiValuationSheets, PdfShowsTheParcelAndItsAct, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
@@ -93,11 +82,7 @@ VLM_BOTH_BACKENDS(GuiValuationSheets, RichParcelFromAFreshFolder, DbKind kind) {
                    .Kof = 0.8,
                    .Cost = 120});
     db.start();
-    MergeBaseLinks::install();
-    db.m.run(
-        "Insert Into Export (Name, DataBase, FieldName, Size, Flag) Values ('IKN', 'Object', 'IKN', 30, ?)",
-        {QStringLiteral("ю")});
-    db.m.dm2->TbExport->refresh();
+    const LinkedMergeBase merge(db);
     ActiveMain main;
     main.Create();
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", rich.Parcel));
@@ -111,10 +96,7 @@ VLM_BOTH_BACKENDS(GuiValuationSheets, RichParcelFromAFreshFolder, DbKind kind) {
                                                              .replace(QLatin1Char('|'), QLatin1Char(' '));
     });
     struct Reset {
-        ~Reset() {
-            ReportRunner().SetShowReport(nullptr);
-            MergeBaseLinks::uninstall();
-        }
+        ~Reset() { ReportRunner().SetShowReport(nullptr); }
     } reset;
     ScriptedPrompt prompt;
     MainGeometry::ValuationSheet(true);

@@ -5,12 +5,9 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
-#include "platform/report/ReportFunctionLibrary.h"
 #include "register/main/FMain.h"
-#include "register/tests/RegisterFixture.h"
-#include "shell/MergeBaseLinks.h"
+#include "register/tests/ProgramPrinting.h"
 #include "shell/ReportRunner.h"
-#include "shell/frVlmLib.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -20,15 +17,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-// The program's report functions, as the main frame registers them.
-struct ProgramFunctions {
-    std::shared_ptr<TfrVlmLib> library = std::make_shared<TfrVlmLib>();
-    ProgramFunctions() { ReportFunctionLibrary::registerLibrary(library); }
-    ~ProgramFunctions() { ReportFunctionLibrary::unregisterLibrary(library.get()); }
-};
-} // namespace
 
 VLM_BOTH_BACKENDS(GuiShippedReports, EachCommandPrintsTheParcel, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
@@ -113,11 +101,7 @@ VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind k
     db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
     db.start();
     // The merge base linked with one field and no templates folder yet.
-    MergeBaseLinks::install();
-    db.m.run(
-        "Insert Into Export (Name, DataBase, FieldName, Size, Flag) Values ('IKN', 'Object', 'IKN', 30, ?)",
-        {QStringLiteral("ю")});
-    db.m.dm2->TbExport->refresh();
+    const LinkedMergeBase merge(db);
     const QString mergeBase = mergeBaseHost().ReportPath() + "Vlm5.dbf";
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(mergeBase).path()));
     TMain main;
@@ -132,7 +116,6 @@ VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind k
     });
     main.Item("c1")->trigger();
     ReportRunner().SetShowReport(nullptr);
-    MergeBaseLinks::uninstall();
     EXPECT_TRUE(QFileInfo::exists(mergeBase));
     const QString text = pages.join('|');
     // Each holder's row holds its parcel's number and its name.
@@ -161,11 +144,7 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
     const RichParcel rich = RichParcel::Seed(db.m.conn());
     db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
     db.start();
-    MergeBaseLinks::install();
-    db.m.run(
-        "Insert Into Export (Name, DataBase, FieldName, Size, Flag) Values ('IKN', 'Object', 'IKN', 30, ?)",
-        {QStringLiteral("ю")});
-    db.m.dm2->TbExport->refresh();
+    const LinkedMergeBase merge(db);
     TMain main;
     ScriptedPrompt prompt;
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", rich.Parcel));
@@ -205,6 +184,5 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
         EXPECT_FALSE(text.contains(QStringLiteral("1099,99"))) << text.toStdString();
     }
     ReportRunner().SetShowReport(nullptr);
-    MergeBaseLinks::uninstall();
     EXPECT_EQ(prompt.pending(), 0);
 }
