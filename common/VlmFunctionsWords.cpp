@@ -284,9 +284,9 @@ QString BillionWord(int count) {
 }
 
 QString HundredsWord(int digit) {
-    static const char16_t* const words[10] = {u"",           u"сто ",       u"двісті ",   u"триста ",
-                                              u"чотириста ", u"п`ятьсот ",  u"шістьсот ", u"сімсот ",
-                                              u"вісімсот ",  u"дев`ятьсот "};
+    static const char16_t* const words[10] = {u"",           u"сто ",      u"двісті ",  u"триста ",
+                                              u"чотириста ", u"п`ятсот ",  u"шістсот ", u"сімсот ",
+                                              u"вісімсот ",  u"дев`ятсот "};
     return digit >= 1 && digit <= 9 ? QString::fromUtf16(words[digit]) : QString();
 }
 

@@ -391,7 +391,7 @@ void MergeBaseFill::fillHolder() {
 // The first 20 stretches of the boundary, and the program's folder.
 void MergeBaseFill::fillBoundaries() {
     if (rec.has(u"mejnote1"_s)) {
-        dm.BuildBoundaryDescriptions();
+        // The stretches were collected when the build began.
         dm.BuildLandExplication();
         for (int n = 1; n <= 20; ++n) {
             const TDM1::BoundaryStretch s =
@@ -459,6 +459,12 @@ QString TDM1::BuildMergeBaseOrRefusal(bool force) {
     MergeBaseFields.clear();
     MergeBaseValues.clear();
     setSettingVariables(mergeBaseHost());
+    // The boundary description is a report variable of its own: a template
+    // reads it whichever fields the list holds.
+    if (QbObject && QbObject->isActive() && !QbObject->isEmpty())
+        BuildBoundaryDescriptions();
+    else
+        Stretches.clear();
     Dataset* list = DM2 ? DM2->TbExport : nullptr;
     if (!list || !list->isActive() || list->isEmpty())
         return u"Операция не может быть выполнена, т.к. база данных Export.db не открыта "

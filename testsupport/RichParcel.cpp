@@ -90,6 +90,12 @@ RichParcel RichParcel::Seed(DbConnection& conn, bool areaInHectares) {
                        .Date_Reg = d.dateValue(QDate(2021, 3, 15)),
                        .Link = {p.Holder1, p.Parcel}});
     build.actLink(p.Act, {p.Holder2, p.Parcel});
+    // The act's links carry the holder's name and the parcel's address, as
+    // the act's card writes them.
+    TestDb::runOn(conn, QStringLiteral("Update GosaktLnk Set NameUser = ?, Address = ? Where ID_User = ?"),
+                  {Owner1, Address, p.Holder1});
+    TestDb::runOn(conn, QStringLiteral("Update GosaktLnk Set NameUser = ?, Address = ? Where ID_User = ?"),
+                  {Owner2, Address, p.Holder2});
 
     p.Lease = build.lease({.Reg_Number = LeaseNumber,
                            .LeaserName = Lessee,

@@ -121,7 +121,7 @@ TEST(UkrWordsAmount, WholeHryvniasAroundEveryDeclensionBoundary) {
         {1000000000, "Один мільярд гривень "},
         {2000000000, "Два мільярди гривень "},
         {5000000000.0L, "П`ять мільярдів гривень "},
-        {1234567890, "Один мільярд двісті тридцять чотири мільйони п`ятьсот шістдесят сім тисяч "
+        {1234567890, "Один мільярд двісті тридцять чотири мільйони п`ятсот шістдесят сім тисяч "
                      "вісімсот дев`яносто гривень "},
         {1000000000000.0L, "Одна тисяча мільярдів гривень "},
         {1.99L, "Одна гривня "}, // without kopecks the hryvnias are truncated
@@ -133,12 +133,12 @@ TEST(UkrWordsAmount, WholeHryvniasAroundEveryDeclensionBoundary) {
 }
 
 TEST(UkrWordsAmount, HundredsWordsOfTheTable) {
-    EXPECT_EQ(HundredsWord(5), q("п`ятьсот "));
-    EXPECT_EQ(HundredsWord(6), q("шістьсот "));
-    EXPECT_EQ(HundredsWord(9), q("дев`ятьсот "));
-    EXPECT_EQ(AmountInWords(false, 569), q("П`ятьсот шістдесят дев`ять гривень "));
-    EXPECT_EQ(AmountInWords(false, 694), q("Шістьсот дев`яносто чотири гривні "));
-    EXPECT_EQ(AmountInWords(false, 999), q("Дев`ятьсот дев`яносто дев`ять гривень "));
+    EXPECT_EQ(HundredsWord(5), q("п`ятсот "));
+    EXPECT_EQ(HundredsWord(6), q("шістсот "));
+    EXPECT_EQ(HundredsWord(9), q("дев`ятсот "));
+    EXPECT_EQ(AmountInWords(false, 569), q("П`ятсот шістдесят дев`ять гривень "));
+    EXPECT_EQ(AmountInWords(false, 694), q("Шістсот дев`яносто чотири гривні "));
+    EXPECT_EQ(AmountInWords(false, 999), q("Дев`ятсот дев`яносто дев`ять гривень "));
     EXPECT_EQ(HundredsWord(0), QString());
     EXPECT_EQ(TensWord(1), QString());
     EXPECT_EQ(UnitsWord(0, 0), QString());
@@ -166,8 +166,8 @@ TEST(UkrWordsAmount, WithKopecks) {
         {0.29, "Нуль гривень 29 копійок "},
         {0.30, "Нуль гривень 30 копійок "},
         {2000.5, "Дві тисячі гривень 50 копійок "},
-        {999999999.99, "Дев`ятьсот дев`яносто дев`ять мільйонів дев`ятьсот дев`яносто дев`ять тисяч "
-                       "дев`ятьсот дев`яносто дев`ять гривень 99 копійок "},
+        {999999999.99, "Дев`ятсот дев`яносто дев`ять мільйонів дев`ятсот дев`яносто дев`ять тисяч "
+                       "дев`ятсот дев`яносто дев`ять гривень 99 копійок "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(double(c.amount));

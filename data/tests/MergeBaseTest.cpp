@@ -125,8 +125,10 @@ VLM_BOTH_BACKENDS(MergeBase, FixedFieldsAndEmptySources, DbKind kind) {
     // The report variables are always set.
     EXPECT_EQ(host.variables.value("fdLandAreaM").toString(), "0.00");
     EXPECT_EQ(host.variables.value("fdExplAreaG").toString(), "0.00000");
-    // Without "mejnote1" the boundary texts are not made.
-    EXPECT_FALSE(host.variables.contains("OpisMej"));
+    // The boundary description is made whatever the fields (here it has no
+    // stretches); without "mejnote1" the explication is not.
+    ASSERT_TRUE(host.variables.contains("OpisMej"));
+    EXPECT_EQ(host.variables.value("OpisMej").toString(), "");
     EXPECT_FALSE(host.variables.contains("ExplicationName"));
 }
 

@@ -76,6 +76,22 @@ QString test(Dataset& ds, const QString& column, const char* op, const QVariant&
     return column + QLatin1Char(' ') + QLatin1String(op) + u" :"_s + name;
 }
 
+// The holders of the act's right as its front names them: each name with its
+// share and the date the right began, "; " between them.
+QString ActHoldersText(Dataset& holders) {
+    QStringList names;
+    for (holders.first(); !holders.eof(); holders.next()) {
+        const QString name = holders.fieldByName(u"NameUser"_s).AsString().trimmed();
+        if (name.isEmpty())
+            continue;
+        const QDateTime since = holders.fieldByName(u"DateFirst"_s).AsDateTime();
+        names << u"%1 (частка %2, з %3)"_s.arg(name, holders.fieldByName(u"Part"_s).AsString().trimmed(),
+                                               since.isValid() ? since.toString(u"dd.MM.yyyy"_s) : QString());
+    }
+    holders.first();
+    return names.join(u"; "_s);
+}
+
 } // namespace
 
 std::span<const PrintItem> PrintItems() {
@@ -406,9 +422,14 @@ void TDrawPrint::N313Click() {
     int idType = 0;
     if (DM1 && DM1->QbObject && DM1->QbObject->isActive() && !DM1->QbObject->isEmpty())
         idType = DM1->QbObject->fieldByName(QStringLiteral("ID_Type")).AsInteger();
-    // The act lists the holders of its own right, as the A4 acts do.
-    if (DM1)
+    // The act lists the holders of its own right, as the A4 acts do, and
+    // names them all on its front; a template opened later names its own.
+    ReportEngine& engine = ReportRunner().frReport();
+    const Afterwards forget([&engine] { engine.removeVariable(u"ActHolders"_s); });
+    if (DM1) {
         OpenHolderQueries(*DM1->QuerySQL, *DM1->QbSql, holder(), Today());
+        engine.setVariable(u"ActHolders"_s, ActHoldersText(*DM1->QuerySQL));
+    }
     const StateActChoice c = StateActA3(legalForm(), idType);
     if (c.Result == StateActChoice::Warning)
         Prompt::warning(StateActWarning());

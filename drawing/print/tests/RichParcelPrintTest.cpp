@@ -2,126 +2,11 @@
 // working folder (no "reports" folder yet) with the merge base connected and
 // one row in its field list, read back from the PDF: each says what the
 // register holds.
-#include "drawing/DrawingDocument.h"
-#include "drawing/PictureCompose.h"
-#include "drawing/PictureLayers.h"
-#include "drawing/print/DrawingPrint.h"
-#include "platform/dataset/Dataset.h"
-#include "platform/report/ReportEngine.h"
-#include "platform/report/ReportFunctionLibrary.h"
-#include "register/tests/RegisterFixture.h"
-#include "shell/MergeBaseLinks.h"
-#include "shell/ReportRunner.h"
-#include "shell/Settings.h"
-#include "shell/StartData.h"
-#include "shell/frVlmLib.h"
-#include "testsupport/PdfText.h"
-#include "testsupport/RichParcel.h"
+#include "drawing/print/tests/RichPrint.h"
 #include "testsupport/ScriptedPrompt.h"
-#include "testsupport/TestDb.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-// The rich parcel in a started register and a drawing editor on it, the
-// program folder a fresh one and the merge base linked as the program links it.
-struct RichPrint {
-    std::shared_ptr<TfrVlmLib> functions = std::make_shared<TfrVlmLib>();
-    RegisterDb db;
-    RichParcel rich;
-    EditorHost host;
-    QTemporaryDir program;
-    TStartData start;
-    std::unique_ptr<DrawingDocument> doc;
-    std::unique_ptr<TDrawPrint> print;
-    std::unique_ptr<PictureComposer> composer;
-    std::unique_ptr<PictureLayers> layers;
-    QTemporaryDir out;
-    QString file;
-    QMap<QString, QString> texts;
-
-    RichPrint(DbKind kind, const QString& pdftotext, bool hectares = false) : db(kind) {
-        ReportFunctionLibrary::registerLibrary(functions);
-        rich = RichParcel::Seed(db.m.conn(), hectares);
-        db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (1, ?)", {u("права власності")});
-        db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (3, ?)", {u("постійного користування")});
-        db.m.run("Update GosAkt Set ID_TypeLegal = 1");
-        start.StartPath = program.path();
-        start.WorkPath = StartData().WorkPath;
-        SetStartData(&start);
-        MergeBaseLinks::install();
-        ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
-            file = QFileInfo(engine.fileName()).fileName();
-            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
-            // Lines wrapped on the page are read as one text.
-            texts[file] = pdfThroughPreview(engine, pdftotext, pdf)
-                              .join(QLatin1Char(' '))
-                              .replace(QLatin1Char('|'), QLatin1Char(' '));
-        });
-    }
-    ~RichPrint() {
-        ReportRunner().SetShowReport(nullptr);
-        MergeBaseLinks::uninstall();
-        SetStartData(nullptr);
-        ReportFunctionLibrary::unregisterLibrary(functions.get());
-    }
-
-    void fieldRow() {
-        db.m.run(
-            "Insert Into Export (Name, DataBase, FieldName, Size, Flag) Values ('IKN', 'Object', 'IKN', 30, "
-            "?)",
-            {u("ю")});
-    }
-
-    // The editor on the parcel with the holder current.
-    void startEditor(int holder) {
-        ASSERT_TRUE(db.startOn(rich.Parcel));
-        // The field list as the register's lists window leaves it.
-        Dataset& fields = *db.m.dm2->TbExport;
-        if (fields.isActive())
-            fields.refresh();
-        else
-            fields.open();
-        doc = std::make_unique<DrawingDocument>(host);
-        doc->Connection = [this]() -> DbConnection& { return db.m.conn(); };
-        print = std::make_unique<TDrawPrint>(*doc);
-        host.VlmImageWidth = host.OBJImageWidth = 400;
-        host.VlmImageHeight = host.OBJImageHeight = 300;
-        host.ListLayers[EditorHost::RowParcel].ShownImage = EditorHost::ImageShown;
-        composer = std::make_unique<PictureComposer>(*doc);
-        layers = std::make_unique<PictureLayers>(*composer);
-        doc->FormActivate();
-        setHolder(holder);
-    }
-    void setHolder(int holder) {
-        Dataset& users = *db.dm().TbUser;
-        users.refresh();
-        ASSERT_TRUE(users.locate(QStringLiteral("ID_User"), holder));
-        db.dm().QiGosAkt->refresh();
-    }
-
-    // The text of the document the item printed (empty when none).
-    QString run(const char* item) {
-        file.clear();
-        print->Run(QString::fromLatin1(item));
-        return texts.value(file);
-    }
-};
-
-void expectTexts(const QString& text, const QStringList& shows, const QStringList& hides = {}) {
-    for (const QString& s : shows)
-        EXPECT_TRUE(text.contains(s)) << "missing: " << s.toStdString() << "\nin: " << text.toStdString();
-    for (const QString& s : hides)
-        EXPECT_FALSE(text.contains(s)) << "present: " << s.toStdString() << "\nin: " << text.toStdString();
-}
-} // namespace
 
 VLM_BOTH_BACKENDS(GuiRichParcelPrint, LeaseContractsPrintTheLeaseCard, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
@@ -148,7 +33,7 @@ VLM_BOTH_BACKENDS(GuiRichParcelPrint, LeaseContractsPrintTheLeaseCard, DbKind ki
         u("Орендар, приймаючи земельну ділянку, зобов'язується: ") + RichParcel::LesseeTakeOver,
         u("не пізніше ніж ") + RichParcel::Notice,
         u("цього договору: ") + RichParcel::Liability +
-            u("; сума матеріальної відповідальності 2500,00 грн (Дві тисячі п`ятьсот гривень 00 копійок)"),
+            u("; сума матеріальної відповідальності 2500,00 грн (Дві тисячі п`ятсот гривень 00 копійок)"),
     };
     // The temporary-use form names its parties as land owner and land user.
     QStringList temporary = card;

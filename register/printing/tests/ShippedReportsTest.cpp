@@ -5,12 +5,9 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
-#include "platform/report/ReportFunctionLibrary.h"
 #include "register/main/FMain.h"
-#include "register/tests/RegisterFixture.h"
-#include "shell/MergeBaseLinks.h"
+#include "register/tests/ProgramPrinting.h"
 #include "shell/ReportRunner.h"
-#include "shell/frVlmLib.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -20,15 +17,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-// The program's report functions, as the main frame registers them.
-struct ProgramFunctions {
-    std::shared_ptr<TfrVlmLib> library = std::make_shared<TfrVlmLib>();
-    ProgramFunctions() { ReportFunctionLibrary::registerLibrary(library); }
-    ~ProgramFunctions() { ReportFunctionLibrary::unregisterLibrary(library.get()); }
-};
-} // namespace
 
 VLM_BOTH_BACKENDS(GuiShippedReports, EachCommandPrintsTheParcel, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
@@ -113,11 +101,7 @@ VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind k
     db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
     db.start();
     // The merge base linked with one field and no templates folder yet.
-    MergeBaseLinks::install();
-    db.m.run(
-        "Insert Into Export (Name, DataBase, FieldName, Size, Flag) Values ('IKN', 'Object', 'IKN', 30, ?)",
-        {QStringLiteral("ю")});
-    db.m.dm2->TbExport->refresh();
+    const LinkedMergeBase merge(db);
     const QString mergeBase = mergeBaseHost().ReportPath() + "Vlm5.dbf";
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(mergeBase).path()));
     TMain main;
@@ -132,7 +116,6 @@ VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind k
     });
     main.Item("c1")->trigger();
     ReportRunner().SetShowReport(nullptr);
-    MergeBaseLinks::uninstall();
     EXPECT_TRUE(QFileInfo::exists(mergeBase));
     const QString text = pages.join('|');
     // Each holder's row holds its parcel's number and its name.
@@ -149,5 +132,57 @@ VLM_BOTH_BACKENDS(GuiShippedReports, HoldersListNamesHoldersAndParcels, DbKind k
         EXPECT_TRUE(lines[0].contains(r.ikn)) << lines[0].toStdString();
     }
     EXPECT_TRUE(text.contains(QStringLiteral("Усього записів: 4"))) << text.toStdString();
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The register's coordinate sheets and parcel list for the rich parcel, the
+// merge base linked with one field and no templates folder yet.
+VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    ProgramFunctions functions;
+    RegisterDb db(kind);
+    const RichParcel rich = RichParcel::Seed(db.m.conn());
+    db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
+    db.start();
+    const LinkedMergeBase merge(db);
+    TMain main;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", rich.Parcel));
+    QTemporaryDir out;
+    QString text, file;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        file = QFileInfo(engine.fileName()).fileName();
+        ASSERT_TRUE(engine.prepare());
+        const QString pdf = out.filePath("report.pdf");
+        ReportExport::toPdf(*engine.prepared(), pdf);
+        text = pdfPages(pdftotext, pdf).join(' ').replace('|', ' ');
+    });
+    const QStringList sheet = {RichParcel::Ikn, RichParcel::Address,
+                               QStringLiteral("Контур № 1, площа 1100,00 кв.м"),
+                               QStringLiteral("5400046,38 1300012,50"),
+                               QStringLiteral("Площа ділянки: 1100,00 кв.м, периметр: 131,24 м")};
+    const struct {
+        const char* item;
+        const char* file;
+        QStringList shows;
+    } cases[] = {
+        {"N120", "Ведомость координат без высот.frf", sheet},
+        {"N101", "Ведомость координат с высотами.frf", sheet},
+        {"c2", "Список земельных участков.frf", {RichParcel::Ikn, RichParcel::Address}},
+        {"c1",
+         "Список собственников по участкам.frf",
+         {RichParcel::Owner1, RichParcel::Owner2, RichParcel::Firm}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        text.clear();
+        file.clear();
+        main.Item(c.item)->trigger();
+        EXPECT_EQ(file, QString::fromUtf8(c.file));
+        for (const QString& s : c.shows)
+            EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("1099,99"))) << text.toStdString();
+    }
+    ReportRunner().SetShowReport(nullptr);
     EXPECT_EQ(prompt.pending(), 0);
 }

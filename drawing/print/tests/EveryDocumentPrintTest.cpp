@@ -1,0 +1,291 @@
+// Every document of the drawing editor's "Печать" printed for the rich parcel
+// from a fresh working folder, the merge base connected with one row in its
+// field list, read back from the PDF: each holds the texts the register
+// gives it, and a picture document has its picture on the page.
+#include "drawing/print/tests/RichPrint.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+// The share of the first page's pixel rows that hold any ink.
+double inkRowsShare(const QString& pdf) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty() || pdf.isEmpty())
+        return 0;
+    const QString prefix = pdf + QStringLiteral(".page");
+    QProcess p;
+    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-gray"),
+                       QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
+    p.waitForFinished(30000);
+    const QImage page(prefix + QStringLiteral(".png"));
+    if (page.isNull())
+        return 0;
+    int inked = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 160) {
+                ++inked;
+                break;
+            }
+    return double(inked) / page.height();
+}
+
+QStringList stretches() {
+    QStringList rows;
+    for (int i = 0; i < RichParcel::Letters().size(); ++i)
+        rows << RichParcel::Letters()[i] + u(" ") + RichParcel::Neighbours()[i];
+    return rows;
+}
+
+// What the documents share.
+const QString kArea = u("1100,00 кв.м");
+const QString kPurpose = u("для ведення товарного сільськогосподарського виробництва");
+const QString kAct = u("державний акт серія ЯЯ № 123456, зареєстрований за № 010212300077 від 15.03.2021");
+const QString kActIssued =
+    u("державний акт серія ЯЯ № 123456 від 01.04.2021, зареєстрований за № 010212300077 від "
+      "15.03.2021");
+const QString kDecision = u("рішення Вербівської сільської ради від 01.12.2020 № 77");
+const QString kVertex = u("3 В 5400046,38 1300012,50");
+const QString kContour = u("Контур № 1, площа 1100,00 кв.м");
+// Each side's length stands beside the neighbour that runs along it, the
+// closing side on its own row.
+const QStringList kSidesByNeighbour = {u("А 5400000,00 1300000,00 19,46 землі Петренка Івана"),
+                                       u("Д 5400000,00 1300025,00 25,00 лісосмуга")};
+
+enum Group { Sheets, Files, Acts, Open };
+
+struct Document {
+    Group group;
+    const char* item;
+    const char* file;
+    QStringList shows;
+    QStringList hides = {};
+    bool picture = false;
+    // Why the row waits (the open work it waits for); empty when it holds.
+    const char* waits = "";
+};
+
+QList<Document> documents() {
+    const QString ikn = RichParcel::Ikn, address = RichParcel::Address;
+    const QString owner1 = RichParcel::Owner1, owner2 = RichParcel::Owner2, firm = RichParcel::Firm;
+    const QStringList parcel = {ikn, address, kArea};
+    const QStringList card = parcel + QStringList{kPurpose, owner1 + u(", частка 1/2"), kAct};
+    const QStringList holders = {owner1, owner2, firm};
+    const QStringList sheet = {kContour, kVertex};
+    // The description built as the stretches are joined: each neighbour, a blank
+    // and its (here empty) subject.
+    const QStringList boundary = {
+        u("Опис меж: А до Б землі Петренка Івана ; Б до В польова дорога ; В до Г землі "
+          "запасу сільради ; Г до Д землі Гнатюка Олега ; Д до А лісосмуга.")};
+    const QStringList lease = {ikn, RichParcel::LeaseNumber, RichParcel::Lessee,
+                               u("12345,67 грн (Дванадцять тисяч триста сорок п`ять гривень 67 копійок)")};
+    return {
+        {Sheets,
+         "N17",
+         "Ведомость координат с высотами.frf",
+         {ikn, address, kContour, u("3 5400046,38 1300012,50"),
+          u("Площа ділянки: 1100,00 кв.м, периметр: 131,24 м")},
+         {u("1099,99")}},
+        {Sheets, "N18", "Описание границ земельного участка.frf", parcel + holders + stretches()},
+        {Sheets, "N46", "Описание границ и ведомость координат.frf", card + stretches() + sheet},
+        {Sheets, "N19", "Участок на чистом листе для окна камеральные функции.frf", {ikn, address}, {}, true},
+        {Sheets, "N167", "Разбивочный чертёж.frf",
+         card + sheet + QStringList{u("Периметр земельної ділянки: 131,24 м")}},
+        {Files, "N20", "Технический паспорт земельного участка.frf",
+         card + holders + stretches() + sheet + QStringList{kDecision}},
+        {Files, "N121", "Поземельная книга.frf",
+         card + holders + stretches() + sheet +
+             QStringList{u("Власників - фізичних осіб: 2, юридичних осіб: 1."),
+                         u("ЯЯ123456 ") + owner1 + u(" 010212300077 15.03.2021 01.04.2021"),
+                         u("ЯЯ123456 ") + owner2 + u(" 010212300077 15.03.2021 01.04.2021")}},
+        {Files, "N5", "Кадастровое дело.frf",
+         card + holders + sheet + QStringList{u("Замовник (власник, користувач): ") + owner1, kDecision}},
+        {Files, "N1103", "Кадастровый план земельного участка 1.frf", card + stretches() + sheet},
+        {Files, "N244", "Кадастровый план земельного участка 2.frf", card + sheet},
+        {Files, "N314", "Кадастровый план земельного участка А3.frf",
+         parcel +
+             QStringList{kPurpose, owner1, kActIssued.left(kActIssued.indexOf(u(", зар"))), kContour,
+                         kVertex} +
+             boundary},
+        {Files, "N197", "Технический отчёт - оформление.frf",
+         card +
+             QStringList{
+                 u("Підстава: ") + kDecision,
+                 u("Державний акт: серія ЯЯ № 123456 від 01.04.2021, реєстраційний № 010212300077 від "
+                   "15.03.2021.")}},
+        {Files, "N224", "Технический отчёт.frf",
+         card + sheet + QStringList{kDecision, u("периметр 131,24 м")}},
+        {Files, "N215", "Техническая документация.frf",
+         card + holders + stretches() + sheet + QStringList{kDecision}},
+        {Files, "N257", "План контуров земель.frf", card},
+        {Files, "N260", "План контуров земель для энергетики.frf", card + QStringList{u("1 1100,00 131,24")}},
+        {Acts, "N21", "Акт приёмо-передачи земельного участка - пая.frf",
+         parcel + sheet + QStringList{owner1 + u(" (частка 1/2)"), kActIssued}},
+        {Acts, "N22", "Акт согласования границ.frf", parcel + stretches() + QStringList{owner1, kActIssued}},
+        {Acts, "N255", "Акт согласования границ - полигоны.frf",
+         parcel + stretches() + sheet + QStringList{owner1, kActIssued}},
+        {Acts, "N258", "Акт согласования границ - энергетика.frf",
+         parcel + stretches() + QStringList{owner1, kActIssued, u("1 1100,00 131,24")}},
+        // The owners' act lists the owners, not the firm of the other right.
+        {Acts,
+         "N61",
+         "Госакт на право собственности А4 2000.frf",
+         parcel + stretches() + sheet +
+             QStringList{u("Серія ЯЯ № 123456"), kDecision, owner1 + u(" 1/2 01.01.2020"),
+                         owner2 + u(" 1/2 01.01.2020"), kPurpose, u("за № 010212300077 від 15.03.2021"),
+                         u("Дата видачі акта: 01.04.2021")},
+         {firm}},
+        {Acts,
+         "N313",
+         "Госакт на право собственности А3.frf",
+         parcel + stretches() + sheet + boundary +
+             QStringList{u("Серія ЯЯ № 123456"), kDecision, owner1 + u(" 1/2 01.01.2020"),
+                         owner2 + u(" 1/2 01.01.2020"), kPurpose, u("Дата видачі акта: 01.04.2021"),
+                         u("надано у власність: ") + owner1 + u(" (частка 1/2, з 01.01.2020); ") + owner2 +
+                             u(" (частка 1/2, з 01.01.2020)")},
+         {firm}},
+        {Acts, "N54", "Договор аренды сельхоз земель 01.frf", lease},
+        {Acts, "N25", "Договор аренды сельхоз земель 02.frf", lease},
+        {Acts, "N211", "Договор аренды сельхоз земель 03.frf", lease},
+        {Acts, "N24", "Договор аренды сельхоз земель 04.frf", lease},
+
+        // Rows that wait for open work on the documents.
+        {Open,
+         "N21",
+         "Акт приёмо-передачи земельного участка - пая.frf",
+         kSidesByNeighbour,
+         {},
+         false,
+         "side lengths beside their neighbours"},
+        {Open,
+         "N5",
+         "Кадастровое дело.frf",
+         kSidesByNeighbour + QStringList{u("01.04.2021")},
+         {},
+         false,
+         "side lengths beside their neighbours; the act's issue date"},
+        {Open,
+         "N224",
+         "Технический отчёт.frf",
+         kSidesByNeighbour,
+         {},
+         false,
+         "side lengths beside their neighbours"},
+        {Open,
+         "N244",
+         "Кадастровый план земельного участка 2.frf",
+         kSidesByNeighbour +
+             QStringList{u("01.04.2021"), RichParcel::RestrictionName, RichParcel::ServitudeName},
+         {},
+         false,
+         "side lengths beside their neighbours; the act's issue date; restrictions and servitudes"},
+        {Open,
+         "N314",
+         "Кадастровый план земельного участка А3.frf",
+         kSidesByNeighbour + QStringList{RichParcel::RestrictionName, RichParcel::ServitudeName},
+         {},
+         false,
+         "side lengths beside their neighbours; restrictions and servitudes"},
+        {Open,
+         "N1103",
+         "Кадастровый план земельного участка 1.frf",
+         {u("01.04.2021"), RichParcel::RestrictionName, RichParcel::ServitudeName},
+         {},
+         false,
+         "the act's issue date; restrictions and servitudes"},
+        {Open,
+         "N22",
+         "Акт согласования границ.frf",
+         {owner2},
+         {},
+         false,
+         "every co-owner on the boundary agreement"},
+        {Open,
+         "N255",
+         "Акт согласования границ - полигоны.frf",
+         {owner2},
+         {},
+         false,
+         "every co-owner on the boundary agreement"},
+        {Open,
+         "N258",
+         "Акт согласования границ - энергетика.frf",
+         {owner2},
+         {},
+         false,
+         "every co-owner on the boundary agreement"},
+    };
+}
+
+// Prints the group's documents for the rich parcel and checks each.
+void printGroup(DbKind kind, Group group) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    p.startEditor(p.rich.Holder1);
+    ScriptedPrompt prompt;
+    for (const Document& d : documents()) {
+        if (d.group != group)
+            continue;
+        SCOPED_TRACE(std::string(d.item) + " " + d.file +
+                     (*d.waits ? std::string(" waits for: ") + d.waits : ""));
+        const QString text = p.run(d.item);
+        EXPECT_EQ(p.file, u(d.file));
+        expectTexts(text, d.shows, d.hides);
+        if (d.picture) {
+            EXPECT_GT(inkRowsShare(p.pdf), 0.15) << "the picture is not on the page";
+        }
+    }
+    // The merge base was written where a fresh working folder had no folder.
+    EXPECT_TRUE(QFileInfo::exists(p.program.filePath("reports/Vlm5.dbf")));
+    EXPECT_EQ(prompt.pending(), 0);
+}
+} // namespace
+
+VLM_BOTH_BACKENDS(GuiEveryDocument, DescriptionsAndSheets, DbKind kind) {
+    printGroup(kind, Sheets);
+}
+
+VLM_BOTH_BACKENDS(GuiEveryDocument, PassportsPlansBooksAndReports, DbKind kind) {
+    printGroup(kind, Files);
+}
+
+VLM_BOTH_BACKENDS(GuiEveryDocument, ActsAgreementsAndContracts, DbKind kind) {
+    printGroup(kind, Acts);
+}
+
+// The A3 act opened as any template names the current holder on its front.
+VLM_BOTH_BACKENDS(GuiEveryDocument, StateActA3OpenedAsATemplate, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    p.startEditor(p.rich.Holder2);
+    ScriptedPrompt prompt;
+    p.run("N313");
+    ReportRunner().RunReportTemplate(DrawingPrint::TemplatePath(u("Госакт на право собственности А3.frf")),
+                                     true);
+    expectTexts(p.texts.value(u("Госакт на право собственности А3.frf")),
+                {u("надано у власність: ") + RichParcel::Owner2 + u(" (частка 1/2, з 01.01.2020) земельна")});
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// Faults of the documents whose mending is open elsewhere: the rows say what
+// the documents must hold; run them with --gtest_also_run_disabled_tests.
+VLM_BOTH_BACKENDS(GuiEveryDocument, DISABLED_OpenFaults, DbKind kind) {
+    printGroup(kind, Open);
+}
+
+// The previous version's decision and acceptance act read its tables: while
+// they are missing the items are disabled.
+VLM_BOTH_BACKENDS(GuiEveryDocument, DISABLED_PreviousVersionItemsNeedTheirTables, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.startEditor(p.rich.Holder1);
+    for (const char* item : {"N246", "N247"})
+        EXPECT_FALSE(p.print->Enabled(QString::fromLatin1(item))) << item;
+}
