@@ -101,7 +101,9 @@ QString StateActWarning() {
 StateActChoice StateActA4(const QString& legalForm, int privateForm, int permanentForm) {
     const QString l = legalForm.trimmed();
     if (l.isEmpty() || legalForm.contains(u"власності"_s)) {
-        if (legalForm == u"приватної власності"_s)
+        // Private ownership, as the form's own text or as the classifier
+        // names it, prints on the 1996 form whatever the setting.
+        if (l == u"приватної власності"_s || l == u"приватної власності на землю"_s)
             return {StateActChoice::Template, u"Госакт на право собственности А4 1996.frf"_s};
         return {StateActChoice::Template, privateForm == 1 ? u"Госакт на право собственности А4.frf"_s
                                                            : u"Госакт на право собственности А4 2000.frf"_s};

@@ -322,6 +322,10 @@ TEST(StateAct, TemplateByLegalFormAndSettings) {
         {"", 1, 0, StateActChoice::Template, "Госакт на право собственности А4.frf"},
         {"приватної власності", 0, 0, StateActChoice::Template, "Госакт на право собственности А4 1996.frf"},
         {"приватної власності", 1, 1, StateActChoice::Template, "Госакт на право собственности А4 1996.frf"},
+        // The shipped classifier's text of the same form.
+        {"приватної власності на землю", 1, 0, StateActChoice::Template,
+         "Госакт на право собственности А4 1996.frf"},
+        {"власності на землю", 1, 0, StateActChoice::Template, "Госакт на право собственности А4.frf"},
         {"колективної власності", 1, 0, StateActChoice::Template, "Госакт на право собственности А4.frf"},
         {"постійного користування", 0, 0, StateActChoice::Template,
          "Госакт на право постоянного пользования А4 1996.frf"},
