@@ -229,4 +229,34 @@ TEST(RenderReportPicture, PicturesComeFromFilesAndOldMetafileNamesFindTheSvg) {
     EXPECT_EQ(img.pixelColor(200, 350), QColor(Qt::white));
 }
 
+// A drawing reaching past its view box, as a zoomed view writes it, is cut at
+// the picture's frame: the title printed above stays clear.
+TEST(RenderReportPicture, DrawingBeyondItsViewBoxStaysInTheFrame) {
+    TestEnv env;
+    QFile svg(env.path("Zoomed.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="40mm" viewBox="0 0 40 40">
+                 <rect x="-100" y="-100" width="240" height="240" fill="#0000ff"/></svg>)");
+    svg.close();
+    ReportEngine engine;
+    engine.setVariable("StartPath", env.workFolder());
+    engine.loadFromXml(R"(<report><page size="A4" marginLeft="0" marginTop="0">
+        <band type="reportTitle" name="Title" height="100">
+          <memo name="Caption" x="0" y="0" width="100" height="10">ДЕРЖАВНИЙ АКТ</memo>
+          <picture name="Plan" x="30" y="30" width="40" height="40" file="[StartPath + '\Zoomed.svg']"/>
+        </band></page></report>)",
+                       "zoomed.frf");
+    engine.prepare();
+    QImage img(1000, 1000, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        ReportRender::paintPage(p, engine.prepared()->pages[0], 10);
+    }
+    EXPECT_EQ(img.pixelColor(500, 500), QColor(Qt::blue));
+    for (const QPoint at :
+         {QPoint(500, 250), QPoint(250, 500), QPoint(750, 500), QPoint(500, 750), QPoint(50, 50)})
+        EXPECT_NE(img.pixelColor(at), QColor(Qt::blue)) << at.x() << "," << at.y();
+}
+
 } // namespace
