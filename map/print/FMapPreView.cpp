@@ -52,7 +52,7 @@ QPointer<TMapPreView> g_preview;
 TMapPreView::TMapPreView(DrawingDocument& doc, PictureComposer& composer, QWidget* parent)
     : MapPrintWindow(parent), Doc(doc), Composer(composer) {
     setObjectName(QStringLiteral("MapPreView"));
-    setWindowTitle(QStringLiteral("VLM 5 (Map Print PreView)"));
+    setWindowTitle(QStringLiteral("Velmora (Map Print PreView)"));
     setWindowState(windowState() | Qt::WindowMaximized);
     // The picture area: twice the screen each way, within a bitmap of a
     // size every redraw can afford.
@@ -191,6 +191,7 @@ void TMapPreView::FormShow() {
     DrawLayout();
     FitZoom(0);
     DrawLayout();
+    FitWhenShown();
 }
 
 void TMapPreView::FormClose() {
