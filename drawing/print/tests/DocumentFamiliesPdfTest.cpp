@@ -187,11 +187,13 @@ struct PreviewPrints {
     QTemporaryDir out;
     QString file;
     QMap<QString, QString> texts;
+    QMap<QString, QString> pdfs; // the PDF written, by template
 
     explicit PreviewPrints(const QString& pdftotext) {
         ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
             file = QFileInfo(engine.fileName()).fileName();
-            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
+            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(pdfs.size()));
+            pdfs[file] = pdf;
             texts[file] = pdfThroughPreview(engine, pdftotext, pdf).join(QLatin1Char('|'));
         });
     }
@@ -373,6 +375,16 @@ VLM_BOTH_BACKENDS(GuiDocumentFamilies, RichParcelDocumentsPrintWhatTheRegisterHo
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << " not in: " << text.toStdString();
         for (const char* never : {"Серія 00", "серія 00", "Серія  №", "серія  №", " га (0,"})
             EXPECT_FALSE(text.contains(u(never))) << never << " in: " << text.toStdString();
+    }
+    // The pictures print on the page, inside its margins.
+    for (const char* item : {"N19", "N1103", "N22"}) {
+        SCOPED_TRACE(item);
+        p.print->Run(QString::fromLatin1(item));
+        const PdfInk ink = pdfInk(pdf.pdfs.value(pdf.file));
+        EXPECT_GT(ink.Pixels, 500);
+        EXPECT_TRUE(QRectF(QPointF(5, 5), ink.Page - QSizeF(10, 10)).contains(ink.Millimetres))
+            << ink.Millimetres.left() << " " << ink.Millimetres.top() << " " << ink.Millimetres.right() << " "
+            << ink.Millimetres.bottom();
     }
     // In hectares the area prints once.
     p.db.m.run("Update Object Set Area_Type = 1");
