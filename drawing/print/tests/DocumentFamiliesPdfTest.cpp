@@ -187,12 +187,13 @@ struct PreviewPrints {
     QTemporaryDir out;
     QString file;
     QMap<QString, QString> texts;
-    QMap<QString, QString> pdfs; // the PDF written, by template
+    QMap<QString, QString> pdfs; // the PDF written last, by template
+    int printed = 0;
 
     explicit PreviewPrints(const QString& pdftotext) {
         ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
             file = QFileInfo(engine.fileName()).fileName();
-            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(pdfs.size()));
+            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(printed++));
             pdfs[file] = pdf;
             texts[file] = pdfThroughPreview(engine, pdftotext, pdf).join(QLatin1Char('|'));
         });
