@@ -228,11 +228,36 @@ QStringList MissingTemplates(const QString& name) {
     return missing;
 }
 
+namespace {
+// The previous version's tables the documents of its parcels read.
+const char* const kPreviousTables[] = {"Vlm", "SubVlm"};
+
+QString missingTableText(const QString& folder, const QString& name) {
+    return u"Не найден файл - "_s + QDir(folder).filePath(name + u".DB"_s);
+}
+
+bool readsPreviousVersion(const QString& command) {
+    return command == QLatin1String("N246") || command == QLatin1String("N247");
+}
+} // namespace
+
+QString MissingSource(const QString& name) {
+    const PrintItem* item = FindPrintItem(name);
+    const QString command = item ? QString::fromLatin1(item->Name) : name;
+    QStringList reasons;
+    if (readsPreviousVersion(command))
+        for (const char* table : kPreviousTables)
+            if (FindFileIgnoringCase(StartData().StartPath, QString::fromLatin1(table) + u".DB"_s).isEmpty())
+                reasons << missingTableText(StartData().StartPath, QString::fromLatin1(table));
+    reasons << MissingTemplates(name);
+    return reasons.join(u", "_s);
+}
+
 std::shared_ptr<ReportMemoryDataSource> MarkedPreviousParcels(const QString& folder) {
     const auto read = [&folder](const QString& name) {
         const QString file = FindFileIgnoringCase(folder, name + u".DB"_s);
         if (file.isEmpty())
-            throw VlmError(u"Не найден файл - "_s + QDir(folder).filePath(name + u".DB"_s));
+            throw VlmError(missingTableText(folder, name));
         return ParadoxTable::Read(file);
     };
     const ParadoxTable vlm = read(u"Vlm"_s);
@@ -298,7 +323,7 @@ bool TDrawPrint::Enabled(const QString& name) const {
         return bool(Designer);
     if (command == QLatin1String("N102"))
         return bool(OpenTemplateDialog);
-    return MissingTemplates(command).isEmpty();
+    return DrawingPrint::MissingSource(command).isEmpty();
 }
 
 bool TDrawPrint::Run(const QString& name) {

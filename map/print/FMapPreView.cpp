@@ -11,6 +11,7 @@
 #include "shell/Help.h"
 #include "shell/ReportRunner.h"
 #include "shell/ReportTemplates.h"
+#include "shell/ReportTemplatesUi.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
 
@@ -65,6 +66,8 @@ TMapPreView::TMapPreView(DrawingDocument& doc, PictureComposer& composer, QWidge
         action("nViewReport", QStringLiteral("Просмотр в FastReport"), [this] { nViewReportClick(); });
     nFastReport = action("nFastReport", QStringLiteral("Печать"), [this] { PrintDirect(); });
     PrintMenu->addActions({nViewReport, nFastReport});
+    ReportTemplates::MarkMenu(PrintMenu, {nViewReport},
+                              [](QAction*) { return QStringList{QStringLiteral("Карта.frf")}; });
     nHelp = action(
         "nHelp", QStringLiteral("?"), [] { Help::ShowTopic(QStringLiteral("MapPreView")); }, Qt::Key_F1);
     if (auto* bar = qobject_cast<QMenuBar*>(layout()->menuBar()))
