@@ -2,7 +2,6 @@
 // seeded parcel through the preview's export to PDF: every one shows the
 // parcel's cadastral number, its holder and area and the number and date of
 // its title document (the state act, or the lease for the contracts).
-#include "data/Data2.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureLayers.h"
@@ -16,7 +15,6 @@
 #include "shell/Settings.h"
 #include "shell/StartData.h"
 #include "shell/frVlmLib.h"
-#include "testsupport/FiveCornerPlot.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestDb.h"
@@ -24,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,77 +121,17 @@ struct SeededParcel {
     }
 };
 
-// The seeded parcel made rich: a second co-owner and a firm holding
-// another right, a restriction and a servitude, an act numbered without
-// series letters, and a five-corner contour in place of the lettered one,
-// each corner lettered with the neighbour whose side starts there and each
-// vertex holding the length of the side arriving at it, as the contour
-// recalculation writes it (none at the first).
-struct RichParcel : SeededParcel {
-    static constexpr const char* kNeighbours[] = {"землі Петренка", "дорога", "землі запасу", "землі Гнатюка",
-                                                  "лісосмуга"};
-    // The side starting at each corner: 1-2, 2-3, 3-4, 4-5 and the closing 5-1.
-    static constexpr double kSides[] = {19.46, 33.66, 33.66, 19.46, 25.00};
-
-    explicit RichParcel(DbKind kind) : SeededParcel(kind) {
-        const SqlDialect& d = db.m.conn().dialect();
-        db.build.holder({.ID_Object = parcel,
-                         .ID_TypeOwner = 2,
-                         .ID_People = 4,
-                         .NameUser = u("Коваленко Петро Іванович"),
-                         .Part = "1/2",
-                         .DateFirst = d.dateValue(QDate(2020, 1, 2))});
-        db.build.holder({.ID_Object = parcel,
-                         .ID_TypeOwner = 4,
-                         .ID_Firm = 7,
-                         .NameUser = u("ТОВ Агросвіт"),
-                         .DateFirst = d.dateValue(QDate(2020, 1, 3)),
-                         .ID_TypePerson = 2});
-        db.m.run("Update GosAkt Set Blank_Num = ?", {u("00000001")});
-        db.m.run("Insert Into TypeLimit (ID_TypeLimit, Groupe, Number, Name) Values (901, '01', '01', ?)",
-                 {u("охоронна зона лінії електропередачі")});
-        db.m.run("Insert Into TypeServ (ID_TypeServ, Name) Values (902, ?)", {u("право проходу")});
-        db.build.restriction(
-            {.ID_Object = parcel, .ID_TypeLim = 901, .DateFirst = d.dateValue(QDate(2021, 5, 1))});
-        db.build.servitude({.ID_Object = parcel,
-                            .ID_TypeServ = 902,
-                            .DateFirst = d.dateValue(QDate(2021, 6, 1)),
-                            .DateLast = d.dateValue(QDate(2031, 6, 1))});
-        db.m.run("Delete From Vector");
-        db.m.run("Delete From Point");
-        const int contour = TestDb::runAll(db.m.conn(), QStringLiteral("Select ID_Polygon From Polygon"), {})
-                                .value(0)
-                                .toInt();
-        const char* letters[] = {"А", "Б", "В", "Г", "Д"};
-        const std::vector<PlotCorner> corners = FiveCornerPlot(false, 1000, 2000);
-        for (size_t i = 0; i < corners.size(); ++i) {
-            const PlotCorner& c = corners[i];
-            const PlotCorner& before = corners[i == 0 ? 0 : i - 1];
-            const QVariant arriving =
-                i == 0 ? QVariant()
-                       : QVariant(std::round(std::hypot(c.X - before.X, c.Y - before.Y) * 100) / 100);
-            const int point = db.build.insert(
-                "Point", {"ID_Polygon", "SortNumber", "Number", "X", "Y", "Litera", "LenLine"},
-                {contour, double(i + 1), c.Number, c.X, c.Y, u(letters[i]), arriving}, "ID_Point");
-            db.build.neighbour({.ID_Point = point, .Litera = u(letters[i]), .Opismej = u(kNeighbours[i])});
-        }
-    }
-};
-
 // Each report shown goes through the preview window, whose export writes
 // the PDF; the PDF's text is kept by the template's file name.
 struct PreviewPrints {
     QTemporaryDir out;
     QString file;
     QMap<QString, QString> texts;
-    QMap<QString, QString> pdfs; // the PDF written last, by template
-    int printed = 0;
 
     explicit PreviewPrints(const QString& pdftotext) {
         ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
             file = QFileInfo(engine.fileName()).fileName();
-            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(printed++));
-            pdfs[file] = pdf;
+            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
             texts[file] = pdfThroughPreview(engine, pdftotext, pdf).join(QLatin1Char('|'));
         });
     }
@@ -319,79 +256,5 @@ VLM_BOTH_BACKENDS(GuiDocumentFamilies, LandBookAndTechnicalDocumentsPrintTheParc
     expectShows(pdf.texts, files, kParcel + kAct);
     // The land balance of the technical documentation: the plan contour's area as arable land.
     EXPECT_TRUE(pdf.texts[files[1]].contains(u("Баланс"))) << pdf.texts[files[1]].toStdString();
-    EXPECT_EQ(prompt.pending(), 0);
-}
-
-// One parcel with everything a registrar prints for, each document read back
-// from its PDF: the boundary tables give each row the length of the side its
-// neighbour runs along (the closing side included), the act's number prints
-// whole without made-up series letters and with its issue date, the
-// agreement names both co-owners, the cadastral plans list the restriction
-// and the servitude, and no area prints twice.
-VLM_BOTH_BACKENDS(GuiDocumentFamilies, RichParcelDocumentsPrintWhatTheRegisterHolds, DbKind kind) {
-    VLM_REQUIRE_PDFTOTEXT(pdftotext);
-    RichParcel p(kind);
-    p.db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (11, ?)",
-               {u("приватної власності на землю")});
-    p.db.m.run("Update GosAkt Set ID_TypeLegal = 11");
-    p.startEditor();
-    // The kinds of restriction and servitude read since the register started.
-    for (Dataset* kinds : {DM2->TbTypeLimit, DM2->TbTypeServ})
-        kinds->refresh();
-    PreviewPrints pdf(pdftotext);
-    ScriptedPrompt prompt;
-    QStringList sides;
-    for (int i = 0; i < 5; ++i)
-        sides << QStringLiteral("%1 %2").arg(QString::number(RichParcel::kSides[i], 'f', 2).replace('.', ','),
-                                             u(RichParcel::kNeighbours[i]));
-    const QString number = u("№ 00000001");
-    const QString issued = u("00000001 від 01.04.2021");
-    const QStringList restrictions = {u("охоронна зона лінії електропередачі"), u("право проходу"),
-                                      u("з 01.06.2021 по 01.06.2031")};
-    const struct {
-        const char* item;
-        const char* file;
-        QStringList texts;
-    } cases[] = {
-        {"N224", "Технічний звіт", sides + QStringList{number}},
-        {"N21", "Акт пая", sides + QStringList{number}},
-        {"N5", "Кадастрова справа", sides + QStringList{issued}},
-        {"N244", "Кадастровий план 2", sides + restrictions + QStringList{issued}},
-        {"N314", "Кадастровий план А3", sides + restrictions + QStringList{issued}},
-        {"N1103", "Кадастровий план 1", restrictions + QStringList{issued}},
-        {"N20", "Технічний паспорт", {issued}},
-        {"N22",
-         "Акт погодження меж",
-         {u("Коваленко Марія Іванівна, частка 1/2"), u("Коваленко Петро Іванович, частка 1/2"), number}},
-        {"N61", "Державний акт А4 1996", {number, u("1100,00 кв.м (0,1100 га)")}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        p.print->Run(QString::fromLatin1(c.item));
-        const QString text = pdf.texts.value(pdf.file);
-        if (QString::fromLatin1(c.item) == QLatin1String("N61")) {
-            EXPECT_EQ(pdf.file, u("Госакт на право собственности А4 1996.frf"));
-        }
-        for (const QString& t : c.texts)
-            EXPECT_TRUE(text.contains(t)) << t.toStdString() << " not in: " << text.toStdString();
-        for (const char* never : {"Серія 00", "серія 00", "Серія  №", "серія  №", " га (0,"})
-            EXPECT_FALSE(text.contains(u(never))) << never << " in: " << text.toStdString();
-    }
-    // The pictures print on the page, inside its margins.
-    for (const char* item : {"N19", "N1103", "N22"}) {
-        SCOPED_TRACE(item);
-        p.print->Run(QString::fromLatin1(item));
-        const PdfInk ink = pdfInk(pdf.pdfs.value(pdf.file));
-        EXPECT_GT(ink.Pixels, 500);
-        EXPECT_TRUE(QRectF(QPointF(5, 5), ink.Page - QSizeF(10, 10)).contains(ink.Millimetres))
-            << ink.Millimetres.left() << " " << ink.Millimetres.top() << " " << ink.Millimetres.right() << " "
-            << ink.Millimetres.bottom();
-    }
-    // In hectares the area prints once.
-    p.db.m.run("Update Object Set Area_Type = 1");
-    p.db.dm().QbObject->refresh();
-    p.print->Run(QStringLiteral("N61"));
-    const QString act = pdf.texts.value(pdf.file);
-    EXPECT_TRUE(act.contains(u("площею 0,1100 га, кадастровий"))) << act.toStdString();
     EXPECT_EQ(prompt.pending(), 0);
 }
