@@ -1,8 +1,8 @@
 // Templates by name: the working folder's "Reports" first, then the shipped
 // ones; a command whose template is missing is disabled and names it.
 #include "shell/ReportTemplates.h"
-#include "shell/ReportTemplatesUi.h"
 #include "platform/system/AppPaths.h"
+#include "shell/ReportTemplatesUi.h"
 #include "shell/StartData.h"
 #include "testsupport/TestEnv.h"
 
