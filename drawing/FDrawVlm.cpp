@@ -661,9 +661,9 @@ void TDrawVlm::buildPrintMenus() {
     LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("N239")), {&DrawingLinks::MapPreView});
     LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("ToolButton28")), {&DrawingLinks::MapPreView});
 
-    // A document whose template is found in neither folder is shown
-    // disabled, its missing template named in the tool tip: when the window
-    // is built and whenever "Печать" opens.
+    // A document whose template or source table is missing is shown
+    // disabled, what is missing named in the tool tip: when the window is
+    // built and whenever "Печать" opens.
     const auto markTemplates = [this] {
         QStringList names{QStringLiteral("ToolButton21"), QStringLiteral("ToolButton19"),
                           QStringLiteral("ToolButton22")};
@@ -671,9 +671,8 @@ void TDrawVlm::buildPrintMenus() {
             names << QString::fromLatin1(item.Name);
         for (const QString& name : names)
             if (auto* a = findChild<QAction*>(name)) {
-                const QStringList missing = DrawingPrint::MissingTemplates(name);
                 a->setEnabled(Print.Enabled(name));
-                a->setToolTip(missing.isEmpty() ? QString() : missing.join(QStringLiteral(", ")));
+                a->setToolTip(DrawingPrint::MissingSource(name));
             }
     };
     markTemplates();

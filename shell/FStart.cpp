@@ -39,6 +39,11 @@
 TStart* Start = nullptr;
 
 namespace {
+// The template of the registers' general inquiry.
+const QString kInquiryTemplate = QStringLiteral("Общий запрос информации из реестра.frf");
+} // namespace
+
+namespace {
 const QString kInterface = QStringLiteral("Интерфейс");
 
 // The file in the program folder when it is there, else the shipped one;
@@ -616,7 +621,7 @@ void TStart::tbGlobalSeekClick() {
     if (s.OpenRegistryInquiry)
         s.OpenRegistryInquiry(ikn);
     if (s.RunReportTemplate)
-        s.RunReportTemplate(ReportTemplates::Path(QStringLiteral("Общий запрос информации из реестра.frf")));
+        s.RunReportTemplate(ReportTemplates::Path(kInquiryTemplate));
 }
 
 void TStart::tbSaveClick() {
@@ -697,6 +702,8 @@ void TStart::FormShow() {
 
 void TStart::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The inquiry's template, looked up once the working folder is known.
+    ReportTemplates::MarkAction(tbGlobalSeek, {kInquiryTemplate});
     // After the frame is on screen, so that the information window opens over it.
     if (!m_firstShowDone)
         QTimer::singleShot(0, this, [this] { FormShow(); });

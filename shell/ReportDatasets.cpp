@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <climits>
+#include <cmath>
 
 namespace {
 const QString kQuerySql = QStringLiteral("dm1.QuerySQL");
@@ -216,6 +217,53 @@ bool MoveDatasetByName(const QString& name, int action) {
 bool LocateInDatasetByName(const QString& name, const QString& field, const QVariant& value) {
     Dataset* ds = FindDatasetByName(name);
     return ds && ds->locate(field, value, Dataset::LoCaseInsensitive);
+}
+
+std::optional<double> SideLength(const std::vector<SideVertex>& v, int at) {
+    const int n = int(v.size());
+    if (at < 0 || at >= n)
+        return std::nullopt;
+    // The ring holding the vertex: rings follow one another, each closed
+    // where a vertex repeats the number of its first one.
+    int start = 0;
+    for (int i = 1; i <= at; ++i) {
+        if (i == start || v[size_t(i)].Number != v[size_t(start)].Number)
+            continue;
+        if (i == at)
+            return std::nullopt; // it closes its ring
+        start = i + 1;
+    }
+    const auto distance = [](const SideVertex& a, const SideVertex& b) {
+        return std::round(std::hypot(b.X - a.X, b.Y - a.Y) * 100) / 100;
+    };
+    const SideVertex& from = v[size_t(at)];
+    if (at + 1 < n) {
+        const SideVertex& to = v[size_t(at) + 1];
+        return to.LenLine ? *to.LenLine : distance(from, to);
+    }
+    if (at == start)
+        return std::nullopt; // a ring of one vertex
+    return distance(from, v[size_t(start)]);
+}
+
+QVariant SideLengthByName(const QString& name) {
+    Dataset* ds = FindDatasetByName(name);
+    if (!ds || !ds->isActive() || ds->isEmpty() || ds->recNo() <= 0)
+        return QVariant();
+    static const QStringList fields = {QStringLiteral("Number"), QStringLiteral("X"), QStringLiteral("Y"),
+                                       QStringLiteral("LenLine")};
+    for (const QString& f : fields)
+        if (!ds->findField(f))
+            return QVariant();
+    std::vector<SideVertex> vertices;
+    for (const QVariantList& r : ds->rowsInOrder(fields)) {
+        SideVertex s{r.value(0).toDouble(), r.value(1).toDouble(), r.value(2).toDouble(), std::nullopt};
+        if (!r.value(3).isNull())
+            s.LenLine = r.value(3).toDouble();
+        vertices.push_back(s);
+    }
+    const std::optional<double> len = SideLength(vertices, ds->recNo() - 1);
+    return len ? QVariant(*len) : QVariant();
 }
 
 } // namespace ReportDatasets

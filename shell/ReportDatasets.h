@@ -2,6 +2,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+#include <vector>
+
 class Dataset;
 
 // The data modules' datasets as report templates reach them by name: a
@@ -51,5 +54,27 @@ bool MoveDatasetByName(const QString& name, int action);
 // without regard to case; whether one was found. An unknown field throws
 // VlmError. False when no dataset has that name.
 bool LocateInDatasetByName(const QString& name, const QString& field, const QVariant& value);
+
+// One vertex of a boundary contour in its order: its number, northing,
+// easting and the stored length of the side arriving at it (LenLine).
+struct SideVertex {
+    double Number = 0;
+    double X = 0;
+    double Y = 0;
+    std::optional<double> LenLine;
+};
+
+// The length of the side that starts at vertex `at`, in metres to 2
+// decimals: the next vertex's LenLine, or the distance to it while that is
+// empty; the last vertex of an open ring has the closing side back to the
+// ring's first vertex. A ring closes where a vertex repeats the number of
+// its first one; such a closing vertex, and a ring of one vertex, start no
+// side (nullopt).
+std::optional<double> SideLength(const std::vector<SideVertex>& vertices, int at);
+
+// SideLength of the current record of a vertex dataset (fields Number, X,
+// Y, LenLine); null when it starts no side, when it has no such fields or
+// no current record, and when no dataset has that name.
+QVariant SideLengthByName(const QString& name);
 
 } // namespace ReportDatasets

@@ -50,4 +50,5 @@ void MarkAction(QAction* action, const QStringList& names) {
         action->setEnabled(true);
     }
 }
+
 } // namespace ReportTemplates

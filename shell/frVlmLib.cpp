@@ -11,8 +11,9 @@ const QString kGroup = QStringLiteral("VLM функции");
 } // namespace
 
 TfrVlmLib::TfrVlmLib() {
-    for (const char* name : {"DATEWRITE", "SUMWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA",
-                             "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"})
+    for (const char* name :
+         {"DATEWRITE", "SUMWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA", "QUERYSQL",
+          "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF", "SIDELENGTH"})
         addFunction(QString::fromLatin1(name));
     const struct {
         const char* name;
@@ -36,6 +37,9 @@ TfrVlmLib::TfrVlmLib() {
         {"DATAPRIOR", "DATAPRIOR(<База данных>)/Перемещение на предшествующую запись"},
         {"DATAEOF", "DATAEOF(<База данных>)/Признак перехода за последнюю запись"},
         {"DATABOF", "DATABOF(<База данных>)/Признак перехода за первую запись"},
+        {"SIDELENGTH", "SIDELENGTH(<База данных>)/Возвращает длину стороны контура от текущей точки до "
+                       "следующей (у последней "
+                       "точки - замыкающей стороны)"},
     };
     for (const auto& h : help)
         addFunctionDescription(QString::fromLatin1(h.name), kGroup, QString::fromUtf8(h.help));
@@ -80,6 +84,9 @@ QVariant TfrVlmLib::evaluateFunction(int number, const QVariantList& args) {
     case 10:
     case 11:
         result = ReportDatasets::MoveDatasetByName(text(p1), number - 7);
+        break;
+    case 12:
+        result = ReportDatasets::SideLengthByName(text(p1));
         break;
     default:
         break;

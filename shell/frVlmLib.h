@@ -6,7 +6,9 @@
 // datasets by name. A function's number is its place in the list:
 // 0 DATEWRITE, 1 SUMWRITE, 2 LOCATEDATA, 3 TXTTOINT, 4 TXTTOFLOAT,
 // 5 FILTERDATA, 6 QUERYSQL, 7 RECORDCOUNT, 8 DATANEXT, 9 DATAPRIOR,
-// 10 DATAEOF, 11 DATABOF. The main frame registers it at its creation.
+// 10 DATAEOF, 11 DATABOF, 12 SIDELENGTH (the boundary side starting at a
+// vertex, ReportDatasets::SideLengthByName). The main frame registers it at
+// its creation.
 class TfrVlmLib : public ReportFunctionLibrary {
 public:
     TfrVlmLib();

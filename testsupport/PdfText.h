@@ -2,6 +2,7 @@
 // Tests that read the text of a PDF use pdftotext of poppler-utils, which
 // scripts/setup.sh installs. Without the tool such a test fails and says so:
 // it never passes unseen.
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -19,6 +20,16 @@ QStringList pdfPages(const QString& pdftotext, const QString& pdf);
 // user would, through the export dialog to `pdf`; the PDF's pages as pdfPages
 // reads them (none when nothing was written).
 QStringList pdfThroughPreview(ReportEngine& engine, const QString& pdftotext, const QString& pdf);
+
+// The dark pixels of a PDF's first page rendered by pdftoppm (of the same
+// poppler-utils) at 30 dpi, and the rectangle holding them in millimetres
+// from the page's top left; empty when nothing was drawn.
+struct PdfInk {
+    int Pixels = 0;
+    QRectF Millimetres;
+    QSizeF Page; // the page in millimetres
+};
+PdfInk pdfInk(const QString& pdf);
 
 // Fails the current test unless pdftotext is installed; `path` gets its path.
 #define VLM_REQUIRE_PDFTOTEXT(path)                                                                          \

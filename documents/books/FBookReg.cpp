@@ -1,5 +1,7 @@
 #include "documents/books/FBookReg.h"
 
+#include "shell/ReportTemplates.h"
+
 #include "common/FGreed.h"
 #include "data/Data1.h"
 #include "directories/FDirectory.h"
@@ -21,6 +23,7 @@
 #include "register/records/LstObjUser.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
+#include "shell/ReportTemplates.h"
 #include "shell/ShellLinks.h"
 
 #include <QAction>
@@ -90,6 +93,19 @@ TBookReg::TBookReg(QWidget* parent)
     tbPrintBookReg->setEnabled(DM1->CanExportBooks);
 
     Dataset* books = DM1->QbBookReg;
+    // The current book's template: while it is missing the print is
+    // disabled, the template named in its tip.
+    if (DM1->CanExportBooks) {
+        const auto markPrint = [this, books] {
+            const QString name =
+                Forms::hasRows(*books)
+                    ? Books::TemplateFor(books->fieldByName(QStringLiteral("ID_Type")).AsInteger())
+                    : QString();
+            ReportTemplates::MarkAction(tbPrintBookReg, name.isEmpty() ? QStringList() : QStringList{name});
+        };
+        connect(books, &Dataset::currentRowChanged, this, markPrint);
+        markPrint();
+    }
     books->close();
     // The kind's name in the books' last column.
     if (!books->findField(QStringLiteral("NameType"))) {

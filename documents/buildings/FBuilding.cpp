@@ -27,6 +27,7 @@
 #include "shell/Help.h"
 #include "shell/ReportRunner.h"
 #include "shell/ReportTemplates.h"
+#include "shell/ReportTemplatesUi.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
@@ -512,6 +513,9 @@ void TBuilding::buildMenus() {
     });
     print->addSeparator();
     print->addAction(tbPrintRegCard);
+    ReportTemplates::MarkMenu(print, {tbPrintRegCard}, [](QAction*) {
+        return QStringList{QFileInfo(Buildings::RegCardTemplate()).fileName()};
+    });
 
     // The reference lists, each shown modally in its mode.
     QMenu* lists = MainMenu1->addMenu(u"Списки"_s);

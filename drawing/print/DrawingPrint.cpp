@@ -117,7 +117,9 @@ QString StateActWarning() {
 StateActChoice StateActA4(const QString& legalForm, int privateForm, int permanentForm) {
     const QString l = legalForm.trimmed();
     if (l.isEmpty() || legalForm.contains(u"власності"_s)) {
-        if (legalForm == u"приватної власності"_s)
+        // Private ownership, as the form's own text or as the classifier
+        // names it, prints on the 1996 form whatever the setting.
+        if (l == u"приватної власності"_s || l == u"приватної власності на землю"_s)
             return {StateActChoice::Template, u"Госакт на право собственности А4 1996.frf"_s};
         return {StateActChoice::Template, privateForm == 1 ? u"Госакт на право собственности А4.frf"_s
                                                            : u"Госакт на право собственности А4 2000.frf"_s};
@@ -242,11 +244,36 @@ QStringList MissingTemplates(const QString& name) {
     return missing;
 }
 
+namespace {
+// The previous version's tables the documents of its parcels read.
+const char* const kPreviousTables[] = {"Vlm", "SubVlm"};
+
+QString missingTableText(const QString& folder, const QString& name) {
+    return u"Не найден файл - "_s + QDir(folder).filePath(name + u".DB"_s);
+}
+
+bool readsPreviousVersion(const QString& command) {
+    return command == QLatin1String("N246") || command == QLatin1String("N247");
+}
+} // namespace
+
+QString MissingSource(const QString& name) {
+    const PrintItem* item = FindPrintItem(name);
+    const QString command = item ? QString::fromLatin1(item->Name) : name;
+    QStringList reasons;
+    if (readsPreviousVersion(command))
+        for (const char* table : kPreviousTables)
+            if (FindFileIgnoringCase(StartData().StartPath, QString::fromLatin1(table) + u".DB"_s).isEmpty())
+                reasons << missingTableText(StartData().StartPath, QString::fromLatin1(table));
+    reasons << MissingTemplates(name);
+    return reasons.join(u", "_s);
+}
+
 std::shared_ptr<ReportMemoryDataSource> MarkedPreviousParcels(const QString& folder) {
     const auto read = [&folder](const QString& name) {
         const QString file = FindFileIgnoringCase(folder, name + u".DB"_s);
         if (file.isEmpty())
-            throw VlmError(u"Не найден файл - "_s + QDir(folder).filePath(name + u".DB"_s));
+            throw VlmError(missingTableText(folder, name));
         return ParadoxTable::Read(file);
     };
     const ParadoxTable vlm = read(u"Vlm"_s);
@@ -312,7 +339,7 @@ bool TDrawPrint::Enabled(const QString& name) const {
         return bool(Designer);
     if (command == QLatin1String("N102"))
         return bool(OpenTemplateDialog);
-    return MissingTemplates(command).isEmpty();
+    return DrawingPrint::MissingSource(command).isEmpty();
 }
 
 bool TDrawPrint::Run(const QString& name) {

@@ -73,6 +73,11 @@ QString TemplatePath(const QString& name);
 QStringList TemplatesOf(const QString& name);
 // The templates of a command that are found in neither folder.
 QStringList MissingTemplates(const QString& name);
+// Why a command cannot print now, as its item's tip says it: the previous
+// version's table missing from the program folder (the previous version's
+// documents), then the templates found in neither folder; empty when
+// nothing is missing.
+QString MissingSource(const QString& name);
 // The previous version's marked parcels from the local tables "Vlm" and
 // "SubVlm" of the folder: every SubVlm row whose OK is "ю" with each Vlm row
 // whose Poligon equals its Code; the fields of Vlm, then those of SubVlm
@@ -97,7 +102,7 @@ public:
     bool Run(const QString& name);
     // Whether the command can run now (the map while its preview exists,
     // the reports and documents while their dialogs exist, a document while
-    // its templates are found).
+    // its templates and its source tables are found).
     bool Enabled(const QString& name) const;
 
     void N18Click();

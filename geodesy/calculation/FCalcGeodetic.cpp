@@ -23,6 +23,8 @@
 #include "register/main/GridMarksUi.h"
 #include "register/records/LstObject.h"
 #include "shell/Help.h"
+#include "shell/ReportTemplates.h"
+#include "shell/ReportTemplatesUi.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -698,9 +700,15 @@ void TCalcGeodetic::buildMenu() {
                                                               {"N47", "уравнивания теодолитных ходов"},
                                                               {"N46", "вычисления координат пикетов"},
                                                               {"N54", "ведомости превышений и отметок"}};
-    for (const auto& [name, text] : statements)
-        run(item(print, name, QString::fromUtf8(text)),
-            [this, handler = QString::fromLatin1(name)] { GeodeticReports::RunFixed(handler, Scheme); });
+    QList<QAction*> printed;
+    for (const auto& [name, text] : statements) {
+        QAction* a = item(print, name, QString::fromUtf8(text));
+        run(a, [this, handler = QString::fromLatin1(name)] { GeodeticReports::RunFixed(handler, Scheme); });
+        printed << a;
+    }
+    ReportTemplates::MarkMenu(print, printed, [](QAction* a) {
+        return QStringList{GeodeticReports::TemplateName(a->objectName())};
+    });
     run(item(print, "N57", QStringLiteral("изменить шаблон")), [this] { N57Click(); });
     run(item(print, "N58", QStringLiteral("открыть")), [this] { N58Click(); });
     buildFileMenus();

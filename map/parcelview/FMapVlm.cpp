@@ -11,6 +11,7 @@
 #include "shell/FStart.h"
 #include "shell/ReportRunner.h"
 #include "shell/ReportTemplates.h"
+#include "shell/ReportTemplatesUi.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 
@@ -109,6 +110,9 @@ TMapView::TMapView(QWidget* parent) : QDialog(parent) {
     N12 = item(print, "N12", u"Создать"_s, [this] { runRegister(QStringLiteral("nReportCreate")); });
     N11 = item(print, "N11", u"Изменить"_s, [this] { runRegister(QStringLiteral("nReportEdit")); });
     N5 = item(print, "N5", u"Рисунка на чистом листе"_s, [this] { N5Click(); });
+    ReportTemplates::MarkMenu(print, {N5}, [](QAction*) {
+        return QStringList{u"Участок на чистом листе для окна просмотр объектов.frf"_s};
+    });
     QMenu* show = MainMenu->addMenu(u"Отображение"_s);
     show->setObjectName(QStringLiteral("N6"));
     const auto toggle = [&](const char* name, const char* caption, bool ParcelView::Switches::*flag) {

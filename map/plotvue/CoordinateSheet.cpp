@@ -70,7 +70,7 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
             if (i > 0 && ring >= 0)
                 perimeter += distance(v[i - 1], v[i]);
             if (counter > 0) {
-                rows[i].Len = distance(v[i - 1], v[i]);
+                rows[i - 1].Len = distance(v[i - 1], v[i]);
                 rows[i - 1].DCut = direction(v[i - 1], v[i]);
             }
             if (counter > 1)
@@ -83,7 +83,6 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
                 ++counter;
             } else {
                 // The ring closes here; the next one starts at the next vertex.
-                rows[i].DCut = rows[ring].DCut;
                 if (ring + 1 < n) {
                     rows[i].CutIn = angle(v[i], v[i - 1], v[ring + 1]);
                     rows[ring].CutIn = rows[i].CutIn;

@@ -24,9 +24,11 @@ struct Vertex {
 };
 using Part = QVector<Vertex>;
 
-// One row; X is the northing and Y the easting. DCut is the direction
-// angle of the segment starting at the vertex (from the north towards the
-// east) in radians, CutIn the angle at the vertex in degrees.
+// One row; X is the northing and Y the easting. Len and DCut are of the
+// same side, the segment starting at the vertex: its length and its
+// direction angle (from the north towards the east) in radians; the last
+// vertex of an open part and the closing vertex of a ring start none and
+// keep 0. CutIn is the angle at the vertex in degrees.
 struct Row {
     double Number = 0;
     double X = 0;

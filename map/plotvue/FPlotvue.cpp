@@ -23,6 +23,8 @@
 #include "shell/Help.h"
 #include "shell/MdiMenuMergeUi.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
+#include "shell/ReportTemplatesUi.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 
@@ -669,6 +671,10 @@ void TPlotvue::buildDocumentMenus() {
     N134 = item(
         print, "N134", QStringLiteral("Ведомость координат"), [this] { N134Click(); },
         QKeySequence(Qt::CTRL | Qt::Key_T));
+    ReportTemplates::MarkMenu(print, {N135, N134}, [this](QAction* a) {
+        return QStringList{a == N135 ? QStringLiteral("План.frf")
+                                     : QStringLiteral("Ведомость координат объектов.frf")};
+    });
     UpdateConnectedItems();
 }
 
@@ -854,11 +860,12 @@ void TPlotvue::nSnapClick() {
 // ---- "Печать"
 
 namespace {
-// A template chosen from the working folder's "Reports"; empty when none.
+// A template chosen from the templates' folder (the working folder's
+// "Reports", else the shipped one); empty when none.
 QString chooseTemplate() {
     TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenDialog1"));
     d.DefaultExt = QStringLiteral("frf");
-    d.InitialDir = QDir(StartData().WorkPath).filePath(QStringLiteral("Reports"));
+    d.InitialDir = ReportTemplates::Folder();
     d.Filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
     return d.Execute() && QFileInfo(d.FileName).isFile() ? d.FileName : QString();
 }
@@ -884,6 +891,5 @@ void TPlotvue::N134Click() {
 }
 
 void TPlotvue::N135Click() {
-    MapReport::PrintMapReport(m_doc, QDir(StartData().WorkPath).filePath(QStringLiteral("Reports/План.frf")),
-                              false);
+    MapReport::PrintMapReport(m_doc, ReportTemplates::Path(QStringLiteral("План.frf")), false);
 }

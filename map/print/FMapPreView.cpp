@@ -11,6 +11,7 @@
 #include "shell/Help.h"
 #include "shell/ReportRunner.h"
 #include "shell/ReportTemplates.h"
+#include "shell/ReportTemplatesUi.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
 
@@ -52,7 +53,7 @@ QPointer<TMapPreView> g_preview;
 TMapPreView::TMapPreView(DrawingDocument& doc, PictureComposer& composer, QWidget* parent)
     : MapPrintWindow(parent), Doc(doc), Composer(composer) {
     setObjectName(QStringLiteral("MapPreView"));
-    setWindowTitle(QStringLiteral("VLM 5 (Map Print PreView)"));
+    setWindowTitle(QStringLiteral("Velmora (Map Print PreView)"));
     setWindowState(windowState() | Qt::WindowMaximized);
     // The picture area: twice the screen each way, within a bitmap of a
     // size every redraw can afford.
@@ -65,6 +66,8 @@ TMapPreView::TMapPreView(DrawingDocument& doc, PictureComposer& composer, QWidge
         action("nViewReport", QStringLiteral("Просмотр в FastReport"), [this] { nViewReportClick(); });
     nFastReport = action("nFastReport", QStringLiteral("Печать"), [this] { PrintDirect(); });
     PrintMenu->addActions({nViewReport, nFastReport});
+    ReportTemplates::MarkMenu(PrintMenu, {nViewReport},
+                              [](QAction*) { return QStringList{QStringLiteral("Карта.frf")}; });
     nHelp = action(
         "nHelp", QStringLiteral("?"), [] { Help::ShowTopic(QStringLiteral("MapPreView")); }, Qt::Key_F1);
     if (auto* bar = qobject_cast<QMenuBar*>(layout()->menuBar()))
@@ -191,6 +194,7 @@ void TMapPreView::FormShow() {
     DrawLayout();
     FitZoom(0);
     DrawLayout();
+    FitWhenShown();
 }
 
 void TMapPreView::FormClose() {

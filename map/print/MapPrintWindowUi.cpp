@@ -299,13 +299,34 @@ void MapPrintWindow::FitZoom(int mode) {
         s->setValue((s->maximum() + s->minimum()) / 2);
 }
 
+void MapPrintWindow::fitIfPending() {
+    if (!m_fitWhenShown || !isVisible())
+        return;
+    guarded([this] {
+        FitZoom(0);
+        DrawLayout();
+    });
+}
+
+void MapPrintWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitIfPending();
+}
+
+void MapPrintWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitIfPending();
+}
+
 void MapPrintWindow::SetZoom(double zoom) {
+    m_fitWhenShown = false;
     Layout.Zoom = zoom;
     EditScale->setText(Layout.ZoomText());
     DrawLayout();
 }
 
 void MapPrintWindow::ZoomMenuClick(const QString& caption) {
+    m_fitWhenShown = false;
     int mode = -1;
     double zoom = Layout.Zoom;
     if (!MapPrintZoom::ZoomItem(caption, mode, zoom))

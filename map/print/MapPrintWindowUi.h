@@ -47,6 +47,9 @@ public:
     // The report's inputs, its grid and the layout on the screen.
     void DrawLayout();
     void FitZoom(int mode);
+    // The whole sheet area is fitted again once the window has its shown
+    // size, and on each resize until the user chooses a zoom.
+    void FitWhenShown() { m_fitWhenShown = true; }
     void SetZoom(double zoom);
     // The zoom menu's item by its caption.
     void ZoomMenuClick(const QString& caption);
@@ -82,6 +85,8 @@ protected:
 
     void refresh();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Adds a checkable toggle button to the panel's toggle row.
     QToolButton* toggle(const char* name, const QString& text, bool down);
     QAction* action(const char* name, const QString& caption, const std::function<void()>& run,
@@ -96,4 +101,6 @@ private:
     QPoint m_down;
     bool m_hasDown = false;
     bool m_pressed = false;
+    bool m_fitWhenShown = false;
+    void fitIfPending();
 };

@@ -266,6 +266,7 @@ private:
 
     void runPage(const ReportPage& page) {
         m_page = &page;
+        m_repeat = nullptr;
         std::vector<const ReportBand*> titles, summaries;
         m_headers.clear();
         m_footers.clear();
@@ -511,8 +512,34 @@ private:
         const ReportObject* savedObject = m_object;
         finishPage();
         startPage(true);
+        // The continued table's header above its next rows.
+        if (m_repeat && m_repeat != savedBand) {
+            BuiltBand bb;
+            if (buildBand(m_repeat, bb)) {
+                place(bb, m_y);
+                m_y += bb.height;
+            }
+        }
         m_band = savedBand;
         m_object = savedObject;
+    }
+
+    // The declared height of what must print with b: the band after it in
+    // its page's order (page headers and footers aside), and with that one
+    // what it keeps with in turn; 0 when none follows.
+    double nextBandHeight(const ReportBand* b) const {
+        double height = 0;
+        bool after = false;
+        for (const auto& sp : m_page->bands) {
+            const ReportBand* n = sp.get();
+            if (after && n->type != ReportBandType::PageHeader && n->type != ReportBandType::PageFooter) {
+                height += n->height;
+                if (!n->keepWithNext && !n->repeatOnNewPage)
+                    break;
+            }
+            after = after || n == b;
+        }
+        return height;
     }
 
     bool bandMentionsPage(const ReportBand* b) {
@@ -533,9 +560,15 @@ private:
             accumulate(b, false);
         if (m_pendingBreak)
             newPage();
+        // A table's header holds while its rows print; any other band ends it.
+        if (b->repeatOnNewPage)
+            m_repeat = nullptr;
+        else if (!data || b->dataset.isEmpty())
+            m_repeat = nullptr;
         BuiltBand bb;
         if (buildBand(b, bb)) {
-            if (m_y + bb.height > contentBottom() + kEps && m_y > m_bodyTop + kEps) {
+            const double keep = b->keepWithNext || b->repeatOnNewPage ? nextBandHeight(b) : 0;
+            if (m_y + bb.height + keep > contentBottom() + kEps && m_y > m_bodyTop + kEps) {
                 newPage();
                 if (bandMentionsPage(b)) {
                     bb = BuiltBand();
@@ -544,6 +577,8 @@ private:
             }
             place(bb, m_y);
             m_y += bb.height;
+            if (b->repeatOnNewPage)
+                m_repeat = b;
             if (b->newPageAfter)
                 m_pendingBreak = true;
         }
@@ -883,6 +918,7 @@ private:
     double m_y = 0;
     double m_bodyTop = 0;
     bool m_pendingBreak = false;
+    const ReportBand* m_repeat = nullptr; // the header of the table being printed
     int m_pageNumber = 0;
     int m_deferredPage = 0;
     int m_line = 0;

@@ -160,10 +160,15 @@ void paintPicture(PaintState& s, const PreparedItem& item) {
             target = QRectF(r.left() + (r.width() - fitted.width()) / 2,
                             r.top() + (r.height() - fitted.height()) / 2, fitted.width(), fitted.height());
         }
+        // A drawing reaching past its view box (a zoomed view) stays within
+        // the object's frame.
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
         if (item.picture->svg)
             item.picture->svg->render(&p, target);
         else if (!item.picture->image.isNull())
             p.drawImage(target, item.picture->image);
+        p.restore();
         s.forget();
     }
     paintFrame(s, r, o.frame, s.of(o).framePen);

@@ -299,6 +299,8 @@ std::shared_ptr<ReportBand> readBand(QXmlStreamReader& xml, Context& ctx, const 
     b->group = a.text("group").trimmed();
     b->newPageAfter = a.flag("newPageAfter", false);
     b->onFirstPage = a.flag("onFirstPage", true);
+    b->keepWithNext = a.flag("keepWithNext", false);
+    b->repeatOnNewPage = a.flag("repeatOnNewPage", false);
     b->visible = a.expression("visible");
     a.checkAllUsed();
     if (b->type == ReportBandType::GroupHeader && !b->condition)

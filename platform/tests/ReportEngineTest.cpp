@@ -123,6 +123,48 @@ TEST(ReportEngine, BreaksPagesAndNumbersThem) {
     EXPECT_DOUBLE_EQ(pages[0].size.width(), 148);
 }
 
+// A table's header prints again on each page its rows continue on and keeps
+// with its first row; a heading moves to the next page with what follows it;
+// a band of another kind ends the table.
+TEST(ReportEngine, TableHeadersRepeatAndHeadingsKeepWithWhatFollows) {
+    const QByteArray xml = R"(<report>
+      <page size="A5" marginTop="10" marginBottom="10">
+        <band type="pageHeader" name="Top" height="10"><memo x="0" y="0" width="50" height="5">Верх</memo></band>
+        <band type="masterData" name="Filler" height="FILLER"><memo x="0" y="0" width="50" height="5">Вступ</memo></band>
+        <band type="masterData" name="Heading" height="10" keepWithNext="true"><memo x="0" y="0" width="50" height="5">Розділ</memo></band>
+        <band type="masterData" name="Head" height="10" repeatOnNewPage="true"><memo x="0" y="0" width="50" height="5">Шапка</memo></band>
+        <band type="masterData" name="Row" dataset="Rows" height="20"><memo x="0" y="0" width="50" height="5">Рядок [Rows."N"]</memo></band>
+        <band type="masterData" name="After" height="10"><memo x="0" y="0" width="50" height="5">Кінець</memo></band>
+        <band type="masterData" name="More" dataset="Rows" height="100"><memo x="0" y="0" width="50" height="5">Ще [Rows."N"]</memo></band>
+      </page></report>)";
+    ReportEngine engine;
+    auto rows = std::make_shared<ReportMemoryDataSource>(QStringList{"N"});
+    for (int i = 1; i <= 12; ++i)
+        rows->addRow({i});
+    engine.setDataSource("Rows", rows);
+    const auto prepare = [&](const char* filler) {
+        engine.loadFromXml(QByteArray(xml).replace("FILLER", filler), "table.frf");
+        engine.prepare();
+    };
+    // A5 is 210 mm high: 180 mm below the page header.
+    prepare("10");
+    const auto& pages = engine.prepared()->pages;
+    ASSERT_GE(pages.size(), 3u);
+    // 10 + 10 + 10 below the header leave room for 7 rows, then 9 a page.
+    EXPECT_EQ(texts(pages[0]).filter("Рядок").size(), 7);
+    EXPECT_EQ(texts(pages[1]).mid(0, 3), (QStringList{"Верх", "Шапка", "Рядок 8"}));
+    // Ended by "Кінець": the rows after it continue without the header.
+    for (size_t p = 2; p < pages.size(); ++p)
+        EXPECT_FALSE(texts(pages[p]).contains("Шапка")) << p;
+
+    // The heading and the header fit, the first row does not: all three
+    // open the next page, after its page header.
+    prepare("150");
+    const auto& moved = engine.prepared()->pages;
+    EXPECT_EQ(texts(moved[0]), (QStringList{"Верх", "Вступ"}));
+    EXPECT_EQ(texts(moved[1]).mid(0, 4), (QStringList{"Верх", "Розділ", "Шапка", "Рядок 1"}));
+}
+
 TEST(ReportEngine, GroupHeadersAndFootersFollowTheConditionAndShowTheGroupsLastRecord) {
     ReportEngine engine;
     engine.loadFromFile(data("groups.frf"));

@@ -198,35 +198,66 @@ TEST(ReportExport, UnwritablePathIsReported) {
     EXPECT_FALSE(ReportExport::toFile(*report, "r.doc"));
 }
 
-TEST(RenderReportPicture, PicturesComeFromFilesAndOldMetafileNamesFindTheSvg) {
+// A picture file written in the working folder, and the report of the
+// template prepared with the folder as StartPath; its first page painted at
+// 10 dots a millimetre into a white image of `size` dots.
+struct PictureBench {
     TestEnv env;
-    QFile svg(env.path("Tmp.svg"));
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">
-                 <rect x="0" y="0" width="100" height="50" fill="#ff0000"/></svg>)");
-    svg.close();
     ReportEngine engine;
-    engine.setVariable("StartPath", env.workFolder());
-    engine.loadFromXml(R"(<report><page size="A4" marginLeft="0" marginTop="0">
+    QImage image;
+
+    PictureBench(const char* file, const QByteArray& svg, const QByteArray& xml, int size) {
+        QFile f(env.path(file));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(svg);
+        f.close();
+        engine.setVariable("StartPath", env.workFolder());
+        engine.loadFromXml(xml, "pic.frf");
+        engine.prepare();
+        image = QImage(size, size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        ReportRender::paintPage(p, page(), 10);
+    }
+    const PreparedPage& page() const { return engine.prepared()->pages[0]; }
+};
+
+TEST(RenderReportPicture, PicturesComeFromFilesAndOldMetafileNamesFindTheSvg) {
+    const PictureBench b(
+        "Tmp.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">
+                 <rect x="0" y="0" width="100" height="50" fill="#ff0000"/></svg>)",
+        R"(<report><page size="A4" marginLeft="0" marginTop="0">
         <band type="reportTitle" name="Title" height="60">
           <picture name="Plan" x="0" y="0" width="40" height="40" file="[StartPath + '\Tmp.Wmf']"/>
           <picture name="Missing" x="50" y="0" width="40" height="40" file="Нема.png"/>
         </band></page></report>)",
-                       "pic.frf");
-    engine.prepare();
-    const PreparedPage& page = engine.prepared()->pages[0];
-    ASSERT_TRUE(page.items[0].picture);
-    EXPECT_FALSE(page.items[1].picture);
-    QImage img(600, 600, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        ReportRender::paintPage(p, page, 10);
-    }
+        600);
+    ASSERT_TRUE(b.page().items[0].picture);
+    EXPECT_FALSE(b.page().items[1].picture);
     // Kept to its 2:1 shape: 40 x 20 mm, centred in the 40 x 40 mm frame.
-    EXPECT_EQ(img.pixelColor(200, 200), QColor(Qt::red));
-    EXPECT_EQ(img.pixelColor(200, 50), QColor(Qt::white));
-    EXPECT_EQ(img.pixelColor(200, 350), QColor(Qt::white));
+    EXPECT_EQ(b.image.pixelColor(200, 200), QColor(Qt::red));
+    EXPECT_EQ(b.image.pixelColor(200, 50), QColor(Qt::white));
+    EXPECT_EQ(b.image.pixelColor(200, 350), QColor(Qt::white));
+}
+
+// A drawing reaching past its view box, as a zoomed view writes it, is cut at
+// the picture's frame: the title printed above stays clear.
+TEST(RenderReportPicture, DrawingBeyondItsViewBoxStaysInTheFrame) {
+    const PictureBench b(
+        "Zoomed.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="40mm" viewBox="0 0 40 40">
+                 <rect x="-100" y="-100" width="240" height="240" fill="#0000ff"/></svg>)",
+        R"(<report><page size="A4" marginLeft="0" marginTop="0">
+        <band type="reportTitle" name="Title" height="100">
+          <memo name="Caption" x="0" y="0" width="100" height="10">ДЕРЖАВНИЙ АКТ</memo>
+          <picture name="Plan" x="30" y="30" width="40" height="40" file="[StartPath + '\Zoomed.svg']"/>
+        </band></page></report>)",
+        1000);
+    EXPECT_EQ(b.image.pixelColor(500, 500), QColor(Qt::blue));
+    for (const QPoint at :
+         {QPoint(500, 250), QPoint(250, 500), QPoint(750, 500), QPoint(500, 750), QPoint(50, 50)})
+        EXPECT_NE(b.image.pixelColor(at), QColor(Qt::blue)) << at.x() << "," << at.y();
 }
 
 } // namespace

@@ -2,13 +2,17 @@
 // area comparisons) and the valuation of soil groups. Each parcel of a batch
 // is one transaction: a stop or an error keeps the parcels done; the list's
 // filter, its current parcel and holder are put back in every case.
+#include "common/PrecisionRounding.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "data/MergeBaseHost.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/Valuation.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/AppPaths.h"
 #include "register/MainRoutines.h"
@@ -199,15 +203,30 @@ void ValueMarkedParcels(MainRoutines& main, BatchProgress& progress) {
 }
 
 namespace {
-// The areas of the parcel's soil groups by kind in hectares (cArea1 ...
-// cArea4), the indexation coefficient and its date (cIndex, cDate).
+// The parcel's area in its own unit (cParcelArea), the areas of its soil
+// groups by kind in hectares (cArea1 ... cArea4), all with the parcel's
+// precision, the indexation coefficient and its date (cIndex, cDate).
 void setValuationVariables(int parcel) {
     const Geometry::ValuationAreas a = Geometry::Db::ReadValuationAreas(DbConnection::current(), parcel);
+    const Precision::PrecisionSettings precision = PrecisionFromSettings();
+    const auto hectares = [&precision](double v) {
+        return Precision::RoundByPrecisionText(v, Precision::ParcelHectares, 0, precision);
+    };
     TReportRunner& runner = ReportRunner();
-    runner.SetReportVariable(QStringLiteral("cArea1"), a.cArea1);
-    runner.SetReportVariable(QStringLiteral("cArea2"), a.cArea2);
-    runner.SetReportVariable(QStringLiteral("cArea3"), a.cArea3);
-    runner.SetReportVariable(QStringLiteral("cArea4"), a.cArea4);
+    const QVariantList object = SqlRun::firstRow(
+        SqlRun::quoteNames(DbConnection::current().dialect(),
+                           QStringLiteral("SELECT {Area}, {Area_Type} FROM {Object} WHERE {ID_Object} = ?")),
+        {parcel});
+    const double area = object.value(0).toDouble();
+    runner.SetReportVariable(QStringLiteral("cParcelArea"),
+                             object.value(1).toInt() == 1 ? hectares(area / 10000) + QStringLiteral(" га")
+                                                          : Precision::RoundByPrecisionText(
+                                                                area, Precision::ParcelArea, 0, precision) +
+                                                                QStringLiteral(" кв.м"));
+    runner.SetReportVariable(QStringLiteral("cArea1"), hectares(a.cArea1));
+    runner.SetReportVariable(QStringLiteral("cArea2"), hectares(a.cArea2));
+    runner.SetReportVariable(QStringLiteral("cArea3"), hectares(a.cArea3));
+    runner.SetReportVariable(QStringLiteral("cArea4"), hectares(a.cArea4));
     runner.SetReportVariable(QStringLiteral("cIndex"),
                              double(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::Edit19), 1)));
     runner.SetReportVariable(QStringLiteral("cDate"), Settings::Text(Setting::Edit40));

@@ -20,6 +20,7 @@
 #include "shell/FileDialogUi.h"
 #include "shell/ReportRunner.h"
 #include "shell/ReportTemplates.h"
+#include "shell/ReportTemplatesUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -255,10 +257,18 @@ void TCalcKofAgro::buildMenus() {
         {"N10", "Расчёта физического размера земельного участка (пая)", ValuationReports::Report::N10},
         {"N11", "Расчёта участков на поле с учётом угодий", ValuationReports::Report::N11},
     };
+    QList<QAction*> printed;
+    QHash<QAction*, ValuationReports::Report> templateOf;
     for (const auto& r : reports) {
         const ValuationReports::Report which = r.report;
-        guarded(this, addItem(print, r.name, r.caption), [which] { ValuationReports::Run(which); });
+        QAction* a = addItem(print, r.name, r.caption);
+        guarded(this, a, [which] { ValuationReports::Run(which); });
+        printed << a;
+        templateOf.insert(a, which);
     }
+    ReportTemplates::MarkMenu(print, printed, [templateOf](QAction* a) {
+        return QStringList{ValuationReports::TemplateName(templateOf.value(a))};
+    });
     // Nothing is printed by these two yet.
     addItem(print, "N19", "Расчёта денежной оценки земельных участков");
     addItem(print, "N21", "Уточнённого расчёта денежной оценки с/х угодий");

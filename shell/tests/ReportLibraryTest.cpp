@@ -30,11 +30,12 @@ QString errorOf(const std::function<void()>& f) {
     return QString();
 }
 
-TEST(ReportLibrary, ListsTwelveFunctionsByNumberWithTheirHelpInOneGroup) {
+TEST(ReportLibrary, ListsItsFunctionsByNumberWithTheirHelpInOneGroup) {
     TfrVlmLib lib;
     EXPECT_EQ(lib.functionNames(),
               QStringList({"DATEWRITE", "SUMWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA",
-                           "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"}));
+                           "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF",
+                           "SIDELENGTH"}));
     EXPECT_EQ(lib.functionNumber("recordcount"), 7);
     QStringList order, calls;
     for (const auto& d : lib.descriptions()) {
@@ -43,9 +44,9 @@ TEST(ReportLibrary, ListsTwelveFunctionsByNumberWithTheirHelpInOneGroup) {
         calls << d.help.section('/', 0, 0);
     }
     // The designer's list keeps its own order: SUMWRITE first.
-    EXPECT_EQ(order,
-              QStringList({"SUMWRITE", "DATEWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA",
-                           "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"}));
+    EXPECT_EQ(order, QStringList({"SUMWRITE", "DATEWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT",
+                                  "FILTERDATA", "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF",
+                                  "DATABOF", "SIDELENGTH"}));
     EXPECT_EQ(calls[2], "LOCATEDATA(<База данных>,<Поле>,<Строка>)");
     EXPECT_EQ(lib.descriptions()[0].help, "SUMWRITE(<Число>,<Вариант>)/Возвращает сумму прописью (Вариант "
                                           "определяет отображение копеек: false -нет, "
@@ -90,6 +91,40 @@ TEST(ReportLibrary, WordsAndNumbersFromTemplateExpressions) {
     TfrVlmLib lib;
     EXPECT_EQ(lib.evaluateFunction(0, {QVariant()}).toString(), "");
     EXPECT_FALSE(errorOf([&] { engine.evaluate("TXTTOFLOAT('1,2,3', 0)"); }).isEmpty());
+}
+
+// The side starting at each vertex: the next vertex's arriving length, the
+// closing side of an open ring, nothing where a vertex repeats its ring's first.
+TEST(ReportLibrary, SideLengthIsTheSideStartingAtTheVertex) {
+    using ReportDatasets::SideVertex;
+    const std::optional<double> none;
+    // A 3-4-5 triangle; the stored lengths are what the recalculation wrote.
+    const std::vector<SideVertex> open = {{1, 0, 0, std::nullopt}, {2, 3, 0, 3.0}, {3, 3, 4, 4.0}};
+    const std::vector<SideVertex> closed = {
+        {1, 0, 0, std::nullopt}, {2, 3, 0, 3.0}, {3, 3, 4, 4.0}, {1, 0, 0, 5.0}};
+    // Two rings, the first closed by repeating its first vertex, the second open;
+    // a stored length that is empty is measured.
+    const std::vector<SideVertex> rings = {{1, 0, 0, std::nullopt}, {2, 0, 10, 10.0},
+                                           {3, 10, 10, 10.0},       {1, 0, 0, 14.14},
+                                           {4, 20, 20, 7.0},        {5, 20, 21.234, std::nullopt},
+                                           {6, 21, 21.234, 1.0}};
+    const struct {
+        const char* name;
+        const std::vector<SideVertex>& v;
+        std::vector<std::optional<double>> expected;
+    } cases[] = {
+        {"open ring: the last vertex has the closing side", open, {3.0, 4.0, 5.0}},
+        {"closed ring: the repeated vertex starts none", closed, {3.0, 4.0, 5.0, none}},
+        {"two rings", rings, {10.0, 10.0, 14.14, none, 1.23, 1.0, 1.59}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(ReportDatasets::SideLength(c.v, int(i)), c.expected[i]) << i;
+        EXPECT_EQ(ReportDatasets::SideLength(c.v, int(c.v.size())), none);
+    }
+    EXPECT_EQ(ReportDatasets::SideLength({{7, 1, 1, std::nullopt}}, 0), none) << "a ring of one vertex";
+    EXPECT_EQ(ReportDatasets::SideLength({}, 0), none);
 }
 
 // A database started on a copy of the register's whole schema.

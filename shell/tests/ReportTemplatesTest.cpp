@@ -2,12 +2,14 @@
 // ones; a command whose template is missing is disabled and names it.
 #include "shell/ReportTemplates.h"
 #include "platform/system/AppPaths.h"
+#include "shell/ReportTemplatesUi.h"
 #include "shell/StartData.h"
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -86,4 +88,23 @@ TEST(ReportTemplates, MissingTemplateDisablesTheCommand) {
     action.setEnabled(false);
     ReportTemplates::MarkAction(&action, {a, b});
     EXPECT_FALSE(action.isEnabled());
+}
+
+// A menu's print commands are marked when it is built and again whenever it
+// opens: a template copied in meanwhile enables its command.
+TEST(ReportTemplates, MenuMarksItsCommandsWhenItOpens) {
+    Folders f;
+    const QString plan = u("План.frf"), sheet = u("Ведомость координат объектов.frf");
+    QMenu menu;
+    QAction* first = menu.addAction(u("План"));
+    QAction* second = menu.addAction(u("Ведомость координат"));
+    ReportTemplates::MarkMenu(&menu, {first, second},
+                              [&](QAction* a) { return QStringList{a == first ? plan : sheet}; });
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_FALSE(second->isEnabled());
+    EXPECT_EQ(second->toolTip(), sheet);
+    Folders::touch(f.env.path("Reports/" + plan));
+    emit menu.aboutToShow();
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_FALSE(second->isEnabled());
 }

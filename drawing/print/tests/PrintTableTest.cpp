@@ -217,11 +217,19 @@ TEST(PrintTable, MapKeepsThePrintFlagWhileItsPreviewIsOpen) {
 
 // The previous version's marked parcels go to the decision and the act as
 // "dm1.QuerySQL": each marked SubVlm row with its Vlm parcels; the source
-// goes again after the run. Without the tables nothing runs.
+// goes again after the run. Without the tables the items are disabled, the
+// tables named in their tip, and nothing runs.
 TEST(PrintTable, PreviousVersionItemsOfferTheMarkedParcels) {
     PrintBench b;
-    EXPECT_THROW(b.print.Run(QStringLiteral("N247")), VlmError);
+    for (const char* item : {"N246", "N247"}) {
+        EXPECT_FALSE(b.print.Enabled(QString::fromLatin1(item)));
+        EXPECT_EQ(DrawingPrint::MissingSource(QString::fromLatin1(item)),
+                  QStringLiteral("Не найден файл - %1, Не найден файл - %2")
+                      .arg(b.start.filePath("Vlm.DB"), b.start.filePath("SubVlm.DB")));
+    }
+    EXPECT_TRUE(b.print.Run(QStringLiteral("N247")));
     EXPECT_TRUE(b.runner.runs.empty()) << "no tables: nothing runs";
+    EXPECT_TRUE(DrawingPrint::MissingSource(QStringLiteral("N22")).isEmpty()) << "reads no table";
     {
         ParadoxWriter vlm(b.start.filePath("VLM.DB"), QStringLiteral("Vlm"),
                           {{QStringLiteral("Poligon"), ParadoxType::Long, 4},
@@ -248,12 +256,14 @@ TEST(PrintTable, PreviousVersionItemsOfferTheMarkedParcels) {
             seen << source->fieldValue(QStringLiteral("Name")).toString() + QLatin1Char('/') +
                         source->fieldValue(QStringLiteral("Area")).toString();
     };
+    EXPECT_TRUE(b.print.Enabled(QStringLiteral("N246")));
+    EXPECT_TRUE(DrawingPrint::MissingSource(QStringLiteral("N247")).isEmpty());
     b.print.Run(QStringLiteral("N246"));
     ASSERT_EQ(b.runner.runs.size(), 1u);
     EXPECT_EQ(b.runner.runs[0].path,
               b.reports(QStringLiteral("Решение для передачи земельных участков в собственность.frf")));
     EXPECT_EQ(b.runner.runs[0].printMode, 0);
-    EXPECT_EQ(b.composedIn, (std::vector<int>{1, 1}));
+    EXPECT_EQ(b.composedIn, std::vector<int>{1}) << "composed for the run only, not while disabled";
     EXPECT_EQ(seen, (QStringList{QStringLiteral("друга/1.5"), QStringLiteral("друга, ще/1.5")}));
     b.runner.during = nullptr;
     auto gone = ReportRunner().frReport().findDataSource(QStringLiteral("dm1.QuerySQL"));
@@ -322,6 +332,10 @@ TEST(StateAct, TemplateByLegalFormAndSettings) {
         {"", 1, 0, StateActChoice::Template, "Госакт на право собственности А4.frf"},
         {"приватної власності", 0, 0, StateActChoice::Template, "Госакт на право собственности А4 1996.frf"},
         {"приватної власності", 1, 1, StateActChoice::Template, "Госакт на право собственности А4 1996.frf"},
+        // The shipped classifier's text of the same form.
+        {"приватної власності на землю", 1, 0, StateActChoice::Template,
+         "Госакт на право собственности А4 1996.frf"},
+        {"власності на землю", 1, 0, StateActChoice::Template, "Госакт на право собственности А4.frf"},
         {"колективної власності", 1, 0, StateActChoice::Template, "Госакт на право собственности А4.frf"},
         {"постійного користування", 0, 0, StateActChoice::Template,
          "Госакт на право постоянного пользования А4 1996.frf"},

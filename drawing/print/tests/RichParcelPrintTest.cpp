@@ -6,6 +6,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QFileInfo>
+#include <QRectF>
 #include <gtest/gtest.h>
 
 VLM_BOTH_BACKENDS(GuiRichParcelPrint, LeaseContractsPrintTheLeaseCard, DbKind kind) {
@@ -142,4 +143,73 @@ VLM_BOTH_BACKENDS(GuiRichParcelPrint, BoundaryDescriptionAndTechnicalReport, DbK
         EXPECT_EQ(QFileInfo::exists(p.program.filePath("reports/Vlm5.dbf")), c.fieldRow);
         EXPECT_EQ(prompt.pending(), 0);
     }
+}
+
+// The boundary tables give each row the length of the side its neighbour runs
+// along, the closing side included; the act's number prints whole without
+// made-up series letters and with its issue date; the agreement names both
+// co-owners; the cadastral plans list the restriction and the servitude; no
+// area prints twice; the pictures print inside the page.
+VLM_BOTH_BACKENDS(GuiRichParcelPrint, DocumentsPrintSidesNumbersDatesAndPictures, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    p.db.m.run("Update GosAkt Set Blank_Num = ?, ID_TypeLegal = 11 Where ID_Gosakt = ?",
+               {u("00000001"), p.rich.Act});
+    p.db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (11, ?)",
+               {u("приватної власності на землю")});
+    p.startEditor(p.rich.Holder1);
+    // The kinds of restriction and servitude written after the register started.
+    for (Dataset* kinds : {p.db.m.dm2->TbTypeLimit, p.db.m.dm2->TbTypeServ})
+        kinds->refresh();
+    ScriptedPrompt prompt;
+    // The side starting at each corner: 1-2, 2-3, 3-4, 4-5 and the closing 5-1.
+    const double sides[] = {19.46, 33.66, 33.66, 19.46, 25.00};
+    QStringList lengths;
+    for (int i = 0; i < 5; ++i)
+        lengths << QString::number(sides[i], 'f', 2).replace(u'.', u',') + u(" ") +
+                       RichParcel::Neighbours()[i];
+    const QString number = u("№ 00000001");
+    const QString issued = u("00000001 від 01.04.2021");
+    const QStringList limits = {RichParcel::RestrictionName, RichParcel::ServitudeName, u("з 01.01.2021")};
+    const struct {
+        const char* item;
+        const char* file;
+        QStringList shows;
+    } cases[] = {
+        {"N224", "Технический отчёт.frf", lengths + QStringList{number}},
+        {"N21", "Акт приёмо-передачи земельного участка - пая.frf", lengths + QStringList{number}},
+        {"N5", "Кадастровое дело.frf", lengths + QStringList{issued}},
+        {"N244", "Кадастровый план земельного участка 2.frf", lengths + limits + QStringList{issued}},
+        {"N314", "Кадастровый план земельного участка А3.frf", lengths + limits + QStringList{issued}},
+        {"N1103", "Кадастровый план земельного участка 1.frf", limits + QStringList{issued}},
+        {"N20", "Технический паспорт земельного участка.frf", {issued}},
+        {"N22",
+         "Акт согласования границ.frf",
+         {RichParcel::Owner1 + u(", частка 1/2"), RichParcel::Owner2 + u(", частка 1/2"), number}},
+        {"N61", "Госакт на право собственности А4 1996.frf", {number, u("1100,00 кв.м (0,1100 га)")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString text = p.run(c.item);
+        EXPECT_EQ(p.file, u(c.file));
+        expectTexts(text, c.shows, {u("Серія 00"), u("серія 00"), u("Серія №"), u("серія №"), u(" га (0,")});
+    }
+    // The pictures print on the page, inside its margins.
+    for (const char* item : {"N19", "N1103", "N22"}) {
+        SCOPED_TRACE(item);
+        p.run(item);
+        const PdfInk ink = pdfInk(p.pdf);
+        EXPECT_GT(ink.Pixels, 500);
+        EXPECT_TRUE(QRectF(QPointF(5, 5), ink.Page - QSizeF(10, 10)).contains(ink.Millimetres))
+            << ink.Millimetres.left() << " " << ink.Millimetres.top() << " " << ink.Millimetres.right() << " "
+            << ink.Millimetres.bottom();
+    }
+    // In hectares the area prints once.
+    p.db.m.run("Update Object Set Area_Type = 1");
+    p.db.dm().QbObject->refresh();
+    ASSERT_TRUE(p.db.dm().QbObject->locate("ID_Object", p.rich.Parcel));
+    p.setHolder(p.rich.Holder1);
+    expectTexts(p.run("N61"), {u("площею 0,1100 га, кадастровий")}, {u(" га (0,")});
+    EXPECT_EQ(prompt.pending(), 0);
 }

@@ -10,6 +10,7 @@
 #include "register/tests/RegisterFixture.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -106,6 +107,9 @@ VLM_BOTH_BACKENDS(MapViewWindow, PlanViewAndBlankSheet, DbKind kind) {
         EXPECT_NEAR(printed.width(), w->logic.WmfWidth / 100, 0.5);
         EXPECT_NEAR(printed.height(), w->logic.WmfHeight / 100, 0.5);
         EXPECT_GT(QFileInfo(pdf).size(), 1000);
+        const PdfInk ink = pdfInk(pdf);
+        EXPECT_GT(ink.Pixels, 0) << "the parcel is on the sheet";
+        EXPECT_LE(ink.Millimetres.right(), ink.Page.width() - 9);
         w->hide();
         return 0;
     });

@@ -4,8 +4,12 @@
 #include "drawing/DrawingDocument.h"
 #include "drawing/EditorHost.h"
 #include "platform/picture/VectorPicture.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExport.h"
 #include "register/tests/RegisterFixture.h"
+#include "shell/ReportTemplates.h"
 #include "shell/StartData.h"
+#include "testsupport/PdfText.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -418,4 +422,36 @@ VLM_BOTH_BACKENDS(ParcelViewDb, BoundaryContour, DbKind kind) {
     EXPECT_NEAR(items[0].Area, 100, 1e-9);
     EXPECT_NEAR(items[0].Perimeter, 40, 1e-9);
     EXPECT_FALSE(db.v.Picture->records().empty());
+}
+
+// "Рисунка на чистом листе" of a parcel at real coordinates, drawn in a view
+// the size of a maximised window: the picture prints on the page, inside its
+// margins and with its own proportions, however wide the view.
+TEST(ParcelView, BlankSheetPrintsThePictureInsideThePage) {
+    View t;
+    t.v.SetControlSize(1200, 700, 96);
+    t.v.Hint = QStringLiteral("Plan");
+    t.object(
+        "A",
+        {{1300000, 5400000}, {1300040, 5400000}, {1300040, 5400030}, {1300000, 5400030}, {1300000, 5400000}});
+    t.v.RefitPending = true;
+    t.v.ComputeExtent();
+    t.v.DrawPicture();
+    ReportEngine e;
+    e.setVariable(QStringLiteral("StartPath"), t.folder.dir.path());
+    e.setVariable(QStringLiteral("WmfWidth"), t.v.WmfWidth);
+    e.setVariable(QStringLiteral("WmfHeight"), t.v.WmfHeight);
+    e.loadFromFile(ReportTemplates::Path(u("Участок на чистом листе для окна просмотр объектов.frf")));
+    ASSERT_TRUE(e.prepare());
+    const QString pdf = t.folder.dir.filePath(QStringLiteral("sheet.pdf"));
+    ReportExport::toPdf(*e.prepared(), pdf);
+    const PdfInk ink = pdfInk(pdf);
+    ASSERT_GT(ink.Pixels, 100) << "a blank page";
+    // Inside the 10 mm margins of the A4 sheet (a pixel's slack).
+    EXPECT_GE(ink.Millimetres.left(), 9);
+    EXPECT_GE(ink.Millimetres.top(), 9);
+    EXPECT_LE(ink.Millimetres.right(), ink.Page.width() - 9);
+    EXPECT_LE(ink.Millimetres.bottom(), ink.Page.height() - 9);
+    // The 40 x 30 m parcel keeps its proportions.
+    EXPECT_NEAR(ink.Millimetres.width() / ink.Millimetres.height(), 4.0 / 3, 0.15);
 }

@@ -30,7 +30,9 @@ TEST(CoordinateSheet, NumbersLengthsAnglesAndTotals) {
     Sheet s;
     AddShape(s, {square(100, 200)});
     EXPECT_EQ(column(s, &Row::Number), (QVector<double>{1, 2, 3, 4, 1}));
-    EXPECT_EQ(column(s, &Row::Len), (QVector<double>{0, 10, 10, 10, 10}));
+    // Each row's length and direction are of the side that starts at its
+    // vertex; the closing vertex starts none.
+    EXPECT_EQ(column(s, &Row::Len), (QVector<double>{10, 10, 10, 10, 0}));
     EXPECT_DOUBLE_EQ(s.Area, 100);
     EXPECT_DOUBLE_EQ(s.Perimetr, 40);
     // X is the northing, Y the easting.
@@ -38,13 +40,13 @@ TEST(CoordinateSheet, NumbersLengthsAnglesAndTotals) {
     EXPECT_EQ(s.Rows[1].Y, 100);
     EXPECT_EQ((QVector<double>{s.XMin, s.YMin, s.XMax, s.YMax}), (QVector<double>{100, 200, 110, 210}));
     // A square turns the same way at every corner; the closing vertex
-    // carries the first vertex's direction and angle.
+    // carries the first vertex's angle.
     for (const Row& r : s.Rows)
         EXPECT_NEAR(r.CutIn, s.Rows[1].CutIn, 1e-9);
     EXPECT_TRUE(std::abs(s.Rows[1].CutIn - 90) < 1e-9 || std::abs(s.Rows[1].CutIn - 270) < 1e-9);
-    EXPECT_DOUBLE_EQ(s.Rows[4].DCut, s.Rows[0].DCut);
-    // Each vertex carries the direction angle of the side that starts at
-    // it, from the north towards the east: north, east, south, west.
+    EXPECT_EQ(s.Rows[4].DCut, 0);
+    // The direction angles from the north towards the east: north, east,
+    // south, west.
     for (int i = 0; i < 4; ++i) {
         const Row &a = s.Rows[i], &b = s.Rows[i + 1];
         double expected = std::atan2(b.Y - a.Y, b.X - a.X);
@@ -58,6 +60,7 @@ TEST(CoordinateSheet, NumbersLengthsAnglesAndTotals) {
     AddShape(line, {{{0, 0}, {3, 4}, {1, -1}}});
     EXPECT_NEAR(line.Rows[0].DCut, std::atan2(3, 4), 1e-12);
     EXPECT_NEAR(line.Rows[1].DCut, std::atan2(-2, -5) + 2 * M_PI, 1e-12);
+    EXPECT_EQ(column(line, &Row::Len), (QVector<double>{5, std::hypot(2, 5), 0}));
 
     // A second object continues the numbering.
     AddShape(s, {square(300, 200)});
@@ -127,9 +130,15 @@ TEST(CoordinateSheet, SelectionIsReadFromTheLayersAndPrinted) {
     ReportExport::toPdf(*engine.prepared(), pdf);
     const QString text = pdfPages(pdftotext, pdf).join(u'|');
     EXPECT_TRUE(text.contains(QStringLiteral("90°00'00\"")) || text.contains(QStringLiteral("270°00'00\"")));
+    // Each row: the side starting at its vertex, its length beside its
+    // direction; the closing vertex and the lone mark start none.
     for (const char* expected :
-         {"2 2020,00 1000,00 20,00", "Площа: 400,00 кв.м, периметр: 80,00 м", "5 2040,00 1080,00"})
+         {"1 2000,00 1000,00 20,00 0°00'00\"", "2 2020,00 1000,00 20,00 90°00'00\"",
+          "4 2000,00 1020,00 20,00 270°00'00\"", "Площа: 400,00 кв.м, периметр: 80,00 м"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    // The closing vertex shows its angle alone; the mark shows no side.
+    for (const char* closing : {"|1 2000,00 1000,00 90°00'00\"|", "|5 2040,00 1080,00 0°00'00\"|"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(closing))) << closing << "\n" << text.toStdString();
 
     // No selection: an empty sheet with zero totals.
     f.doc.Selection.clear();

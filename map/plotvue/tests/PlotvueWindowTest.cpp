@@ -11,6 +11,7 @@
 #include "platform/report/ReportPrepared.h"
 #include "platform/system/DbaseTable.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -315,6 +316,20 @@ TEST(GuiPlotvue, DocumentRoad) {
     EXPECT_GT(ReportRunner().frReport().prepared()->pages.size(), 0);
     f.prompt.expect(QStringLiteral("Выберите режим выбора объектов"));
     w->nEditInfo->trigger();
+    // Found, the templates leave their items enabled; the template dialogs
+    // start in the templates' folder.
+    for (QAction* a : {w->N134, w->N135}) {
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_TRUE(a->toolTip().isEmpty() || a->toolTip() == a->text()) << a->toolTip().toStdString();
+    }
+    for (QAction* a : {w->N130, w->N131}) {
+        modal.expect(QStringLiteral("OpenDialog1"), [](QDialog* d) {
+            EXPECT_EQ(static_cast<QFileDialog*>(d)->directory().absolutePath(),
+                      QDir(ReportTemplates::Folder()).absolutePath());
+            return int(QDialog::Rejected);
+        });
+        a->trigger();
+    }
 
     // A new document with layers, closed without a name: save as is
     // offered, and a cancel lets it go.

@@ -168,6 +168,38 @@ VLM_BOTH_BACKENDS(MapPreView, LaysOutTurnsZoomsAndKeepsItsSettings, DrawDb& t) {
     EXPECT_EQ(b.modal.pending(), 0);
 }
 
+// Shown at its own size, captioned as the program, the preview fits the whole
+// sheet area into its view; a resize fits again until the user zooms.
+VLM_BOTH_BACKENDS(MapPreView, OpensFittedToItsShownSize, DrawDb& t) {
+    PreviewBench b(t, 100);
+    b.modal.expect(QStringLiteral("MapPreView"), [&](QDialog* d) {
+        auto& w = *static_cast<TMapPreView*>(d);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora (Map Print PreView)"));
+        const auto fitted = [&w] {
+            MapPrintLayout l = w.Layout;
+            const QSize view = w.ScrollBox->viewport()->size();
+            return l.FitZoom(0, view.width(), view.height());
+        };
+        w.show();
+        for (const QSize size : {QSize(1300, 900), QSize(900, 1200)}) {
+            w.resize(size);
+            QApplication::processEvents();
+            EXPECT_DOUBLE_EQ(w.Layout.Zoom, fitted()) << size.width();
+            EXPECT_EQ(w.EditScale->text(), w.Layout.ZoomText());
+        }
+        // A zoom the user chose stays.
+        w.N10->trigger();
+        const double chosen = w.Layout.Zoom;
+        w.resize(1000, 700);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(w.Layout.Zoom, chosen);
+        w.hide();
+        return int(QDialog::Rejected);
+    });
+    b.window();
+    EXPECT_EQ(b.modal.pending(), 0);
+}
+
 VLM_BOTH_BACKENDS(MapPreView, DirectPrintGivesEverySheetWhateverTheRange, DrawDb& t) {
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     ASSERT_FALSE(pdfinfo.isEmpty()) << "pdfinfo is not installed: scripts/setup.sh installs poppler-utils";
