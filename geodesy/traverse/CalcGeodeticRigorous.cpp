@@ -497,8 +497,11 @@ void CalcGeodeticData::showSystemConditionCount() const {
         const int n = int(t.Stations.size());
         if (t.StartIndex < n && p.fixedPoint(t.Stations[t.StartIndex].Name))
             ++d;
+        // A closing point with a direction: a direction of its own, or an
+        // orientation point that gives it one (due north is 0).
         if (t.StartIndex < t.EndIndex && t.EndIndex < n)
-            if (const FixedPoint* f = p.fixedPoint(t.Stations[t.EndIndex].Name); f && f->Dcut() != 0)
+            if (const FixedPoint* f = p.fixedPoint(t.Stations[t.EndIndex].Name);
+                f && (f->Dcut() != 0 || (!f->NSubPoint.trimmed().isEmpty() && p.fixedPoint(f->NSubPoint))))
                 ++d;
     }
     Prompt::information(QString::number((d - 1) * 3));
