@@ -544,10 +544,10 @@ void CalcGeodeticData::collectSystemObservations(SystemPoints& points) {
                 id[size_t(i)] = -1 - int(f - p.fixed.data());
         }
         // A fixed point is known wherever it stands; another point where
-        // the raw computation reached it.
+        // the raw computation reached it (also at 0, 0).
         auto reached = [&](int i) {
-            return isFixed[size_t(i)] ||
-                   (!(i >= 3 && isFixed[size_t(i - 1)]) && (st[i].X != 0 || st[i].Y != 0));
+            return isFixed[size_t(i)] || (!(i >= 3 && isFixed[size_t(i - 1)]) &&
+                                          (StationKnown(ti, i) || st[i].X != 0 || st[i].Y != 0));
         };
         for (int i = 0; i < n; ++i) {
             if (!isFixed[size_t(i)] && reached(i))

@@ -12,8 +12,9 @@
 //  - the layouts a surveyor closes on a fixed point: the polygon A, 1, ...,
 //    A walked either way, with angles to the right and to the left and a
 //    misclosure of either sign, and the polygon oriented on B (B, A, 1, ...,
-//    A, B), each under the commands N34, N36, N59 and N60, and a network of
-//    a polygon and a traverse across it under N60.
+//    A, B), each under the commands N34, N36, N59 and N60, and each again
+//    with A at the origin (0, 0); a network of a polygon and a traverse
+//    across it under N60.
 // Usage: vlm_geodesy_oracle_cases <output.json> [--db sqlite|postgresql].
 // With --db only the layouts are written, run by the commands through a
 // database as the window runs them (rows inserted, the project computed, the
@@ -384,6 +385,24 @@ std::vector<Pt> polygon(Random& r, const Pt& A, int m, bool clockwise, const QSt
     return pts;
 }
 
+// The layout moved by (dx, dy): its fixed points and the true points; the
+// observations do not change.
+void moveLayout(Layout& l, double dx, double dy) {
+    for (Layout::Fixed& f : l.fixed) {
+        f.p.x += dx;
+        f.p.y += dy;
+    }
+    QJsonArray truth;
+    for (const QJsonValue& v : l.json.value("truth").toArray()) {
+        QJsonObject o = v.toObject();
+        o.insert("x", o.value("x").toDouble() + dx);
+        o.insert("y", o.value("y").toDouble() + dy);
+        truth.append(o);
+    }
+    l.json.insert("truth", truth);
+    l.json.insert("origin", dx != 0 || dy != 0);
+}
+
 QJsonObject layoutJson(const Layout& l) {
     QJsonObject o = l.json;
     QJsonArray fixed, traverses;
@@ -452,6 +471,15 @@ void layoutCases(QJsonArray& cases, const QString& path, const LayoutRunner& run
                     layouts.push_back(l);
                 }
             }
+    // Local site grids start at the origin: each layout again with its
+    // point A at (0, 0).
+    const size_t generated = layouts.size();
+    for (size_t k = 0; k < generated; ++k) {
+        Layout l = layouts[k];
+        const Pt a = l.name == QLatin1String("oriented") ? l.fixed[1].p : l.fixed[0].p;
+        moveLayout(l, -a.x, -a.y);
+        layouts.push_back(l);
+    }
     for (const Layout& l : layouts)
         for (const char* command : {"N34", "N36", "N59", "N60"}) {
             QJsonObject c = layoutJson(l);
