@@ -23,8 +23,10 @@ textbook formulas computed here with numpy and scipy:
 - layouts closed on a fixed point (the polygon A, 1, ..., A walked either
   way with angles to the right and to the left and a misclosure of either
   sign, the polygon oriented on B: B, A, 1, ..., A, B, each again with A
-  at the origin (0, 0), and a network of a polygon and a traverse across
-  it): under N34 and N36 the compass rule
+  at the origin (0, 0), and networks of a polygon and a traverse across
+  it, one of them ending at a node with the angle measured there onto the
+  polygon's next point, also with A at the origin): under N34 and N36 the
+  compass rule
   after equal shares of the misclosure found from the closing direction,
   under N59 least squares with the given first direction held, under N60
   least squares with every angle and side and the given first direction
@@ -467,8 +469,9 @@ def compass_solution(case):
 def check_layout(f, case):
     command, layout, right = case["command"], case["layout"], case["right"]
     result = case["result"]
-    tag = "%s %s %s%s (%s rule%s, %d stations, %s)" % (
-        case["path"], command, layout, " at the origin" if case.get("origin") else "", "right" if right else "left",
+    tag = "%s %s %s%s%s (%s rule%s, %d stations, %s)" % (
+        case["path"], command, layout, " at the origin" if case.get("origin") else "",
+        " with a node sight" if case.get("node_sight") else "", "right" if right else "left",
         "" if "clockwise" not in case else ", clockwise" if case["clockwise"] else ", counter-clockwise",
         len(case["traverses"][0]["observations"]), case["traverses"][0]["observations"][1]["name"].split("_")[0])
     if command == "N34" and layout == "oriented":
