@@ -31,20 +31,6 @@ ld direction(ld X1, ld Y1, ld X2, ld Y2) {
     return a + 180.0L;
 }
 
-// Direction with a zero difference replaced by a small offset.
-ld directionSmallOffsets(ld X1, ld Y1, ld X2, ld Y2) {
-    ld dX = X2 - X1;
-    ld dY = Y2 - Y1;
-    if (dX == 0)
-        dX = 0.00001L;
-    if (dY == 0)
-        dY = 0.00001L;
-    const ld a = std::fabs(std::atan(dY / dX)) * kDeg;
-    if (dX < 0)
-        return dY > 0 ? 180.0L - a : 180.0L + a;
-    return dY <= 0 ? 360.0L - a : a;
-}
-
 // Height of a new point at (X, Y) on the line P1P2: it grows with the
 // distance from P1 at the line's slope and stays between H1 and H2.
 ld lineHeight(ld X1, ld Y1, ld H1, ld X2, ld Y2, ld H2, ld X, ld Y) {
@@ -66,21 +52,7 @@ ld angleFromDirections(ld A, ld B) {
 ld lineDirectionVlm(ld X1, ld Y1, ld X2, ld Y2) {
     if (X1 == 0 && Y1 == 0)
         return 0; // a line that is not given
-    const ld dX = X2 - X1;
-    const ld dY = Y2 - Y1;
-    ld a;
-    if (dX != 0 && dY != 0)
-        a = std::fabs(std::atan(dY / dX));
-    else if (dX == 0 && dY == 0)
-        a = std::fabs(std::atan((dY + 0.001L) / (dX + 0.001L)));
-    else if (dY == 0)
-        a = std::fabs(std::atan((dY + 0.001L) / dX));
-    else
-        a = std::fabs(std::atan(dY / (dX + 0.001L)));
-    a *= kDeg;
-    if (dX < 0)
-        return dY >= 0 ? 180.0L - a : 180.0L + a;
-    return dY < 0 ? 360.0L - a : a;
+    return SideDirection(X1, Y1, X2, Y2);
 }
 } // namespace
 
@@ -100,7 +72,7 @@ void PolarPoint(TCalcPoint& R, double X0, double Y0, double H0, double Angle, do
 void PointFromLine(TCalcPoint& R, double X1, double Y1, double H1, double X2, double Y2, double H2,
                    double Angle, double Dist) {
     R.Status = 1;
-    const ld w = toRad(directionSmallOffsets(X1, Y1, X2, Y2) + Angle);
+    const ld w = toRad(SideDirection(X1, Y1, X2, Y2) + Angle);
     const ld x = X1 + Dist * std::cos(w);
     const ld y = Y1 + Dist * std::sin(w);
     R.X = double(x);
@@ -142,12 +114,25 @@ void MoveRotatePoint(TMapPoint& P, double X1, double Y1, double H1, double X2, d
     P.Y = double(Y1 + sY + L * std::sin(w));
 }
 
+long double SideDirection(long double X1, long double Y1, long double X2, long double Y2) {
+    const ld dX = X2 - X1;
+    const ld dY = Y2 - Y1;
+    if (dY == 0)
+        return dX < 0 ? 180.0L : 0.0L;
+    if (dX == 0)
+        return dY > 0 ? 90.0L : 270.0L;
+    const ld a = std::fabs(std::atan(dY / dX)) * kDeg;
+    if (dX < 0)
+        return dY > 0 ? 180.0L - a : 180.0L + a;
+    return dY < 0 ? 360.0L - a : a;
+}
+
 double DirectionAngle(double X1, double Y1, double X2, double Y2) {
     return double(direction(X1, Y1, X2, Y2));
 }
 
 double DirectionPlusAngle(double X1, double Y1, double, double X2, double Y2, double, double Angle) {
-    return double(directionSmallOffsets(X1, Y1, X2, Y2) + Angle);
+    return double(SideDirection(X1, Y1, X2, Y2) + Angle);
 }
 
 double LineSlopeAngle(double X1, double Y1, double X2, double Y2) {

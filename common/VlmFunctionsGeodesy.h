@@ -14,7 +14,8 @@ using VlmTypes::TMapPoints;
 
 // The point at Dist from (X0, Y0) in the direction Angle + DeltaAngle.
 void PolarPoint(TCalcPoint& R, double X0, double Y0, double H0, double Angle, double DeltaAngle, double Dist);
-// The point at Dist from P1 in the direction of P1P2 turned by Angle.
+// The point at Dist from P1 in the direction of P1P2 turned by Angle (equal
+// points: the direction 0 turned by Angle).
 void PointFromLine(TCalcPoint& R, double X1, double Y1, double H1, double X2, double Y2, double H2,
                    double Angle, double Dist);
 // As PointFromLine into a named point (number 1, name "1"); Dist 0 means |P1P2|.
@@ -25,13 +26,19 @@ void PointAlongLine(TMapPoint& P, double X1, double Y1, double H1, double X2, do
 void MoveRotatePoint(TMapPoint& P, double X1, double Y1, double H1, double X2, double Y2, double H2,
                      double NewX1, double NewY1, double NewH1, double Angle);
 
+// Direction of P1 to P2 in degrees, 0 up to 360: a side along an axis has
+// its exact direction (0, 90, 180, 270), equal points give 0.
+long double SideDirection(long double X1, long double Y1, long double X2, long double Y2);
 // Direction angle of P1 to P2, 0 up to 360; equal points give 90.
 double DirectionAngle(double X1, double Y1, double X2, double Y2);
-// Direction of P1 to P2 (with the small-offset rule) plus Angle, not wrapped.
+// Direction of P1 to P2 plus Angle, not wrapped: a side along an axis has
+// its exact direction (0, 90, 180, 270); equal points give 0 plus Angle.
 double DirectionPlusAngle(double X1, double Y1, double H1, double X2, double Y2, double H2, double Angle);
 // Inclination atan(dY / dX) in radians; never divides by zero.
 double LineSlopeAngle(double X1, double Y1, double X2, double Y2);
-// Angle between P1P2 and P3P4 in degrees, -180 to 180.
+// Angle between P1P2 and P3P4 in degrees, -180 to 180; sides along an axis
+// take their exact directions, a line from (0, 0) or of equal points the
+// direction 0.
 double AngleBetweenLines(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
                          double Y4);
 // Angle at P2 turned clockwise from P2->P3 to P2->P1, 0 up to 360.

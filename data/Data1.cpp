@@ -510,6 +510,10 @@ void TDM1::ApplyNumberFormats() {
     for (Dataset* ds :
          {TbPoint, TsPoint, TbAgroPoint, TbPlanPoint, TbOtherPoint, TbServPoint, TbLimPoint, TbLeasePoint})
         format(ds, {"X", "Y"}, coordDisplay, coordEdit);
+    // Directions and inner angles in degrees, minutes and seconds.
+    for (Dataset* ds :
+         {TbPoint, TsPoint, TbAgroPoint, TbPlanPoint, TbOtherPoint, TbServPoint, TbLimPoint, TbLeasePoint})
+        format(ds, {"DCut", "CutIn"}, QStringLiteral("dms"), QString());
     format(QbObject, {"XMin", "YMin", "XMax", "YMax", "XCenter"}, coordDisplay, coordEdit);
     format(TbPolygon, {"XMin", "XMax", "YMin", "YMax", "XCenter"}, coordDisplay, coordEdit);
     format(QiPoint, {"X", "Y"}, coordEdit, coordEdit);

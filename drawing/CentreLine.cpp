@@ -34,15 +34,29 @@ PlanPoint perpendicular(const PlanPoint& q, const PlanPoint& from, const PlanPoi
     return plan(r);
 }
 
+// Whether P lies on the segment A -> B within tol: no farther from either
+// end than the segment is long, give or take tol.
+bool onSegment(const PlanPoint& p, const PlanPoint& a, const PlanPoint& b, double tol) {
+    const double length = pointDistance(a, b);
+    return pointDistance(p, a) <= length + tol && pointDistance(p, b) <= length + tol;
+}
+
 // The crossing of segment From -> To with Q -> R when it lies on both (the
-// crossing point rounded by class 1).
+// crossing point rounded by class 1). The crossing is rounded to the
+// coordinates' precision, so it counts as on a segment within one unit of
+// the last decimal: a foot that falls on a vertex of the other side is on
+// that side whichever way the rounding takes it.
 std::optional<PlanPoint> cross(const PlanPoint& from, const PlanPoint& to, const PlanPoint& q,
                                const PlanPoint& r, const Precision::PrecisionSettings& settings) {
     const Geometry::SegmentCrossing c =
-        Geometry::IntersectSegments(2, from.X, from.Y, 0, to.X, to.Y, 0, q.X, q.Y, 0, r.X, r.Y, 0, settings);
-    if (c.Result != 1)
+        Geometry::IntersectSegments(3, from.X, from.Y, 0, to.X, to.Y, 0, q.X, q.Y, 0, r.X, r.Y, 0, settings);
+    if (!c.Stored)
         return std::nullopt;
-    return PlanPoint{c.Point.X, c.Point.Y};
+    const PlanPoint p{c.Point.X, c.Point.Y};
+    const double tol = std::pow(10.0, -Precision::PrecisionDecimals(Precision::Coordinates, 0, settings));
+    if (!onSegment(p, from, to, tol) || !onSegment(p, q, r, tol))
+        return std::nullopt;
+    return p;
 }
 
 // The angle at O between the directions to Neighbour and to Q, 0 to 180
@@ -157,19 +171,22 @@ std::vector<PlanPoint> PairSide(const std::vector<PlanPoint>& Side, const std::v
 }
 
 std::vector<PlanPoint> OrderLine(const PlanPoint& S, std::vector<PlanPoint> MA, std::vector<PlanPoint> MB,
-                                 const PlanPoint& E) {
+                                 const PlanPoint& E, double Tolerance) {
     std::vector<PlanPoint> line;
     std::vector<bool> usedA(MA.size(), false), usedB(MB.size(), false);
+    auto same = [Tolerance](const PlanPoint& a, const PlanPoint& b) {
+        return a == b || pointDistance(a, b) <= Tolerance;
+    };
     // A point joins the line once: every midpoint lying on it is used up
     // with it, so that the same place (the two sides' copies of one midpoint,
     // or a midpoint on S) is never reached a second time.
     auto append = [&](const PlanPoint& p) {
         line.push_back(p);
         for (size_t i = 0; i < MA.size(); ++i)
-            if (MA[i] == p)
+            if (same(MA[i], p))
                 usedA[i] = true;
         for (size_t i = 0; i < MB.size(); ++i)
-            if (MB[i] == p)
+            if (same(MB[i], p))
                 usedB[i] = true;
     };
     append(S);
@@ -179,13 +196,14 @@ std::vector<PlanPoint> OrderLine(const PlanPoint& S, std::vector<PlanPoint> MA, 
         const Nearest a = nearest(MA, usedA, last);
         const Nearest b = nearest(MB, usedB, last);
         const double va = a.Distance, vb = b.Distance;
-        if (a.Index >= 0 && va > 0 && (va <= vb || vb == 0)) {
-            if (!(MA[size_t(a.Index)] == last))
-                append(MA[size_t(a.Index)]);
+        const bool aOff = a.Index >= 0 && !same(MA[size_t(a.Index)], last);
+        const bool bOff = b.Index >= 0 && !same(MB[size_t(b.Index)], last);
+        if (aOff && (va <= vb || !bOff)) {
+            append(MA[size_t(a.Index)]);
             usedA[size_t(a.Index)] = true;
         }
-        if (b.Index >= 0 && vb > 0 && (va > vb || va == 0)) {
-            if (!(MB[size_t(b.Index)] == line.back()))
+        if (bOff && (va > vb || !aOff)) {
+            if (!same(MB[size_t(b.Index)], line.back()))
                 append(MB[size_t(b.Index)]);
             usedB[size_t(b.Index)] = true;
         }
@@ -201,8 +219,13 @@ std::vector<PlanPoint> Build(const std::vector<PlanPoint>& Ring, int S, int E,
     const PlanPoint s = Ring[size_t(S)];
     const PlanPoint e = Ring[size_t(E)];
     const Sides sides = SplitOutline(Ring, S, E);
+    // The two sides' copies of one midpoint differ by the rounding of the
+    // vertices and the feet, each coordinate by up to a unit of the last
+    // decimal: one place within one and a half units.
+    const double tolerance =
+        1.5 * std::pow(10.0, -Precision::PrecisionDecimals(Precision::Coordinates, 0, Settings));
     return OrderLine(s, PairSide(sides.A, sides.B, true, e, Settings),
-                     PairSide(sides.B, sides.A, false, e, Settings), e);
+                     PairSide(sides.B, sides.A, false, e, Settings), e, tolerance);
 }
 
 } // namespace CentreLine

@@ -36,10 +36,11 @@ std::vector<PlanPoint> PairSide(const std::vector<PlanPoint>& Side, const std::v
 
 // The line: S, then round by round the unused midpoint nearest to the last
 // point of the line (of MA and of MB the nearer one; an exact tie takes MA's),
-// then E. A midpoint lying on a point already on the line (S included) is
-// used up when that point joins the line and is never appended again.
+// then E. A midpoint lying on a point already on the line (S included),
+// within Tolerance, is used up when that point joins the line and is never
+// appended again.
 std::vector<PlanPoint> OrderLine(const PlanPoint& S, std::vector<PlanPoint> MA, std::vector<PlanPoint> MB,
-                                 const PlanPoint& E);
+                                 const PlanPoint& E, double Tolerance = 0);
 
 // The whole centre line of Ring between its vertices S and E.
 std::vector<PlanPoint> Build(const std::vector<PlanPoint>& Ring, int S, int E,

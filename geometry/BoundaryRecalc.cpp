@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Geometry {
 namespace {
@@ -17,33 +16,12 @@ void rebuildLitera(BoundaryPoint& p) {
 constexpr double kSteep = 0.866025404;
 } // namespace
 
-namespace {
-// The direction of the line (X1, Y1) -> (X2, Y2) in degrees, a zero
-// difference replaced by 0.001 as the angle between two lines takes it; a
-// line starting at (0, 0) is a line like any other.
-long double lineDirection(long double X1, long double Y1, long double X2, long double Y2) {
-    const long double dX = X2 - X1;
-    const long double dY = Y2 - Y1;
-    long double a;
-    if (dX != 0 && dY != 0)
-        a = std::fabs(std::atan(dY / dX));
-    else if (dX == 0 && dY == 0)
-        a = std::fabs(std::atan((dY + 0.001L) / (dX + 0.001L)));
-    else if (dY == 0)
-        a = std::fabs(std::atan((dY + 0.001L) / dX));
-    else
-        a = std::fabs(std::atan(dY / (dX + 0.001L)));
-    a *= 180.0L / std::numbers::pi_v<long double>;
-    if (dX < 0)
-        return dY >= 0 ? 180.0L - a : 180.0L + a;
-    return dY < 0 ? 360.0L - a : a;
-}
-} // namespace
-
 double CornerAngle(double nextX, double nextY, double pX, double pY, double prevX, double prevY) {
     // The angle between the lines Next -> P and Prev -> P, -180 to 180.
-    const long double A = lineDirection(nextX, nextY, pX, pY);
-    const long double B = lineDirection(prevX, prevY, pX, pY);
+    // Sides along the axes take their exact directions, a side of no length
+    // the direction 0; a side from (0, 0) is a side like any other.
+    const long double A = VlmFunctions::SideDirection(nextX, nextY, pX, pY);
+    const long double B = VlmFunctions::SideDirection(prevX, prevY, pX, pY);
     const long double C = B > 180 ? B - 180 : B + 180;
     double a = double((A <= C ? C - A : C + 360.0L - A) - 180.0L);
     if (a < 0)

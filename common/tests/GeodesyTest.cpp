@@ -30,14 +30,44 @@ TEST(Geodesy, DirectionAngleByQuadrant) {
     }
 }
 
-TEST(Geodesy, SmallOffsetDirectionNeverDividesByZero) {
-    // A zero difference is replaced by 0.00001, so axis lines come out a
-    // hair off the axis.
-    EXPECT_NEAR(DirectionPlusAngle(0, 0, 0, 10, 0, 0, 0), 0, 1e-4);
-    EXPECT_GT(DirectionPlusAngle(0, 0, 0, 10, 0, 0, 0), 0);
-    EXPECT_NEAR(DirectionPlusAngle(0, 0, 0, -10, 0, 0, 0), 180, 1e-4);
-    EXPECT_NEAR(DirectionPlusAngle(0, 0, 0, 0, -10, 0, 0), 270, 1e-4);
-    EXPECT_NEAR(DirectionPlusAngle(0, 0, 0, 0, 0, 0, 0), 45, 1e-9);
+// The direction routines against atan2 at real coordinates: sides along the
+// axes, of every length from a millimetre to a kilometre, have their exact
+// directions; a side of zero length gives a defined 0, never NaN.
+TEST(Geodesy, DirectionsOnTheAxesAreExact) {
+    const double x0 = 5432109.876, y0 = 1309876.543;
+    for (double length : {0.001, 0.01, 10.0, 50.0, 1000.0})
+        for (double axis : {0.0, 90.0, 180.0, 270.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 m at %2").arg(length).arg(axis).toStdString());
+            const double x = axis == 0 ? x0 + length : axis == 180 ? x0 - length : x0;
+            const double y = axis == 90 ? y0 + length : axis == 270 ? y0 - length : y0;
+            EXPECT_EQ(DirectionPlusAngle(x0, y0, 0, x, y, 0, 0), axis);
+            EXPECT_EQ(DirectionPlusAngle(x0, y0, 0, x, y, 0, 12.5), axis + 12.5);
+            EXPECT_EQ(DirectionAngle(x0, y0, x, y), axis);
+            TCalcPoint r;
+            PointFromLine(r, x0, y0, 0, x, y, 0, 90, 20);
+            EXPECT_NEAR(r.X, x0 + 20 * std::cos(rad(axis + 90)), 1e-9);
+            EXPECT_NEAR(r.Y, y0 + 20 * std::sin(rad(axis + 90)), 1e-9);
+            // A right angle at the far end, turned either way.
+            const double ax = x + (y - y0), ay = y - (x - x0);
+            const double bx = x - (y - y0), by = y + (x - x0);
+            EXPECT_EQ(std::fabs(AngleBetweenLines(ax, ay, x, y, x0, y0, x, y)), 90);
+            EXPECT_EQ(std::fabs(AngleBetweenLines(bx, by, x, y, x0, y0, x, y)), 90);
+        }
+    // Off the axes: as atan2 gives it.
+    for (double deg = 0.5; deg < 360; deg += 7.25) {
+        const double x = x0 + 30 * std::cos(rad(deg)), y = y0 + 30 * std::sin(rad(deg));
+        const double want = std::fmod(std::atan2(y - y0, x - x0) * 180 / kPi + 360, 360);
+        EXPECT_NEAR(DirectionPlusAngle(x0, y0, 0, x, y, 0, 0), want, 1e-9) << deg;
+    }
+    // A side of zero length has no direction: 0, and the angle it makes is
+    // a number.
+    EXPECT_EQ(DirectionPlusAngle(x0, y0, 0, x0, y0, 0, 0), 0);
+    EXPECT_EQ(DirectionPlusAngle(x0, y0, 0, x0, y0, 0, 30), 30);
+    EXPECT_TRUE(std::isfinite(AngleBetweenLines(x0, y0, x0, y0, x0 + 1, y0, x0, y0)));
+    TCalcPoint r;
+    PointFromLine(r, x0, y0, 0, x0, y0, 0, 0, 5);
+    EXPECT_NEAR(r.X, x0 + 5, 1e-9);
+    EXPECT_NEAR(r.Y, y0, 1e-9);
     // Not wrapped.
     EXPECT_NEAR(DirectionPlusAngle(0, 0, 0, 5, -5, 0, 100), 415, 1e-9);
 }
@@ -138,15 +168,15 @@ TEST(Geodesy, LineSlopeAngle) {
 TEST(Geodesy, AngleBetweenLinesBothVariants) {
     // A right corner at (1020, 2000) between the next point (1020, 2020)
     // and the previous point (1000, 2000).
-    EXPECT_NEAR(AngleBetweenLines(1020, 2020, 1020, 2000, 1000, 2000, 1020, 2000), 90, 1e-6);
+    EXPECT_DOUBLE_EQ(AngleBetweenLines(1020, 2020, 1020, 2000, 1000, 2000, 1020, 2000), 90);
     EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(1020, 2020, 1020, 2000, 1000, 2000, 1020, 2000), 90);
     // Opposite turn.
-    EXPECT_NEAR(AngleBetweenLines(1000, 2000, 1020, 2000, 1020, 2020, 1020, 2000), -90, 1e-6);
+    EXPECT_DOUBLE_EQ(AngleBetweenLines(1000, 2000, 1020, 2000, 1020, 2020, 1020, 2000), -90);
     EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(1000, 2000, 1020, 2000, 1020, 2020, 1020, 2000), -90);
     // A line starting at exactly (0, 0) is not given: its direction is 0.
     EXPECT_NEAR(AngleBetweenLines(0, 0, 0, 10, 10, 10, 20, 20), 45, 1e-9);
-    // Equal points: 45 degrees in the plain variant, 0 in the map variant.
-    EXPECT_NEAR(AngleBetweenLines(5, 5, 5, 5, 10, 0, 20, 0), -44.99427, 1e-4);
+    // Equal points: the direction 0 in both variants.
+    EXPECT_DOUBLE_EQ(AngleBetweenLines(5, 5, 5, 5, 10, 1, 20, 1), 0);
     EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(5, 5, 5, 5, 10, 1, 20, 1), 0);
 }
 

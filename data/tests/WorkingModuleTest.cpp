@@ -361,6 +361,12 @@ VLM_BOTH_BACKENDS(WorkingModule, NumberFormatsComeFromTheDecimalsSettings, DbKin
     EXPECT_EQ(dm.QbObject->fieldByName("Area").displayFormat(), "0.00");
     EXPECT_EQ(dm.TbAgro->fieldByName("Area").displayFormat(), "0.000");
     EXPECT_EQ(dm.TbPoint->fieldByName("X").displayText(), "0 100,500");
+    // Angles in degrees, minutes and seconds, not in decimals of a degree.
+    for (Dataset* ds : {dm.TbPoint, dm.TbPlanPoint, dm.TbServPoint})
+        for (const char* angle : {"DCut", "CutIn"})
+            EXPECT_EQ(ds->fieldByName(angle).displayTextOf(89.98888888888889),
+                      QString::fromUtf8("89°59'20\""))
+                << angle;
 
     struct Case {
         const char *coords, *areas, *plans;

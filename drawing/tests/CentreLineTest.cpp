@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 using CentreLine::PlanPoint;
@@ -251,4 +252,37 @@ TEST(CentreLine, BentStrip) {
         for (size_t i = 1; i + 1 < line.size(); ++i)
             EXPECT_TRUE(inside(line[i], ring)) << line[i].X << " " << line[i].Y;
     }
+}
+
+// The strip turned by every whole degree about S, at real coordinates stored
+// in millimetres: a foot that falls on a vertex of the other side lands a
+// rounding away from it and still counts, so every inner place keeps its
+// midpoint, 5 m from both exact long sides.
+TEST(CentreLine, StripsTurnedByEveryWholeDegree) {
+    const double x0 = 5432100, y0 = 1309800;
+    int wrong = 0;
+    for (int degrees = 0; degrees < 360; ++degrees)
+        for (bool staggered : {true, false}) {
+            const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+            const Line local = strip(100, 10, 10, staggered);
+            Line ring;
+            for (const PlanPoint& p : local)
+                ring.push_back({Precision::RoundByPrecision(x0 + p.X * c - (p.Y - 5) * s,
+                                                            Precision::Coordinates, 0, precision),
+                                Precision::RoundByPrecision(y0 + p.X * s + (p.Y - 5) * c,
+                                                            Precision::Coordinates, 0, precision)});
+            const Line line = CentreLine::Build(ring, 0, 11, precision);
+            const size_t want = staggered ? 18 : 10;
+            bool ok = line.size() == want;
+            for (size_t i = 1; ok && i + 1 < line.size(); ++i) {
+                const double along = (line[i].X - x0) * c + (line[i].Y - y0) * s;
+                const double across = -(line[i].X - x0) * s + (line[i].Y - y0) * c;
+                const double before = (line[i - 1].X - x0) * c + (line[i - 1].Y - y0) * s;
+                ok = std::fabs(across) < 0.002 && along > before;
+            }
+            if (!ok && ++wrong <= 5)
+                ADD_FAILURE() << degrees << "° " << (staggered ? "staggered" : "opposite") << ": "
+                              << line.size() << " points";
+        }
+    EXPECT_EQ(wrong, 0);
 }

@@ -373,10 +373,11 @@ TEST(PointsOnLine, SpacingCarriesOverTheVertices) {
     const PointList bent{{0, 0, 0}, {6, 0, 0}, {6, 6, 0}};
     const PointList b = PointsOnLine(bent, lengths(bent), 5);
     ASSERT_EQ(b.size(), 2u);
-    // Directions along an axis take the small offset of PointFromLine.
-    EXPECT_NEAR(b[0].X, 5, 1e-4);
-    EXPECT_NEAR(b[1].X, 6, 1e-4);
-    EXPECT_NEAR(b[1].Y, 4, 1e-4);
+    // Directions along an axis are exact.
+    EXPECT_NEAR(b[0].X, 5, 1e-12);
+    EXPECT_NEAR(b[0].Y, 0, 1e-12);
+    EXPECT_NEAR(b[1].X, 6, 1e-12);
+    EXPECT_NEAR(b[1].Y, 4, 1e-12);
     const PointList tenths{{0, 0, 0}, {0, 0.3, 0}};
     EXPECT_EQ(PointsOnLine(tenths, lengths(tenths), 0.1).size(), 3u);
     EXPECT_TRUE(PointsOnLine(straight, lengths(straight), 0).empty());

@@ -269,6 +269,7 @@ void CalcGeodeticData::computeFixedPoints() {
 void CalcGeodeticData::LoadTraverseModel(bool CurrentOnly) {
     Project& p = *m_project;
     TraverseModel.clear();
+    m_known.clear();
     // The current traverse is the one the grid of stations is filtered to.
     bool only = false, atMost = false;
     int current = 0;
@@ -376,9 +377,18 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
             fixedAt[size_t(i)] = stationFixed(st[i], rowAt[size_t(i)]);
         }
         auto fixedOf = [&](int i) { return fixedAt[size_t(i)]; };
+        // Whether each station has coordinates: a fixed point, a point taken
+        // from an earlier traverse or reached by a side, wherever it lies
+        // (a local grid starts at 0, 0); a station not reached keeps the
+        // coordinates it was loaded with.
+        if (m_known.size() < size_t(TraverseModel.size()))
+            m_known.resize(size_t(TraverseModel.size()));
+        std::vector<char>& known = m_known[size_t(ti)];
+        known.assign(size_t(n), 0);
         for (int i = 0; i < n; ++i) {
             TMapStation& s = st[i];
             s.DX = s.DY = 0;
+            known[size_t(i)] = s.X != 0 || s.Y != 0;
             const double beta = s.Lcut + KA * s.EdLcut / 3600.0;
             // a. The first two stations start from an earlier traverse's point.
             if (i < 2) {
@@ -387,13 +397,14 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                     const Station* best = nullptr;
                     for (int k : *it) {
                         const Station& o = p.stations[size_t(k)];
-                        if (o.Move < t.Move && (o.X != 0 || o.Y != 0) && (!best || o.Move < best->Move))
+                        if (o.Move < t.Move && o.Known && (!best || o.Move < best->Move))
                             best = &o;
                     }
                     if (best) {
                         s.X = best->X;
                         s.Y = best->Y;
                         s.Z = best->Z;
+                        known[size_t(i)] = 1;
                     }
                 }
             }
@@ -404,14 +415,15 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                     s.X = f->X;
                     s.Y = f->Y;
                     s.Z = f->Z;
+                    known[size_t(i)] = 1;
                 }
                 if (i == 0) {
-                    if ((s.X != 0 || s.Y != 0) && s.Lcut == 0 && s.L == 0 && n > 1) {
+                    if (known[0] && s.Lcut == 0 && s.L == 0 && n > 1) {
                         if (const FixedPoint* next = fixedOf(1))
                             s.Dcut =
                                 VlmFunctions::DirectionPlusAngle(s.X, s.Y, s.Z, next->X, next->Y, next->Z, 0);
                     }
-                } else if (s.X != 0 || s.Y != 0) {
+                } else if (known[size_t(i)]) {
                     s.Dcut = TBLeft ? VlmFunctions::AddAngles(st[0].Dcut, 180 - beta)
                                     : VlmFunctions::AddAngles(st[0].Dcut, beta - 180);
                 }
@@ -422,12 +434,13 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                 if (i >= 3 && fixedOf(i - 1)) {
                     // Past a closing fixed point nothing is computed.
                     s.X = s.Y = s.Z = s.Dcut = 0;
+                    known[size_t(i)] = 0;
                     computeSide = false;
                 }
             }
             if (computeSide) {
                 const TMapStation& prev = st[i - 1];
-                if ((prev.X != 0 || prev.Y != 0) && prev.L != 0) {
+                if (known[size_t(i - 1)] && prev.L != 0) {
                     const double d = prev.L + KL * prev.EdL / 100.0;
                     if (m_targets && size_t(ti) < m_targets->size() &&
                         size_t(i) < (*m_targets)[size_t(ti)].size())
@@ -444,6 +457,7 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                     s.Y = r.Y;
                     s.DX = d * std::cos(theta);
                     s.DY = d * std::sin(theta);
+                    known[size_t(i)] = 1;
                 }
                 // d. The direction of the side leaving the station.
                 s.Dcut = TBLeft ? VlmFunctions::AddAngles(prev.Dcut, 180 - beta)
@@ -451,8 +465,10 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                 // e. A closing orientation point is sighted, not reached.
                 if (i == n - 1 && i >= 2 && fixedOf(i)) {
                     s.Dcut = 0;
-                    if (prev.L == 0)
+                    if (prev.L == 0) {
                         s.X = s.Y = s.Z = 0;
+                        known[size_t(i)] = 0;
+                    }
                 }
             }
             // f. Counting.
@@ -486,8 +502,16 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
             row.Y = s.Y;
             row.Z = s.Z;
             row.Dcut = s.Dcut;
+            row.Known = known[size_t(i)] != 0;
         }
     }
+}
+
+bool CalcGeodeticData::StationKnown(int traverse, int station) const {
+    if (traverse < 0 || size_t(traverse) >= m_known.size() || station < 0 ||
+        size_t(station) >= m_known[size_t(traverse)].size())
+        return false;
+    return m_known[size_t(traverse)][size_t(station)] != 0;
 }
 
 void CalcGeodeticData::WriteTraverseModel(bool) {
@@ -519,6 +543,7 @@ void CalcGeodeticData::WriteTraverseModel(bool) {
 
 void CalcGeodeticData::ClearTraverseModel() {
     TraverseModel.clear();
+    m_known.clear();
 }
 
 void CalcGeodeticData::computePickets(bool showProgress) {
@@ -609,7 +634,7 @@ void CalcGeodeticData::UpdateProjectCounts() {
         length += s.L;
         if (s.L != 0)
             ++sides;
-        if (s.X != 0 && s.Y != 0)
+        if (s.Known)
             ++located[s.NameKey];
     }
     int nodal = 0;
@@ -956,6 +981,20 @@ QString CalcGeodeticData::ClosedTraverseEntry() {
         "не вводится: ход с ним уравнивается как разомкнутый с примычными углами.");
 }
 
+void CalcGeodeticData::requireComputedStart() const {
+    for (int ti = 0; ti < TraverseModel.size(); ++ti) {
+        const TMapObject& t = TraverseModel[ti];
+        if (t.Stations.isEmpty() || StationKnown(ti, t.StartIndex))
+            continue;
+        throw NotAdjusted{
+            QStringLiteral("ход %1 не вычислен: его начальная станция %2 не найдена среди твёрдых "
+                           "пунктов (закладка \"Пункты\") и не получила координат от другого хода.")
+                .arg(t.Move)
+                .arg(t.Stations[t.StartIndex].Name.trimmed()),
+            QStringLiteral("Уравнивание теодолитного хода не выполнено: ")};
+    }
+}
+
 void CalcGeodeticData::AdjustTraverses(int Mode) {
     Project& p = *m_project;
     auto distributeAngles = [&](TMapObject& t) {
@@ -982,6 +1021,7 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
                         .arg(t.Stations[0].Name.trimmed(), t.Stations[1].Name.trimmed(),
                              ClosedTraverseEntry()),
                     QStringLiteral("Уравнивание замкнутого теодолитного хода не выполнено: ")};
+        requireComputedStart();
         for (int ti = 0; ti < TraverseModel.size(); ++ti) {
             TMapObject& t = TraverseModel[ti];
             // The theoretical sum (n - 2)·180 moved by whole turns until the
@@ -1001,6 +1041,7 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
         linearStep(0);
         break;
     case 1:
+        requireComputedStart();
         for (int ti = 0; ti < TraverseModel.size(); ++ti) {
             TMapObject& t = TraverseModel[ti];
             const int n = int(t.Stations.size());
@@ -1037,6 +1078,7 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
         linearStep(1);
         break;
     case 2:
+        requireComputedStart();
         for (int ti = 0; ti < TraverseModel.size(); ++ti) {
             TMapObject& t = TraverseModel[ti];
             const int n = int(t.Stations.size());
@@ -1046,9 +1088,17 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
             const FixedPoint* b = t.EndIndex < n ? p.fixedPoint(t.Stations[t.EndIndex].Name) : nullptr;
             TMapStation& start = t.Stations[t.StartIndex];
             if (t.EndIndex > 1 && a && b) {
+                // The turn of the computed closing line (start to computed
+                // end) from the known one (start to known end), -180 up to
+                // 180; fixed points at 0, 0 are points like any other.
                 const TMapStation& end = t.Stations[t.EndIndex];
-                const double theta =
-                    VlmFunctions::AngleBetweenLines(b->X, b->Y, a->X, a->Y, end.X, end.Y, start.X, start.Y);
+                double theta =
+                    (std::atan2(end.Y - start.Y, end.X - start.X) - std::atan2(b->Y - a->Y, b->X - a->X)) *
+                    180.0 / M_PI;
+                while (theta >= 180)
+                    theta -= 360;
+                while (theta < -180)
+                    theta += 360;
                 start.Dcut -= theta;
             }
             double r = 0, q = 0;
@@ -1078,6 +1128,7 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
         adjustNodal();
         break;
     case 6:
+        requireComputedStart();
         adjustSingleRigorous();
         break;
     default:
@@ -1091,7 +1142,7 @@ void CalcGeodeticData::adjustNodal() {
     // Nodal points: names held by more than two located stations.
     QHash<QString, int> located;
     for (const Station& s : p.stations)
-        if (s.X != 0 && s.Y != 0 && !s.NameKey.isEmpty())
+        if (s.Known && !s.NameKey.isEmpty())
             ++located[s.NameKey];
     struct Occurrence {
         int t, i;

@@ -185,6 +185,10 @@ public:
     void AdjustLevellingLines();
 
     QVector<VlmTypes::TMapObject> TraverseModel;
+    // Whether the last computation gave the station of the traverse model
+    // coordinates (a fixed point, a point of an earlier traverse, reached by
+    // a side), also at 0, 0.
+    bool StationKnown(int traverse, int station) const;
     QVector<VlmTypes::TEquaHeight> LevellingModel;
 
     // Statements the last command ran to write its changes.
@@ -244,6 +248,11 @@ private:
     void solveSystem(SystemPoints& points);
     Targets systemTargets(const SystemPoints& points);
     void writeAdjustedAngles(const SystemPoints& points);
+
+    // StationKnown by traverse and station.
+    std::vector<std::vector<char>> m_known;
+    // Refuses a traverse of the model whose start has no coordinates.
+    void requireComputedStart() const;
 
     TDM3& m_dm;
     std::unique_ptr<Project> m_project;

@@ -174,6 +174,7 @@ void CalcGeodeticData::Project::load(DbConnection& c, int project) {
             s.EdLcut = q.value(20).toDouble();
             s.EdX = q.value(21).toDouble();
             s.EdY = q.value(22).toDouble();
+            s.Known = s.X != 0 || s.Y != 0;
             s.orig = values(q, 12, 11);
             s.now = s.orig;
             const int index = int(stations.size());

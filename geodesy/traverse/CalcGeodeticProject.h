@@ -51,6 +51,9 @@ struct Station : Written {
     int FixedRow = -1; // the fixed point of its name (fixedByName), or -1
     double X = 0, Y = 0, Z = 0, L = 0, Dcut = 0, Lcut = 0, EdL = 0, EdLcut = 0, EdX = 0, EdY = 0;
     double mnX = 0, mnY = 0, mlX = 0, mlY = 0, mcX = 0, mcY = 0;
+    // Whether X and Y are coordinates: as loaded, X or Y not zero; after
+    // the traverses are computed, whether the computation gave it some.
+    bool Known = false;
     // now: X, Y, Z, Dcut, Dcutg, Dcutm, Dcutc, EdL, EdLcut, EdX, EdY
 };
 

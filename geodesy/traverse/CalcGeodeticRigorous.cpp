@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -502,15 +503,22 @@ void CalcGeodeticData::showSystemConditionCount() const {
         const int n = int(t.Stations.size());
         if (t.StartIndex < n && p.fixedPoint(t.Stations[t.StartIndex].Name))
             ++d;
+        // A closing point with a direction: a direction of its own, or an
+        // orientation point that gives it one (due north is 0).
         if (t.StartIndex < t.EndIndex && t.EndIndex < n)
-            if (const FixedPoint* f = p.fixedPoint(t.Stations[t.EndIndex].Name); f && f->Dcut() != 0)
+            if (const FixedPoint* f = p.fixedPoint(t.Stations[t.EndIndex].Name);
+                f && (f->Dcut() != 0 || (!f->NSubPoint.trimmed().isEmpty() && p.fixedPoint(f->NSubPoint))))
                 ++d;
     }
     Prompt::information(QString::number((d - 1) * 3));
 }
 
 // Observations: sides, angles and given first directions, traverse by
-// traverse; the unknown points as the stations name them.
+// traverse; the unknown points as the stations name them. A station the
+// raw computation did not reach (a point sighted at a node or at a closing
+// fixed point, whose coordinates another traverse gives) is the point of
+// its name when one was reached anywhere in the system, so the angle
+// measured onto it is kept.
 void CalcGeodeticData::collectSystemObservations(SystemPoints& points) {
     const Project& p = *m_project;
     if (!m_system)
@@ -518,63 +526,91 @@ void CalcGeodeticData::collectSystemObservations(SystemPoints& points) {
     std::vector<Obs>& obs = m_system->obs;
     obs.clear();
     const double sigmaAngle = p.SError / kSecondsPerRadian;
+    // Each station of the model, one after another: its point id, whether
+    // it is a fixed point, whether the raw computation reached it, its name key.
+    const size_t total = p.stations.size();
     std::vector<int> id;
-    std::vector<bool> isFixed;
+    std::vector<char> isFixed, reachedAt;
     std::vector<const QString*> keys;
-    std::vector<QString> scratch;
+    std::deque<QString> scratch; // the keys may point into it
+    id.reserve(total);
+    isFixed.reserve(total);
+    reachedAt.reserve(total);
+    keys.reserve(total);
     int next = 0; // the row the next station likely comes from
-    points.pointAt.reserve(p.stations.size());
-    points.unknownOf.reserve(qsizetype(p.stations.size()));
-    points.x.reserve(2 * p.stations.size());
-    points.name.reserve(p.stations.size());
+    points.pointAt.reserve(total);
+    points.unknownOf.reserve(qsizetype(total));
+    points.x.reserve(2 * total);
+    points.name.reserve(total);
+    std::vector<size_t> first; // each traverse's first station in the arrays above
     for (int ti = 0; ti < TraverseModel.size(); ++ti) {
-        const TMapObject& t = TraverseModel[ti];
-        const QVector<TMapStation>& st = t.Stations;
+        const QVector<TMapStation>& st = TraverseModel[ti].Stations;
         const int n = int(st.size());
-        id.assign(size_t(n), 0);
-        isFixed.assign(size_t(n), false);
-        keys.resize(size_t(n));
-        scratch.resize(size_t(n));
+        const size_t base = id.size();
+        first.push_back(base);
         for (int i = 0; i < n; ++i) {
             const int row = stationRow(st[i], next);
             if (row >= 0)
                 next = row + 1;
-            keys[size_t(i)] = &stationKey(st[i], row, scratch[size_t(i)]);
+            scratch.emplace_back();
+            keys.push_back(nullptr);
             const FixedPoint* f = stationFixed(st[i], row);
-            isFixed[size_t(i)] = f != nullptr;
-            if (f)
-                id[size_t(i)] = -1 - int(f - p.fixed.data());
+            isFixed.push_back(f != nullptr);
+            id.push_back(f ? -1 - int(f - p.fixed.data()) : 0);
+            reachedAt.push_back(false);
+            keys.back() = &stationKey(st[i], row, scratch.back());
         }
         // A fixed point is known wherever it stands; another point where
         // the raw computation reached it.
-        auto reached = [&](int i) {
-            return isFixed[size_t(i)] ||
-                   (!(i >= 3 && isFixed[size_t(i - 1)]) && (st[i].X != 0 || st[i].Y != 0));
-        };
         for (int i = 0; i < n; ++i) {
-            if (!isFixed[size_t(i)] && reached(i))
-                id[size_t(i)] = points.unknownFor(*keys[size_t(i)], st[i]);
-            points.pointAt.push_back(isFixed[size_t(i)] || reached(i) ? id[size_t(i)] : kNoPoint);
+            const size_t k = base + size_t(i);
+            reachedAt[k] = isFixed[k] || (!(i >= 3 && isFixed[k - 1]) &&
+                                          (StationKnown(ti, i) || st[i].X != 0 || st[i].Y != 0));
+            if (!isFixed[k] && reachedAt[k])
+                id[k] = points.unknownFor(*keys[k], st[i]);
         }
-        auto same = [&](int a, int b) { return *keys[size_t(a)] == *keys[size_t(b)]; };
+    }
+    first.push_back(id.size());
+    // Stations not reached: the point of their name, when the system has one.
+    std::vector<char> known(reachedAt.begin(), reachedAt.end());
+    for (size_t k = 0; k < id.size(); ++k) {
+        if (known[k])
+            continue;
+        auto it = points.unknownOf.constFind(*keys[k]);
+        if (it != points.unknownOf.constEnd()) {
+            id[k] = *it;
+            known[k] = true;
+        }
+    }
+    for (size_t k = 0; k < id.size(); ++k)
+        points.pointAt.push_back(reachedAt[k] ? id[k] : kNoPoint);
+
+    for (int ti = 0; ti < TraverseModel.size(); ++ti) {
+        const QVector<TMapStation>& st = TraverseModel[ti].Stations;
+        const int n = int(st.size());
+        const size_t base = first[size_t(ti)];
+        auto at = [&](int i) { return id[base + size_t(i)]; };
+        auto has = [&](int i) { return known[base + size_t(i)] != 0; };
+        auto same = [&](int a, int b) { return *keys[base + size_t(a)] == *keys[base + size_t(b)]; };
         for (int i = 0; i + 1 < n; ++i)
-            if (st[i].L != 0 && reached(i) && reached(i + 1) && !same(i, i + 1))
-                obs.push_back({Side, 0, id[size_t(i)], id[size_t(i + 1)], st[i].L, st[i].L / p.MError});
+            if (st[i].L != 0 && reachedAt[base + size_t(i)] && reachedAt[base + size_t(i) + 1] &&
+                !same(i, i + 1))
+                obs.push_back({Side, 0, at(i), at(i + 1), st[i].L, st[i].L / p.MError});
         for (int i = 1; i + 1 < n; ++i)
-            if (reached(i - 1) && reached(i) && reached(i + 1))
-                obs.push_back({Angle, id[size_t(i - 1)], id[size_t(i)], id[size_t(i + 1)],
-                               st[i].Lcut * M_PI / 180.0, sigmaAngle, i, ti});
+            if (has(i - 1) && has(i) && has(i + 1) && !same(i - 1, i) && !same(i, i + 1))
+                obs.push_back(
+                    {Angle, at(i - 1), at(i), at(i + 1), st[i].Lcut * M_PI / 180.0, sigmaAngle, i, ti});
         // A closed loop back at its first point: the angle measured there,
         // from the last side to the first one, kept on the last station (or
         // on the first), closes the loop's directions.
-        if (n > 3 && same(0, n - 1) && reached(0) && reached(1) && reached(n - 2) && reached(n - 1))
+        if (n > 3 && same(0, n - 1) && has(0) && has(1) && has(n - 2) && has(n - 1))
             for (int i : {n - 1, 0})
                 if (st[i].Lcut != 0)
-                    obs.push_back({Angle, id[size_t(n - 2)], id[size_t(i)], id[1], st[i].Lcut * M_PI / 180.0,
-                                   sigmaAngle, i, ti});
+                    obs.push_back(
+                        {Angle, at(n - 2), at(i), at(1), st[i].Lcut * M_PI / 180.0, sigmaAngle, i, ti});
         // The first side's given direction, unless two fixed points start the traverse.
-        if (n > 1 && st[0].L != 0 && !isFixed[1] && reached(0) && reached(1))
-            obs.push_back({Azimuth, 0, id[0], id[1], st[0].Dcut * M_PI / 180.0, sigmaAngle});
+        if (n > 1 && st[0].L != 0 && !isFixed[base + 1] && has(0) && has(1))
+            obs.push_back({Azimuth, 0, at(0), at(1), st[0].Dcut * M_PI / 180.0, sigmaAngle});
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Geometry;
 
@@ -65,8 +66,8 @@ TEST(BoundaryRecalc, ClockwiseSquareOfSide20) {
         EXPECT_EQ(c.Points[i].LenLine, 20) << i;
     for (size_t i = 0; i < 5; ++i) {
         ASSERT_TRUE(c.Points[i].CutIn) << i;
-        // About 90: axis-parallel sides get the routine's small offsets.
-        EXPECT_NEAR(*c.Points[i].CutIn, 90, 0.01) << i;
+        // Sides along the axes: exact right angles.
+        EXPECT_EQ(*c.Points[i].CutIn, 90) << i;
         EXPECT_EQ(c.Points[i].Flag.value_or("-"), i == 0 ? "-" : "") << i;
     }
     // Directions of the leaving segments; the closing point repeats the first.
@@ -83,7 +84,7 @@ TEST(BoundaryRecalc, AnticlockwiseSquare) {
     EXPECT_DOUBLE_EQ(t.Area, 400);
     EXPECT_DOUBLE_EQ(t.Area_Control, 400);
     for (const BoundaryPoint& p : contours[0].Points)
-        EXPECT_NEAR(*p.CutIn, 270, 0.02);
+        EXPECT_EQ(*p.CutIn, 270);
 }
 
 TEST(BoundaryRecalc, TwoContoursAndAHole) {
@@ -224,7 +225,7 @@ TEST(BoundaryRecalc, ParcelAreaRoundedByItsClass) {
 
 // Off the origin the corner is the angle between the two lines as the
 // common routine gives it, to the last bit; at the origin it is still a
-// corner (the routine takes a line from (0, 0) as no line).
+// corner (the common routine takes a line from (0, 0) as no line).
 TEST(BoundaryRecalc, CornerAngleAtAndOffTheOrigin) {
     const double places[][2] = {{3, 4}, {-2, 7}, {0, 5}, {5, 0}, {-1, -1}, {10, 10}, {0.5, -3}};
     for (const auto& n : places)
@@ -236,9 +237,40 @@ TEST(BoundaryRecalc, CornerAngleAtAndOffTheOrigin) {
                     expected += 360;
                 EXPECT_EQ(CornerAngle(n[0], n[1], p[0], p[1], q[0], q[1]), expected);
             }
-    // The square's corners next to its corner at the origin.
-    EXPECT_NEAR(CornerAngle(0, 0, 50, 0, 50, 50), 270, 0.01);
-    EXPECT_NEAR(CornerAngle(0, 0, 0, 50, 50, 50), 90, 0.01);
+    // The square's corners next to its corner at the origin: exact.
+    EXPECT_EQ(CornerAngle(0, 0, 50, 0, 50, 50), 270);
+    EXPECT_EQ(CornerAngle(0, 0, 0, 50, 50, 50), 90);
+}
+
+// Corners against the exact angle between the two sides (atan2): sides
+// along the axes at real coordinates make exact right angles and straight
+// lines, whatever their length; a side of zero length gives a number.
+TEST(BoundaryRecalc, CornerAnglesAgainstExactGeometry) {
+    const double x0 = 5432109.876, y0 = 1309876.543;
+    auto exact = [](double nx, double ny, double px, double py, double qx, double qy) {
+        double a = (std::atan2(qy - py, qx - px) - std::atan2(ny - py, nx - px)) * 180 / M_PI;
+        return a < 0 ? a + 360 : a;
+    };
+    for (double length : {0.01, 10.0, 50.0, 1000.0}) {
+        SCOPED_TRACE(length);
+        const double sides[][2] = {{length, 0}, {0, length}, {-length, 0}, {0, -length}};
+        for (const auto& a : sides)
+            for (const auto& b : sides) {
+                const double nx = x0 + a[0], ny = y0 + a[1], qx = x0 + b[0], qy = y0 + b[1];
+                const double corner = CornerAngle(nx, ny, x0, y0, qx, qy);
+                const double want = exact(nx, ny, x0, y0, qx, qy);
+                EXPECT_EQ(corner, std::round(want)) << a[0] << " " << a[1] << " / " << b[0] << " " << b[1];
+            }
+    }
+    // Off the axes the corner is atan2's within the rounding of long doubles.
+    for (double turn = 1; turn < 360; turn += 11.5) {
+        const double t = turn * M_PI / 180;
+        const double corner = CornerAngle(x0 + 30 * std::cos(t), y0 + 30 * std::sin(t), x0, y0, x0 + 20, y0);
+        EXPECT_NEAR(corner, exact(x0 + 30 * std::cos(t), y0 + 30 * std::sin(t), x0, y0, x0 + 20, y0), 1e-7)
+            << turn;
+    }
+    EXPECT_TRUE(std::isfinite(CornerAngle(x0, y0, x0, y0, x0 + 1, y0)));
+    EXPECT_TRUE(std::isfinite(CornerAngle(x0, y0, x0, y0, x0, y0)));
 }
 
 // A 50 m square on and off the axes: both area formulas, the contour's and

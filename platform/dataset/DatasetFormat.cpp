@@ -279,11 +279,49 @@ QString formatSection(long double v, const QString& s, bool withSign) {
 
 } // namespace
 
+namespace {
+// Degrees as degrees, minutes and seconds: the seconds rounded (ties to
+// even) to the decimals first, so that 60 seconds carry into the minutes
+// and 60 minutes into the degrees.
+QString angleText(long double value, int decimals) {
+    const bool negative = value < 0;
+    long double scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    // The angle in units of the last shown decimal of a second.
+    const long double units = std::nearbyint(std::fabs(value) * 3600 * scale);
+    const long double perMinute = 60 * scale, perDegree = 3600 * scale;
+    const long double degrees = std::floor(units / perDegree);
+    const long double minutes = std::floor((units - degrees * perDegree) / perMinute);
+    const long double rest = units - degrees * perDegree - minutes * perMinute;
+    QString seconds = QString::number(double(std::floor(rest / scale)));
+    if (seconds.size() < 2)
+        seconds.prepend(QLatin1Char('0'));
+    if (decimals > 0) {
+        QString fraction = QString::number(double(rest - std::floor(rest / scale) * scale));
+        while (fraction.size() < decimals)
+            fraction.prepend(QLatin1Char('0'));
+        seconds += kDecimal + fraction;
+    }
+    QString minuteText = QString::number(double(minutes));
+    if (minuteText.size() < 2)
+        minuteText.prepend(QLatin1Char('0'));
+    const bool shownNegative = negative && units != 0;
+    return (shownNegative ? QStringLiteral("-") : QString()) + QString::number(double(degrees)) +
+           QChar(0x00B0) + minuteText + QLatin1Char('\'') + seconds + QLatin1Char('"');
+}
+} // namespace
+
 QString formatFloat(long double value, const QString& format) {
     if (format.isEmpty())
         return floatToText(value);
     if (std::isnan(value) || std::isinf(value))
         return floatToText(value);
+    if (format.startsWith(QLatin1String("dms"))) {
+        // "dms", "dms.0", "dms.00": seconds with as many decimals as zeros.
+        const int dot = format.indexOf(QLatin1Char('.'));
+        return angleText(value, dot < 0 ? 0 : std::min(int(format.size()) - dot - 1, 6));
+    }
     const QStringList sec = sections(format);
     if (value < 0 && sec.size() >= 2 && !sec[1].isEmpty())
         return formatSection(-value, sec[1], false);

@@ -12,7 +12,9 @@ namespace DatasetFormat {
 // '0' (a digit always shown), '#' (a digit when significant), '.' (the
 // decimal separator, shown as ","), ',' (thousands grouped by blanks),
 // "E+"/"E-" (exponent), text in quotes and any other character as it stands.
-// An empty format gives floatToText.
+// An empty format gives floatToText. The format "dms" shows degrees as
+// degrees, minutes and whole seconds (90.5 -> 90°30'00"), "dms.0" and
+// "dms.00" with decimals of the seconds.
 QString formatFloat(long double value, const QString& format);
 
 // Up to 15 significant digits, no exponent for ordinary magnitudes, ","

@@ -75,6 +75,45 @@ QJsonObject stripCase(bool reversed, bool staggered = true) {
         line.append(QJsonArray{p.Y, p.X});
     return {{"polygon", polygon}, {"line", line}, {"midpoints", staggered ? 16 : 8}};
 }
+
+// The same strip turned by `degrees` about its start S, moved to real
+// coordinates and stored in millimetres; walked one way round. The exact
+// long sides go with it (easting, northing), unrounded.
+QJsonObject turnedStripCase(int degrees, bool staggered) {
+    const double a = degrees * M_PI / 180, c = std::cos(a), sn = std::sin(a);
+    const double x0 = 5432100, y0 = 1309800;
+    // Local (along, across) -> stored (northing, easting): along the turned
+    // axis from S, across to its right.
+    auto place = [&](double along, double across) {
+        return CentreLine::PlanPoint{x0 + along * c - (across - 5) * sn, y0 + along * sn + (across - 5) * c};
+    };
+    std::vector<CentreLine::PlanPoint> ring{place(0, 5)};
+    const double step = 100.0 / 9;
+    for (int i = 0; i < 10; ++i)
+        ring.push_back(place(i * step, 0));
+    ring.push_back(place(100, 5));
+    for (int i = 9; i >= 0; --i)
+        ring.push_back(place(i * step - (staggered && i > 0 && i < 9 ? step / 2 : 0), 10));
+    for (auto& p : ring)
+        p = {rounded(p.X), rounded(p.Y)};
+    QJsonArray polygon, line, sides;
+    for (const auto& p : ring)
+        polygon.append(QJsonArray{p.Y, p.X});
+    for (const auto& p : CentreLine::Build(ring, 0, 11, kSettings))
+        line.append(QJsonArray{p.Y, p.X});
+    for (double across : {0.0, 10.0}) {
+        const CentreLine::PlanPoint b = place(0, across), e = place(100, across);
+        sides.append(QJsonArray{QJsonArray{b.Y, b.X}, QJsonArray{e.Y, e.X}});
+    }
+    const CentreLine::PlanPoint axis = place(1, 5);
+    return {{"degrees", degrees},
+            {"staggered", staggered},
+            {"polygon", polygon},
+            {"line", line},
+            {"sides", sides},
+            {"axis", QJsonArray{axis.Y - y0, axis.X - x0}},
+            {"midpoints", staggered ? 16 : 8}};
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +126,10 @@ int main(int argc, char** argv) {
     QFile f(QString::fromLocal8Bit(argv[1]));
     if (!f.open(QIODevice::WriteOnly))
         return 2;
-    f.write(QJsonDocument(QJsonObject{{"areas", areas}, {"strips", strips}}).toJson());
+    QJsonArray turned;
+    for (int degrees = 0; degrees < 360; ++degrees)
+        for (bool staggered : {true, false})
+            turned.append(turnedStripCase(degrees, staggered));
+    f.write(QJsonDocument(QJsonObject{{"areas", areas}, {"strips", strips}, {"turned", turned}}).toJson());
     return 0;
 }

@@ -9,7 +9,12 @@ vlm_drawing_shapely_tools, against python3-shapely:
   round, with the vertices of its long sides staggered or opposite, is S,
   one midpoint per inner place (sixteen or eight) and E; each midpoint lies
   inside the strip and 5 m from both long sides (1e-6), and the line runs
-  from S to E without turning back.
+  from S to E without turning back;
+- the same strip turned by every whole degree, at real coordinates stored
+  in millimetres: S, every midpoint and E, each midpoint inside the strip
+  and 5 m from the exact long sides (within 2 mm: the vertices and the
+  feet are rounded to the millimetre), the line always going forward along
+  the turned axis.
 
 Usage: check_construction_tools.py <vlm_drawing_shapely_tools>. Exits 77
 (skipped) when shapely is missing.
@@ -57,6 +62,32 @@ def main():
                 failures.append("strip %d: %s outside" % (n, p))
             if abs(pt.distance(west) - 5) > 1e-6 or abs(pt.distance(east) - 5) > 1e-6:
                 failures.append("strip %d: %s not 5 m from the long sides" % (n, p))
+    turned_failures = {}
+    for case in cases["turned"]:
+        tag = "turned %d° %s" % (case["degrees"], "staggered" if case["staggered"] else "opposite")
+        wrong = []
+        polygon = Polygon(case["polygon"])
+        line = case["line"]
+        if len(line) != case["midpoints"] + 2:
+            wrong.append("%d points, not %d" % (len(line), case["midpoints"] + 2))
+        ax, ay = case["axis"]
+        along = [p[0] * ax + p[1] * ay for p in line]
+        if any(b <= a for a, b in zip(along, along[1:])):
+            wrong.append("the line turns back")
+        sides = [LineString(s) for s in case["sides"]]
+        for p in line[1:-1]:
+            pt = Point(p)
+            if not polygon.buffer(0.002).contains(pt):
+                wrong.append("%s outside" % p)
+            for side in sides:
+                if abs(pt.distance(side) - 5) > 0.002:
+                    wrong.append("%s %.4f m from a long side" % (p, pt.distance(side)))
+        if wrong:
+            turned_failures[tag] = wrong
+    for tag, wrong in sorted(turned_failures.items())[:20]:
+        failures.append("%s: %s" % (tag, "; ".join(wrong[:3])))
+    if turned_failures:
+        failures.append("%d of %d turned strips wrong" % (len(turned_failures), len(cases["turned"])))
     for f in failures:
         print(f)
     print("construction tools: %d failures" % len(failures))

@@ -12,8 +12,10 @@
 //  - the layouts a surveyor closes on a fixed point: the polygon A, 1, ...,
 //    A walked either way, with angles to the right and to the left and a
 //    misclosure of either sign, and the polygon oriented on B (B, A, 1, ...,
-//    A, B), each under the commands N34, N36, N59 and N60, and a network of
-//    a polygon and a traverse across it under N60.
+//    A, B), each under the commands N34, N36, N59 and N60, and each again
+//    with A at the origin (0, 0); networks of a polygon and a traverse
+//    across it under N60, one ending at a node with the angle measured
+//    there onto a point of the polygon (a sight, no side), also at the origin.
 // Usage: vlm_geodesy_oracle_cases <output.json> [--db sqlite|postgresql].
 // With --db only the layouts are written, run by the commands through a
 // database as the window runs them (rows inserted, the project computed, the
@@ -384,6 +386,24 @@ std::vector<Pt> polygon(Random& r, const Pt& A, int m, bool clockwise, const QSt
     return pts;
 }
 
+// The layout moved by (dx, dy): its fixed points and the true points; the
+// observations do not change.
+void moveLayout(Layout& l, double dx, double dy) {
+    for (Layout::Fixed& f : l.fixed) {
+        f.p.x += dx;
+        f.p.y += dy;
+    }
+    QJsonArray truth;
+    for (const QJsonValue& v : l.json.value("truth").toArray()) {
+        QJsonObject o = v.toObject();
+        o.insert("x", o.value("x").toDouble() + dx);
+        o.insert("y", o.value("y").toDouble() + dy);
+        truth.append(o);
+    }
+    l.json.insert("truth", truth);
+    l.json.insert("origin", dx != 0 || dy != 0);
+}
+
 QJsonObject layoutJson(const Layout& l) {
     QJsonObject o = l.json;
     QJsonArray fixed, traverses;
@@ -398,6 +418,57 @@ QJsonObject layoutJson(const Layout& l) {
     o.insert("serror", 5);
     o.insert("merror", 5000);
     return o;
+}
+
+// How the traverse across a network ends: at the polygon's point 5 by a
+// side; at 5 with the angle measured there onto the polygon's point 6; at a
+// point N of its own with the angle measured there onto 6.
+enum class Sight { None, AtNode, AtOwnEnd };
+
+// The polygon A, 1, ..., 8, A about A at (3000, 3000) and a traverse across
+// it from the side 1 - 2 (sighted at 1) towards the point 5, ending as
+// `sight` says.
+Layout network(Random& r, bool right, const QString& tag, Sight sight) {
+    const Pt A{tag + "A", 3000, 3000};
+    const int m = 8;
+    std::vector<Pt> pts = polygon(r, A, m, true, tag + "P");
+    std::vector<Pt> ring = pts;
+    ring.push_back(A);
+    std::vector<int> at;
+    for (int i = 1; i <= m; ++i)
+        at.push_back(i);
+    std::vector<double> errors;
+    for (int i = 0; i < m; ++i)
+        errors.push_back(r.normal(5));
+    const Pt q1{tag + "Q1", pts[2].x + (pts[5].x - pts[2].x) / 3 + 15, pts[2].y + (pts[5].y - pts[2].y) / 3},
+        q2{tag + "Q2", pts[2].x + 2 * (pts[5].x - pts[2].x) / 3 - 10,
+           pts[2].y + 2 * (pts[5].y - pts[2].y) / 3};
+    const Pt N{tag + "N", q2.x + (pts[5].x - q2.x) * 0.6 + 20, q2.y + (pts[5].y - q2.y) * 0.6};
+    std::vector<Pt> across{pts[1], pts[2], q1, q2, sight == Sight::AtOwnEnd ? N : pts[5]};
+    std::vector<int> acrossAngles{1, 2, 3}, sighted{0};
+    if (sight != Sight::None) {
+        across.push_back(pts[6]);
+        acrossAngles.push_back(4);
+        sighted.push_back(4);
+    }
+    std::vector<double> acrossErrors;
+    for (size_t i = 0; i < acrossAngles.size(); ++i)
+        acrossErrors.push_back(r.normal(5));
+    Layout l;
+    l.name = QStringLiteral("network");
+    l.right = right;
+    l.fixed = {{A, QString()}};
+    l.traverses = {observeWith(r, ring, right, at, errors, {m}, &pts[1]),
+                   observeWith(r, across, right, acrossAngles, acrossErrors, sighted, nullptr)};
+    QJsonArray truth = ptsJson(ring);
+    for (const Pt& p : {q1, q2})
+        truth.append(QJsonObject{{"name", p.name}, {"x", p.x}, {"y", p.y}});
+    if (sight == Sight::AtOwnEnd)
+        truth.append(QJsonObject{{"name", N.name}, {"x", N.x}, {"y", N.y}});
+    l.json = {{"truth", truth}};
+    if (sight != Sight::None)
+        l.json.insert("node_sight", true);
+    return l;
 }
 
 // The layouts closed on a fixed point, each run by the commands that take it.
@@ -452,6 +523,15 @@ void layoutCases(QJsonArray& cases, const QString& path, const LayoutRunner& run
                     layouts.push_back(l);
                 }
             }
+    // Local site grids start at the origin: each layout again with its
+    // point A at (0, 0).
+    const size_t generated = layouts.size();
+    for (size_t k = 0; k < generated; ++k) {
+        Layout l = layouts[k];
+        const Pt a = l.name == QLatin1String("oriented") ? l.fixed[1].p : l.fixed[0].p;
+        moveLayout(l, -a.x, -a.y);
+        layouts.push_back(l);
+    }
     for (const Layout& l : layouts)
         for (const char* command : {"N34", "N36", "N59", "N60"}) {
             QJsonObject c = layoutJson(l);
@@ -462,46 +542,39 @@ void layoutCases(QJsonArray& cases, const QString& path, const LayoutRunner& run
             cases.append(c);
         }
 
-    // A network: the polygon A, 1, ..., A and a traverse across it from the
-    // side 1 - 2 (sighted at 1) to the point 5.
-    for (bool right : {true, false}) {
-        const QString tag = right ? QStringLiteral("NR_") : QStringLiteral("NL_");
-        const Pt A{tag + "A", 3000, 3000};
-        const int m = 8;
-        std::vector<Pt> pts = polygon(r, A, m, true, tag + "P");
-        std::vector<Pt> ring = pts;
-        ring.push_back(A);
-        std::vector<int> at;
-        for (int i = 1; i <= m; ++i)
-            at.push_back(i);
-        std::vector<double> errors;
-        for (int i = 0; i < m; ++i)
-            errors.push_back(r.normal(5));
-        const Pt q1{tag + "Q1", pts[2].x + (pts[5].x - pts[2].x) / 3 + 15,
-                    pts[2].y + (pts[5].y - pts[2].y) / 3},
-            q2{tag + "Q2", pts[2].x + 2 * (pts[5].x - pts[2].x) / 3 - 10,
-               pts[2].y + 2 * (pts[5].y - pts[2].y) / 3};
-        const std::vector<Pt> across{pts[1], pts[2], q1, q2, pts[5]};
-        std::vector<double> acrossErrors;
-        for (int i = 0; i < 3; ++i)
-            acrossErrors.push_back(r.normal(5));
-        Layout l;
-        l.name = QStringLiteral("network");
-        l.right = right;
-        l.fixed = {{A, QString()}};
-        l.traverses = {observeWith(r, ring, right, at, errors, {m}, &pts[1]),
-                       observeWith(r, across, right, {1, 2, 3}, acrossErrors, {0}, nullptr)};
-        QJsonArray truth = ptsJson(ring);
-        truth.append(QJsonObject{{"name", q1.name}, {"x", q1.x}, {"y", q1.y}});
-        truth.append(QJsonObject{{"name", q2.name}, {"x", q2.x}, {"y", q2.y}});
-        l.json = {{"truth", truth}};
+    auto runNetwork = [&](const Layout& l) {
         QJsonObject c = layoutJson(l);
         c.insert("kind", "layout");
         c.insert("command", "N60");
         c.insert("path", path);
         c.insert("result", run(l, QStringLiteral("N60")));
         cases.append(c);
+    };
+    // A network: the polygon A, 1, ..., A and a traverse across it from the
+    // side 1 - 2 (sighted at 1) to the point 5.
+    for (bool right : {true, false}) {
+        const Layout l =
+            network(r, right, right ? QStringLiteral("NR_") : QStringLiteral("NL_"), Sight::None);
+        runNetwork(l);
     }
+
+    // The same network whose traverse across ends at the node 5, or at a
+    // point N of its own short of it, with the angle measured there onto
+    // the polygon's point 6: a sight onto another traverse's point, no side
+    // to it. At N that angle alone checks the traverse. Anywhere, and with A
+    // at the origin.
+    for (bool atOrigin : {false, true})
+        for (bool right : {true, false})
+            for (Sight sight : {Sight::AtNode, Sight::AtOwnEnd}) {
+                const QString tag = QStringLiteral("S%1%2%3_")
+                                        .arg(right ? 'R' : 'L')
+                                        .arg(atOrigin ? 'O' : 'F')
+                                        .arg(sight == Sight::AtOwnEnd ? 'H' : 'N');
+                Layout l = network(r, right, tag, sight);
+                if (atOrigin)
+                    moveLayout(l, -l.fixed[0].p.x, -l.fixed[0].p.y);
+                runNetwork(l);
+            }
 }
 
 } // namespace

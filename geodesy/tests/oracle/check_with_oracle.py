@@ -22,14 +22,18 @@ textbook formulas computed here with numpy and scipy:
   with most set-ups;
 - layouts closed on a fixed point (the polygon A, 1, ..., A walked either
   way with angles to the right and to the left and a misclosure of either
-  sign, the polygon oriented on B: B, A, 1, ..., A, B, and a network of a
-  polygon and a traverse across it): under N34 and N36 the compass rule
+  sign, the polygon oriented on B: B, A, 1, ..., A, B, each again with A
+  at the origin (0, 0), and networks of a polygon and a traverse across
+  it, one of them ending at a node with the angle measured there onto the
+  polygon's next point, also with A at the origin): under N34 and N36 the
+  compass rule
   after equal shares of the misclosure found from the closing direction,
   under N59 least squares with the given first direction held, under N60
   least squares with every angle and side and the given first direction
   observed; N34 refuses the oriented polygon, names the command that
   adjusts it and leaves its rows as they were. The angular misclosure is
-  the sum of the errors put into the angles.
+  the sum of the errors put into the angles. Every point the oracle
+  computes gets coordinates.
 
 Every adjusted case closes on its fixed points within 1 mm; corrections
 agree within 0.01" and 0.01 cm, system coordinates within 0.1 mm, the
@@ -465,8 +469,9 @@ def compass_solution(case):
 def check_layout(f, case):
     command, layout, right = case["command"], case["layout"], case["right"]
     result = case["result"]
-    tag = "%s %s %s (%s rule%s, %d stations, %s)" % (
-        case["path"], command, layout, "right" if right else "left",
+    tag = "%s %s %s%s%s (%s rule%s, %d stations, %s)" % (
+        case["path"], command, layout, " at the origin" if case.get("origin") else "",
+        " with a node sight" if case.get("node_sight") else "", "right" if right else "left",
         "" if "clockwise" not in case else ", clockwise" if case["clockwise"] else ", counter-clockwise",
         len(case["traverses"][0]["observations"]), case["traverses"][0]["observations"][1]["name"].split("_")[0])
     if command == "N34" and layout == "oriented":
@@ -504,6 +509,9 @@ def check_layout(f, case):
             f.check(abs(ours["angle_misclosure"] * 3600 - case["angle_errors"]) < 1e-6,
                     "%s: angular misclosure %.4f\", the errors sum to %.4f\"" % (
                         tag, ours["angle_misclosure"] * 3600, case["angle_errors"]))
+    placed = {s["name"] for trav in result["model"] for s in trav["stations"] if s["x"] != 0 or s["y"] != 0}
+    for name in sorted(solution):
+        f.check(name in fixed or name in placed, "%s: %s got no coordinates" % (tag, name))
     for t, trav in enumerate(case["result"]["model"]):
         for s in trav["stations"]:
             name = s["name"]

@@ -331,12 +331,12 @@ VLM_BOTH_BACKENDS(CalcCommands, PicketsFromParcel, DbKind kind) {
                    {name})
             .toDouble();
     };
-    // Directions carry the small offset of coincident coordinates.
+    // Directions along the axes are exact.
     EXPECT_NEAR(value(u("П1"), "L"), 100, 1e-9);
-    EXPECT_NEAR(value(u("П1"), "Lcut"), 90, 1e-4) << "right of the orientation";
+    EXPECT_EQ(value(u("П1"), "Lcut"), 90) << "right of the orientation";
     EXPECT_EQ(value(u("П1"), "Lcutg"), 90);
     EXPECT_NEAR(value(u("2"), "L"), 50, 1e-9);
-    EXPECT_NEAR(value(u("2"), "Lcut"), -90, 1e-4) << "not reduced into 0..360";
+    EXPECT_EQ(value(u("2"), "Lcut"), -90) << "not reduced into 0..360";
     EXPECT_EQ(g.m.value("Select Count(*) From Geopoint Where Move = 1").toInt(), 3);
     EXPECT_EQ(g.m.value("Select Max(SortNumber) From Geopoint").toInt(), 3);
 }

@@ -197,3 +197,54 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, OrientedPolygonRefusedAsClosed, DbKind kin
     EXPECT_NEAR(g.stationValue(1, "2", "X"), 1100, 0.03);
     EXPECT_NEAR(g.stationValue(1, "2", "Y"), 1100, 0.03);
 }
+
+// A local grid starts at the origin: the square from A at (0, 0) is
+// computed, its misclosures found and closed like any other square; a
+// traverse whose first station is neither a fixed point nor a point of
+// another traverse cannot be computed, and the commands say so and write
+// nothing.
+VLM_BOTH_BACKENDS(TraverseAdjustment, FixedPointAtTheOrigin, DbKind kind) {
+    GeoProject g(kind);
+    g.fixed(QStringLiteral("A"), 0, 0);
+    g.station(1, QStringLiteral("A"), 0, 100, 0);
+    g.station(1, QStringLiteral("1"), 90 + 30 * kSecond, 100);
+    g.station(1, QStringLiteral("2"), 90, 100);
+    g.station(1, QStringLiteral("3"), 90, 100.02);
+    g.station(1, QStringLiteral("A"), 90, 0);
+    g.calc.Recalculate(true, false);
+    EXPECT_NEAR(g.stationValue(1, "1", "X"), 100, 1e-9) << "the first side runs north from the origin";
+    EXPECT_NEAR(g.stationValue(1, "1", "Y"), 0, 1e-9);
+    EXPECT_NEAR(g.stationValue(1, "2", "Y"), 100, 1e-3);
+    g.calc.AdjustClosedTraverse();
+    EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), 30 * kSecond, 1e-12);
+    // About the 2 cm of the last side, once the angles are corrected.
+    EXPECT_NEAR(g.moveValue(0, 1, "LenDif").toDouble(), 0.02, 0.008);
+    for (const char* name : {"1", "2", "3"})
+        EXPECT_EQ(g.stationValue(1, name, "EdLcut"), -7.5) << name;
+    EXPECT_NEAR(lastValue(g, "X"), 0, 1e-3) << "closes on the origin";
+    EXPECT_NEAR(lastValue(g, "Y"), 0, 1e-3);
+    EXPECT_NEAR(g.stationValue(1, "2", "X"), 100, 0.02);
+    EXPECT_NEAR(g.stationValue(1, "2", "Y"), 100, 0.02);
+
+    // A second traverse from a point no one knows.
+    g.station(2, QStringLiteral("Z"), 0, 50, 45);
+    g.station(2, QStringLiteral("Z1"), 180, 50);
+    g.station(2, QStringLiteral("Z2"), 0, 0);
+    g.calc.Recalculate(true, false);
+    EXPECT_TRUE(g.stationRaw(2, "Z1", "X").isNull()) << "no coordinates without a start";
+    g.dm3.TGeomove->refresh();
+    g.calc.FillAllTabs();
+    g.calc.TraverseTab = 1;
+    g.calc.FilterTraverse();
+    const QStringList before = g.snapshot();
+    for (auto command :
+         {&CalcGeodeticData::AdjustClosedTraverse, &CalcGeodeticData::AdjustOpenTraverseWithConnectingAngles,
+          &CalcGeodeticData::AdjustOpenTraverseWithoutConnectingAngles,
+          &CalcGeodeticData::AdjustSingleTraverseRigorously}) {
+        g.prompt.expect(QStringLiteral("не выполнено: ход 2 не вычислен: его начальная станция Z не найдена "
+                                       "среди твёрдых пунктов"));
+        (g.calc.*command)();
+        EXPECT_EQ(g.prompt.pending(), 0);
+        EXPECT_EQ(g.snapshot(), before);
+    }
+}
