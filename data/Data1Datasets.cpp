@@ -3,6 +3,7 @@
 
 #include "data/ModuleDatasets.h"
 #include "data/ModuleHost.h"
+#include "data/RegisterNumberValue.h"
 #include "platform/dataset/Dataset.h"
 
 namespace {
@@ -135,7 +136,11 @@ void createRegisterDocumentDatasets(TDM1& dm, const Maker& make) {
     dm.TbBookLnk =
         make.detail("TbBookLnk", "BookLnk", dm.TbBookRec, "ID_BookRec", "ID_BookRec", "ID_BookRec;ID_Object");
 
-    dm.QbRegCard = make.query("QbRegCard", {"Select *", "From RegCard", "Order By ID_RegCard"});
+    // The numbers' sort keys by value (the sorts "by number" of the lists).
+    dm.QbRegCard = make.m.query(
+        QStringLiteral("QbRegCard"),
+        {RegisterNumberValue::SelectWithKey(QStringLiteral("C_Number"), RegisterNumberValue::kCardKey),
+         QStringLiteral("From RegCard"), QStringLiteral("Order By ID_RegCard")});
     dm.QiRegCard = make.query("QiRegCard", {"Select *", "From dbo.RegCard R, dbo.RegCardLnk L",
                                             "Where L.ID_Object=:ID_Object And R.ID_RegCard = L.ID_RegCard",
                                             "Order By R.ID_RegCard DESC"});
@@ -150,7 +155,10 @@ void createRegisterDocumentDatasets(TDM1& dm, const Maker& make) {
     dm.QbStatFirm =
         make.query("QbStatFirm", {"Select *", "From RegCardStat", "Where ID_Type = 1", "Order By IKN"});
 
-    dm.QbGosAkt = make.query("QbGosAkt", {"Select *", "From GosAkt", "Order By ID_Gosakt"});
+    dm.QbGosAkt = make.m.query(
+        QStringLiteral("QbGosAkt"),
+        {RegisterNumberValue::SelectWithKey(QStringLiteral("Blank_Num"), RegisterNumberValue::kActKey),
+         QStringLiteral("From GosAkt"), QStringLiteral("Order By ID_Gosakt")});
     dm.TbGosAktLnk =
         make.detail("TbGosAktLnk", "GosaktLnk", dm.QbGosAkt, "ID_Gosakt", "ID_Gosakt", "ID_Gosakt;ID_User");
     dm.QiGosAkt = make.query(

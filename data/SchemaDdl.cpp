@@ -1,5 +1,7 @@
 #include "data/SchemaDdl.h"
 
+#include "data/RegisterNumberValue.h"
+
 #include "platform/VlmError.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlTokens.h"
@@ -194,9 +196,16 @@ Schema::Table readTable(const QSqlDatabase& db, const SqlDialect& d, const QStri
         // A substring index (PostgreSQL's trigram index) is not the table's
         // own: the upgrade keeps it, and a rebuilt table must not make it a
         // plain index of the same name.
-        const bool substring = std::any_of(
-            Schema::textIndexes().begin(), Schema::textIndexes().end(),
-            [&](const Schema::TextIndex& x) { return x.name.compare(ix.name, Qt::CaseInsensitive) == 0; });
+        // Nor is an index of the numbers by value, made again at the start.
+        const bool substring = std::any_of(Schema::textIndexes().begin(), Schema::textIndexes().end(),
+                                           [&](const Schema::TextIndex& x) {
+                                               return x.name.compare(ix.name, Qt::CaseInsensitive) == 0;
+                                           }) ||
+                               std::any_of(RegisterNumberValue::ValueIndexes().begin(),
+                                           RegisterNumberValue::ValueIndexes().end(),
+                                           [&](const RegisterNumberValue::ValueIndex& x) {
+                                               return x.Name.compare(ix.name, Qt::CaseInsensitive) == 0;
+                                           });
         if (ix.primary) {
             t.key = ix.columns;
             t.primaryKeyName = ix.name;

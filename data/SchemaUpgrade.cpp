@@ -1,6 +1,7 @@
 #include "data/SchemaUpgrade.h"
 
 #include "data/ModuleHost.h"
+#include "data/RegisterNumberValue.h"
 #include "data/Schema.h"
 #include "data/SchemaDdl.h"
 #include "data/ScriptRunner.h"
@@ -186,25 +187,45 @@ QSet<QString> lowerNames(const QStringList& names) {
 
 } // namespace
 
+namespace {
+// An index that only speeds things up, made in a transaction of its own: one
+// the database refuses is reported and left out.
+bool makeOptionalIndex(DbConnection& connection, const QStringList& statements) {
+    Transaction one(connection);
+    try {
+        QSqlDatabase db = connection.database();
+        SchemaDdl::exec(db, statements);
+        one.commit();
+        return true;
+    } catch (const VlmError& e) {
+        one.rollback();
+        ShowLoadStep(QStringLiteral("Индекс не создан: ") + e.message());
+        return false;
+    }
+}
+} // namespace
+
+QSet<QString> SchemaUpgrade::IndexNames() const {
+    QSqlQuery q = SqlRun::exec(
+        m_connection,
+        m_connection.dialect().kind() == DbKind::PostgreSQL
+            // The names pg_indexes shows for the schema, read from pg_class
+            // alone: a new session reads fewer catalogs.
+            ? QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind IN ('i', 'I') AND "
+                             "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
+                             "current_schema())")
+            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"),
+        {}, SqlText::Ready);
+    QStringList r;
+    while (q.next())
+        r << q.value(0).toString();
+    return lowerNames(r);
+}
+
 int SchemaUpgrade::CreateMissingIndexes() {
     QSqlDatabase db = m_connection.database();
     const SqlDialect& d = m_connection.dialect();
-    auto indexNames = [&] {
-        QSqlQuery q = SqlRun::exec(
-            m_connection,
-            d.kind() == DbKind::PostgreSQL
-                // The names pg_indexes shows for the schema, read from pg_class
-                // alone: a new session reads fewer catalogs.
-                ? QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind IN ('i', 'I') AND "
-                                 "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
-                                 "current_schema())")
-                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"),
-            {}, SqlText::Ready);
-        QStringList r;
-        while (q.next())
-            r << q.value(0).toString();
-        return lowerNames(r);
-    };
+    auto indexNames = [this] { return IndexNames(); };
     auto missingOf = [&](const QSet<QString>& have, const QSet<QString>& tablesHad) {
         QList<QPair<const Schema::Table*, const Schema::Index*>> r;
         for (const Schema::Table& t : Schema::tables()) {
@@ -218,7 +239,7 @@ int SchemaUpgrade::CreateMissingIndexes() {
     };
     const QSet<QString> tablesHad = lowerNames(d.tableNames(db));
     if (missingOf(indexNames(), tablesHad).isEmpty())
-        return CreateMissingTextIndexes();
+        return CreateMissingTextIndexes() + CreateMissingValueIndexes();
 
     Transaction creation(m_connection);
     lockSchema();
@@ -238,7 +259,7 @@ int SchemaUpgrade::CreateMissingIndexes() {
         ++made;
     }
     creation.commit();
-    return made + CreateMissingTextIndexes();
+    return made + CreateMissingTextIndexes() + CreateMissingValueIndexes();
 }
 
 bool SchemaUpgrade::TextIndexWhole(const Schema::TextIndex& index) const {
@@ -281,15 +302,44 @@ int SchemaUpgrade::CreateMissingTextIndexes() {
         // Only a speed-up: an SQLite without full-text search or its trigram
         // tokenizer, or a PostgreSQL without pg_trgm or the right to add it,
         // leaves the searches reading every row.
-        Transaction one(m_connection);
-        try {
-            SchemaDdl::exec(db, SchemaDdl::createTextIndex(*ix, d));
-            one.commit();
+        if (makeOptionalIndex(m_connection, SchemaDdl::createTextIndex(*ix, d)))
             ++made;
-        } catch (const VlmError& e) {
-            one.rollback();
-            ShowLoadStep(QStringLiteral("Индекс не создан: ") + e.message());
+    }
+    creation.commit();
+    return made;
+}
+
+int SchemaUpgrade::CreateMissingValueIndexes() {
+    const SqlDialect& d = m_connection.dialect();
+    QSqlDatabase db = m_connection.database();
+    auto missing = [&] {
+        QList<const RegisterNumberValue::ValueIndex*> r;
+        const QSet<QString> have = IndexNames();
+        for (const RegisterNumberValue::ValueIndex& ix : RegisterNumberValue::ValueIndexes()) {
+            if (have.contains(ix.Name.toLower()))
+                continue;
+            QSet<QString> columns;
+            for (const CatalogColumn& c : d.columns(db, ix.Table))
+                columns.insert(c.name.toLower());
+            bool complete = columns.contains(ix.Column.toLower());
+            for (const QString& c : ix.Leading)
+                complete = complete && columns.contains(c.toLower());
+            if (complete)
+                r.append(&ix);
         }
+        return r;
+    };
+    if (missing().isEmpty())
+        return 0;
+    Transaction creation(m_connection);
+    lockSchema();
+    int made = 0;
+    // Read again under the write lock: another program may have made them meanwhile.
+    for (const RegisterNumberValue::ValueIndex* ix : missing()) {
+        ShowLoadStep(QStringLiteral("Создание индекса ") + ix->Name);
+        // Only a speed-up: without it the sort by number reads every row.
+        if (makeOptionalIndex(m_connection, {RegisterNumberValue::CreateIndexSql(*ix, d)}))
+            ++made;
     }
     creation.commit();
     return made;
@@ -396,5 +446,6 @@ void SchemaUpgrade::CreateWholeSchema(Classifiers classifiers) {
             runner.runFile(script, false);
     }
     CreateMissingTextIndexes();
+    CreateMissingValueIndexes();
     creation.commit();
 }

@@ -4,6 +4,7 @@
 #include "platform/sql/DbConnection.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,6 +24,9 @@ public:
     bool ColumnExists(const QString& table, const QString& column) const;
     bool TableExists(const QString& table) const;
     bool IndexExists(const QString& table, const QString& indexName) const;
+    // The names of the database's indexes, in lower case (indexes of
+    // expressions too, which the catalogue's index list leaves out).
+    QSet<QString> IndexNames() const;
     // Whether the statement yields a row; throws VlmError when it fails.
     bool SqlHasRows(const QString& sql) const;
 
@@ -74,6 +78,11 @@ public:
     // filled from the rows), on PostgreSQL a trigram index. A database that
     // cannot make them keeps searching without them. Returns how many were made.
     int CreateMissingTextIndexes();
+    // The indexes of the documents' numbers by value (RegisterNumberValue)
+    // that are missing, made on the tables that have their columns; a
+    // database that cannot make them sorts without them. Returns how many
+    // were made.
+    int CreateMissingValueIndexes();
     // Whether the substring index is there (on SQLite with all its triggers),
     // so that it holds every row of its table.
     bool TextIndexWhole(const Schema::TextIndex& index) const;

@@ -245,7 +245,8 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
         m_rY = last.Y;
     }
     // An open last ring is walked with its closing point added: its first
-    // point's number and place, handed to no one.
+    // point's number and place, handed to no one. The closing side's length
+    // goes to the ring's first point, which has no incoming side of its own.
     const BoundaryPoint& first = m_first->point;
     const BoundaryPoint& last = at(m_P);
     if (m_polygon && typed >= 3 && !m_ringEndsAtP && last.Number != first.Number &&
@@ -258,6 +259,7 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
         ++m_count;
         step(std::move(closing));
         --m_count;
+        m_first->point.LenLine = m_prev->point.LenLine;
     }
     closeRing();
     takePrev();

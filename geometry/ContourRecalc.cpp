@@ -41,8 +41,8 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
     }
     r.HasExtent = true;
 
-    // The blob holds the points as they are; an open last ring is walked
-    // with its closing point added for the time of the walk.
+    // The points stay as they are; an open last ring is walked with its
+    // closing point added for the time of the walk, and the blob gets it.
     PolygonShape& shape = r.Shape;
     shape.Points.resize(typed);
     shape.Points[0] = blobPoint(pts[0]);
@@ -156,6 +156,8 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
         shape.YMin = r.XMin;
         shape.XMax = r.YMax;
         shape.YMax = r.XMax;
+        if (closesRings(o))
+            CloseOpenRings(shape);
     } else {
         shape = PolygonShape{};
         shape.Parts.clear();

@@ -39,7 +39,7 @@ ParcelRow readParcel(Context& ctx, int idObject) {
 }
 
 // Contour points of the parcel, contour by contour in vertex order.
-const char* const kShapeRows = "SELECT P.{Number}, P.{X}, P.{Y} FROM {Polygon} L "
+const char* const kShapeRows = "SELECT P.{Number}, P.{X}, P.{Y}, P.{ID_Polygon} FROM {Polygon} L "
                                "JOIN {Point} P ON P.{ID_Polygon} = L.{ID_Polygon} WHERE L.{ID_Object} = ? "
                                "ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}";
 
@@ -269,7 +269,7 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
             for (size_t i = 0; i < count; ++i) {
                 if (!points[i])
                     throw VlmError(QStringLiteral("Точка с кодом %1 не найдена").arg(keys[from + i]));
-                rows.push_back({points[i]->Number, points[i]->X, points[i]->Y});
+                rows.push_back({points[i]->Number, points[i]->X, points[i]->Y, contourKeys[c]});
                 held.insert(from + i, std::move(stored[i]));
                 walk.Add(std::move(*points[i]));
                 points[i].reset();
@@ -294,7 +294,7 @@ std::optional<BalanceTable> BuildObjectShape(DbConnection& connection, int idObj
     SqlStatement& q = ctx.prepare(QString::fromLatin1(kShapeRows));
     q.bind(0, idObject).exec();
     while (q.next())
-        rows.push_back({q.number(0), q.number(1), q.number(2)});
+        rows.push_back({q.number(0), q.number(1), q.number(2), q.value(3).toInt()});
     const std::optional<BalanceTable> balance = shapeAndBalance(ctx, idObject, parcel, rows, settings);
     transaction.commit();
     return balance;

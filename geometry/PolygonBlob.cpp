@@ -1,10 +1,12 @@
 #include "geometry/PolygonBlob.h"
 
 #include "geometry/GeometryRounding.h"
+#include "geometry/RingClosure.h"
 
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace Geometry {
@@ -94,6 +96,12 @@ PolygonShape ObjectShape(const std::vector<ShapeVertex>& rows, int idType) {
     size_t partStart = 0;
     for (size_t i = 1; i <= n; ++i) { // i counts rows from 1
         const ShapeVertex& r = rows[i - 1];
+        // A contour left open does not run on into the next one.
+        if (i > 1 && i - 1 > partStart && r.Contour != rows[i - 2].Contour) {
+            partFirstNumber = r.Number;
+            s.Parts.push_back(int32_t(i - 1));
+            partStart = i - 1;
+        }
         const ShpPoint p{Round4(r.Y), Round4(r.X)};
         s.Points.push_back(p);
         if (i == 1) {
@@ -112,5 +120,35 @@ PolygonShape ObjectShape(const std::vector<ShapeVertex>& rows, int idType) {
         }
     }
     return s;
+}
+
+void CloseOpenRings(PolygonShape& shape) {
+    if (shape.ObjType != 5 || shape.Points.empty())
+        return;
+    std::vector<ShpPoint> points;
+    std::vector<int32_t> parts;
+    points.reserve(shape.Points.size() + shape.Parts.size());
+    parts.reserve(shape.Parts.size());
+    const size_t n = shape.Points.size();
+    for (size_t k = 0; k < shape.Parts.size(); ++k) {
+        const size_t from = size_t(std::clamp<int32_t>(shape.Parts[k], 0, int32_t(n)));
+        const size_t to =
+            k + 1 < shape.Parts.size() ? size_t(std::clamp<int32_t>(shape.Parts[k + 1], 0, int32_t(n))) : n;
+        parts.push_back(int32_t(points.size()));
+        if (to <= from)
+            continue;
+        points.insert(points.end(), shape.Points.begin() + std::ptrdiff_t(from),
+                      shape.Points.begin() + std::ptrdiff_t(to));
+        const ShpPoint first = shape.Points[from];
+        if (shape.Points[to - 1] == first)
+            continue;
+        RingPlaces places;
+        for (size_t i = from; i < to && !places.encloses(); ++i)
+            places.add(shape.Points[i].X, shape.Points[i].Y);
+        if (places.encloses())
+            points.push_back(first);
+    }
+    shape.Points = std::move(points);
+    shape.Parts = std::move(parts);
 }
 } // namespace Geometry

@@ -53,15 +53,24 @@ int32_t ShapeTypeOfKind(int kind);
 bool IsCadastralBlockAddress(const QString& address);
 
 // A row of the parcel's contour points, contour by contour in vertex order
-// (X north, Y east).
+// (X north, Y east); Contour tells the contours apart.
 struct ShapeVertex {
     double Number = 0;
     double X = 0;
     double Y = 0;
+    int Contour = 0;
 };
 // The parcel's shape record: coordinates rounded to 4 decimals, the extent
-// over the rounded points (0 for a shape without points), and a new
-// part after a row once the part has more than 3 points and the row carries
-// the part's first number or lies on the shape's very first point.
+// over the rounded points (0 for a shape without points), and a new part at
+// each contour's first row and after a row once the part has more than 3
+// points and the row carries the part's first number or lies on the shape's
+// very first point. The rows are taken as they are (see CloseOpenRings).
 PolygonShape ObjectShape(const std::vector<ShapeVertex>& rows, int idType);
+
+// Closes the rings of a polygon shape (ObjType 5) as its records are
+// written: a part whose last point does not lie on its first one and that
+// has three distinct places or more gets a copy of its first point at its
+// end, so that every reader draws its closing side. Polylines and points,
+// and parts already closed, stay as they are.
+void CloseOpenRings(PolygonShape& shape);
 } // namespace Geometry

@@ -6,7 +6,10 @@
 
 namespace Geometry::Db {
 
-void WriteShapeRow(SqlStatements& sql, int idObject, const PolygonShape& shape, const QString& address) {
+void WriteShapeRow(SqlStatements& sql, int idObject, const PolygonShape& typed, const QString& address) {
+    // The points stay as typed; the record closes the rings they leave open.
+    PolygonShape shape = typed;
+    CloseOpenRings(shape);
     for (const ShpPoint& p : shape.Points) {
         Sql::number(p.X, "ObjShp", "Polygon");
         Sql::number(p.Y, "ObjShp", "Polygon");

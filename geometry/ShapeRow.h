@@ -9,7 +9,8 @@ class SqlStatements;
 namespace Geometry::Db {
 
 // The parcel's shape row (`ObjShp`, one per parcel): its companion columns
-// and blob updated, or the row added when the parcel has none yet. A
+// and blob updated, or the row added when the parcel has none yet. A ring
+// left open gets its closing point in the record (CloseOpenRings). A
 // coordinate that is not finite writes nothing and throws VlmError.
 void WriteShapeRow(SqlStatements& sql, int idObject, const PolygonShape& shape, const QString& address);
 

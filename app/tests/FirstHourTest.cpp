@@ -304,7 +304,8 @@ void parcelsAndPlanOnTheMap(ScriptedModalRunner& modal, const QString& folder) {
         tif.write(greyTiff(50, 60));
         QFile world(QDir(folder).filePath(QStringLiteral("plan.tfw")));
         ASSERT_TRUE(world.open(QIODevice::WriteOnly));
-        world.write("1\r\n0\r\n0\r\n-1\r\n1299990\r\n5400050\r\n");
+        // The centre of the upper-left pixel.
+        world.write("1\r\n0\r\n0\r\n-1\r\n1299990.5\r\n5400049.5\r\n");
     }
     modal.expect("NewLayerDialog", [folder](QDialog* d) {
         static_cast<QFileDialog*>(d)->selectFile(QDir(folder).filePath(QStringLiteral("plans.shp")));

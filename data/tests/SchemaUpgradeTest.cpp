@@ -357,12 +357,18 @@ VLM_BOTH_BACKENDS(Upgrade, MissingIndexesAreMadeOnTheTablesThatHaveTheirColumns)
     t.exec(QStringLiteral("Drop Index \"SE_RegCardLnk_Object\""));
     t.exec(QStringLiteral("Drop Index \"SE_RegCard_Number\""));
     t.exec(QStringLiteral("Drop Index \"SE_RegCard_Performer\""));
+    t.exec(QStringLiteral("Drop Index \"SE_RegCard_NumberValue\""));
+    t.exec(QStringLiteral("Drop Index \"SE_RegCard_PerformerValue\""));
+    t.exec(QStringLiteral("Drop Index \"SE_GosAkt_BlankValue\""));
     t.exec(QStringLiteral("Alter Table RegCard Drop Column C_Number"));
     t.exec(QStringLiteral("Drop Table Building"));
 
-    EXPECT_EQ(u.CreateMissingIndexes(), 1);
+    // The index of the acts' numbers by value comes back too.
+    EXPECT_EQ(u.CreateMissingIndexes(), 2);
     EXPECT_TRUE(u.IndexExists(QStringLiteral("RegCardLnk"), QStringLiteral("SE_RegCardLnk_Object")));
+    EXPECT_TRUE(u.IndexNames().contains(QStringLiteral("se_gosakt_blankvalue")));
     EXPECT_FALSE(u.IndexExists(QStringLiteral("RegCard"), QStringLiteral("SE_RegCard_Number")));
+    EXPECT_FALSE(u.IndexNames().contains(QStringLiteral("se_regcard_numbervalue")));
     EXPECT_FALSE(u.TableExists(QStringLiteral("Building")));
     EXPECT_EQ(t.count(QStringLiteral("RegCardLnk")), 1);
     EXPECT_EQ(u.CreateMissingIndexes(), 0);

@@ -60,6 +60,10 @@ TEST(SqlDialect, OldServerSqlIsRewrittenForEachBackEnd) {
          "Select 1 From T Where A <> ANY (Select B From U)"},
         {"Insert Into [dbo].[Order] (Number) Values (1)", "Insert Into \"Order\" (Number) Values (1)",
          "Insert Into \"order\" (Number) Values (1)"},
+        // The register's collation is the columns' own on PostgreSQL.
+        {"Select (RTrim(A, '0') || 'x') COLLATE vlm_uk As K From T Order By B Collate VLM_UK",
+         "Select (RTrim(A, '0') || 'x') COLLATE vlm_uk As K From T Order By B Collate VLM_UK",
+         "Select (RTrim(A, '0') || 'x')  As K From T Order By B "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);

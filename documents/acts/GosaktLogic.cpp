@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
+#include "data/RegisterNumberValue.h"
 #include "documents/books/BookLogic.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
@@ -55,18 +56,19 @@ std::pair<QString, QString> firmAndEmployee(const QVariant& firm, const QVariant
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
         {u"sbSortBarCode"_s, u"Сортировка по кадастровому номеру"_s, u"Order By ID_Kuatu"_s},
-        {u"sbSortNumber"_s, u"Сортировка по номеру государственного акта"_s, u"Order By Blank_Num"_s},
+        // Numbers of one series by value, leading zeros aside.
+        {u"sbSortNumber"_s, u"Сортировка по номеру государственного акта"_s, u"Order By Blank_Num_Value"_s},
         {u"sbSortStatus"_s, u"Сортировка по состоянию записей"_s, u"Order By ID_TypeStatus"_s},
         {u"sbSortCode"_s, u"Сортировка по порядку создания"_s, u"Order By ID_GosAkt"_s},
         {u"sbSortDate"_s, u"Сортировка по дате состояния"_s, u"Order By G_Date, ID_TypeStatus"_s},
         {u"sbSortTypeAkt"_s, u"Сортировка по форме государственного акта"_s,
-         u"Order By ID_TypeLegal, Blank_Num"_s},
+         u"Order By ID_TypeLegal, Blank_Num_Value"_s},
     };
     return sorts;
 }
 
 QString InitialOrder() {
-    return QStringLiteral("Order By Blank_Num");
+    return QStringLiteral("Order By Blank_Num_Value");
 }
 
 void SortBy(const QString& button) {

@@ -3,6 +3,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/ModuleHost.h"
+#include "data/RegisterNumberValue.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -31,7 +32,7 @@ const QString kKey = QStringLiteral("ID_RegCard");
 
 struct CardQuery {
     CardFilter filter;
-    QString order = QStringLiteral("Order By C_Number");
+    QString order = QStringLiteral("Order By C_Number_Value");
 };
 CardQuery& query() {
     static CardQuery q;
@@ -41,13 +42,14 @@ CardQuery& query() {
 
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {u"sbSortNumber"_s, u"Сортировка по серии и номеру карточки"_s, u"Order By C_Number"_s},
+        // Numbers of one series by value, leading zeros aside.
+        {u"sbSortNumber"_s, u"Сортировка по серии и номеру карточки"_s, u"Order By C_Number_Value"_s},
         {u"sbSortIKN"_s, u"Сортировка по кадастровому номеру"_s, u"Order By IKN"_s},
         {u"sbSortStatus"_s, u"Сортировка по состоянию карточки"_s, u"Order By ID_TypeStatus"_s},
         {u"sbSortReplication"_s, u"Сортировка по репликациям"_s, u"Order By ID_Replication"_s},
         {u"sbSortCode"_s, u"Сортировка по порядку сохдания"_s, u"Order By ID_RegCard"_s},
         {u"sbSortBarCode"_s, u"Сортировка по штрих-коду"_s, u"Order By BarCode"_s},
-        {u"sbSordFirms"_s, u"Сортировка по исполнителю"_s, u"Order By ID_Performer, C_NUMBER"_s},
+        {u"sbSordFirms"_s, u"Сортировка по исполнителю"_s, u"Order By ID_Performer, C_Number_Value"_s},
         // Unmarked cards first on every back end.
         {u"sbSortFlag"_s, u"Сортировка по отмеченным"_s, u"Order By Flag NULLS FIRST"_s},
     };
@@ -55,7 +57,7 @@ const QList<Documents::SortOrder>& Sorts() {
 }
 
 QString InitialOrder() {
-    return QStringLiteral("Order By C_Number");
+    return QStringLiteral("Order By C_Number_Value");
 }
 
 CardFilter StateFilter(const QList<int>& states, bool chosen) {
@@ -82,7 +84,9 @@ CardFilter ReplicationFilter(int replication) {
 }
 
 QString CardSql(const CardFilter& filter, const QString& orderLine) {
-    QStringList lines{QStringLiteral("Select *"), QStringLiteral("From RegCard")};
+    QStringList lines{
+        RegisterNumberValue::SelectWithKey(QStringLiteral("C_Number"), RegisterNumberValue::kCardKey),
+        QStringLiteral("From RegCard")};
     if (!filter.condition.isEmpty())
         lines << QStringLiteral("Where ") + filter.condition;
     lines << orderLine;

@@ -1,8 +1,8 @@
 #include "documents/registration/RegistrationSave.h"
 
-#include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/RegisterNumberValue.h"
 #include "documents/RegisterBase.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
@@ -13,6 +13,7 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
+#include "register/records/RegistryNumbers.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -516,26 +517,27 @@ void NewTechDoc() {
 }
 
 namespace {
-// The register number after the last row in the list's order (the column's
-// own order when the list's register chose none).
-QString nextNumber(Dataset& list, const char* column, const char* keyField) {
+// The register number after the last row in the list's order (by number
+// when the list's register chose none): the next value of its series.
+QString nextNumber(Dataset& list, RegistryNumbers::Document document, const char* column,
+                   const QString& keyColumn, const char* keyField) {
     ensureOpen(&list);
     if (Forms::editing(list))
         list.cancel();
     if (Documents::OrderLine(list).isEmpty())
-        Documents::Requery(list, QStringLiteral("Order By ") + QString::fromLatin1(column),
-                           QString::fromLatin1(keyField));
+        Documents::Requery(list, QStringLiteral("Order By ") + keyColumn, QString::fromLatin1(keyField));
     QString last;
     if (!list.isEmpty()) {
         list.last();
         last = text(list, column);
     }
-    return VlmFunctions::IncRegistryNumber(last, 1).left(255);
+    return RegistryNumbers::NextInSeries(document, last).left(255);
 }
 } // namespace
 
 QString NextBlankNumber() {
-    return nextNumber(*DM1->QbGosAkt, "Blank_Num", "ID_Gosakt");
+    return nextNumber(*DM1->QbGosAkt, RegistryNumbers::Document::GosAkt, "Blank_Num",
+                      RegisterNumberValue::kActKey, "ID_Gosakt");
 }
 
 void NewGosAkt() {
@@ -547,7 +549,8 @@ void NewGosAkt() {
 }
 
 QString NextCardNumber() {
-    return nextNumber(*DM1->QbRegCard, "C_Number", "ID_RegCard");
+    return nextNumber(*DM1->QbRegCard, RegistryNumbers::Document::RegCard, "C_Number",
+                      RegisterNumberValue::kCardKey, "ID_RegCard");
 }
 
 void NewRegCard() {

@@ -334,9 +334,12 @@ TEST(DbRecalc, ShapeBlobReadByAScript) {
 }
 
 // Five corners typed without the closing point: the drawing editor computes
-// the closed ring, as the register does, and keeps the points as typed.
+// the closed ring, as the register does, and keeps the points as typed; the
+// shape record is the closed ring's, and the first point carries the
+// closing side's length that the closed ring gives its closing point.
 VLM_BOTH_BACKENDS(Recalc, OpenRingIsComputedClosed, DrawDb& t) {
     QStringList pointValues[2];
+    QByteArray blobs[2];
     int parcels[2] = {0, 0};
     for (const bool closed : {false, true}) {
         SCOPED_TRACE(closed ? "closed" : "open");
@@ -358,10 +361,11 @@ VLM_BOTH_BACKENDS(Recalc, OpenRingIsComputedClosed, DrawDb& t) {
         EXPECT_EQ(
             t.value(QStringLiteral("Select Count(*) From Point Where ID_Polygon = ?"), {contour}).toInt(),
             int(keys.size()));
-        const QVariantList s =
-            t.row(QStringLiteral("Select ObjParts, ObjPoints From ObjShp Where ID_Object = ?"), {parcel});
+        const QVariantList s = t.row(
+            QStringLiteral("Select ObjParts, ObjPoints, Polygon From ObjShp Where ID_Object = ?"), {parcel});
         EXPECT_EQ(s[0].toInt(), 1);
-        EXPECT_EQ(s[1].toInt(), int(keys.size()));
+        EXPECT_EQ(s[1].toInt(), 6);
+        blobs[closed] = s[2].toByteArray();
         // The model's own measures of the contour.
         const TArrPoly* boundary = t.find(LayerParcel);
         ASSERT_TRUE(boundary);
@@ -369,12 +373,15 @@ VLM_BOTH_BACKENDS(Recalc, OpenRingIsComputedClosed, DrawDb& t) {
         EXPECT_NEAR(boundary->Perimeter, kPlotPerimeter, 0.01);
 
         const QList<QVariantList> pts = pointRows(t, contour);
+        EXPECT_EQ(pts[closed ? 5 : 0][0].toDouble(), 25);
+        EXPECT_EQ(pts[0][0].isNull(), closed);
         for (int i = 0; i < 5; ++i)
-            for (const QVariant& v : pts[i].mid(0, 3))
+            for (const QVariant& v : pts[i].mid(i == 0 ? 1 : 0, i == 0 ? 2 : 3))
                 pointValues[closed] << (v.isNull() ? QStringLiteral("NULL")
                                                    : QString::number(v.toDouble(), 'f', 6));
     }
     EXPECT_EQ(pointValues[0], pointValues[1]);
+    EXPECT_EQ(blobs[0], blobs[1]);
 
     // The register's recalculation of the open ring writes the same rows.
     const int parcel = parcels[0];

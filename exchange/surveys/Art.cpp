@@ -12,12 +12,15 @@ using namespace Qt::StringLiterals;
 namespace Art {
 namespace {
 
-// Blanks so that the line and the value end at column (none when the line
-// is already that long), then the value.
+// Blanks so that the line and the value end at column, then the value. A
+// value that does not fit its field widens it: one blank still parts it from
+// the value before, so that the reader can cut the line into its words.
 void alignTo(QString& line, const QString& value, int column) {
     const qsizetype pad = column - line.size() - value.size();
     if (pad > 0)
         line += QString(pad, QLatin1Char(' '));
+    else if (!value.isEmpty() && !line.isEmpty() && !line.endsWith(QLatin1Char(' ')))
+        line += QLatin1Char(' ');
     line += value;
 }
 
@@ -61,17 +64,15 @@ QStringList ParcelLines(const Parcel& parcel, Variant variant) {
             if (previous) {
                 const Vertex& p = contour[i - 1];
                 const double a = VlmFunctions::DirectionAngle(p.X, p.Y, v.X, v.Y);
-                bool marked = false;
                 for (const Vector& vector : v.Vectors) {
                     if (vector.Gradus == 0)
                         continue;
+                    // A mark past column 48 still needs its blank, or the
+                    // reader takes it for part of the value before it.
                     if (line.size() < 48)
                         line += QString(48 - line.size(), QLatin1Char(' '));
-                    // A later mark past column 48 still needs its blank, or
-                    // the reader takes it for part of the direction before it.
-                    else if (marked && !line.endsWith(QLatin1Char(' ')))
+                    else if (!line.endsWith(QLatin1Char(' ')))
                         line += QLatin1Char(' ');
-                    marked = true;
                     line += vector.Litera;
                     const double d = VlmFunctions::RoundDecimals(2, vector.Gradus + a - 180);
                     if (d != 0)

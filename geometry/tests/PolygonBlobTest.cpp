@@ -95,7 +95,8 @@ TEST(ObjectShapeRecord, PartRules) {
 TEST(ObjectShapeRecord, PartRulesDifferFromTheContourRecalculation) {
     // A ring whose number repeats at its third row, then a square: the shape
     // record needs more than 3 points before a part may end, the contour
-    // tables begin a new part after every closing point.
+    // tables begin a new part after every closing point. That first ring
+    // ends off its first place, so its record gets the closing point too.
     std::vector<ShapeVertex> rows = {{1, 5400000, 1300000}, {2, 5400010, 1300000}, {1, 5400000, 1300001}};
     rows = join(rows, ring(3, squareB, 3));
     EXPECT_EQ(ObjectShape(rows, 0).Parts, (std::vector<int32_t>{0}));
@@ -104,7 +105,8 @@ TEST(ObjectShapeRecord, PartRulesDifferFromTheContourRecalculation) {
     for (const ShapeVertex& v : rows)
         pts.push_back({v.Number, v.X, v.Y, {}});
     const ContourResult r = RecalcContour(pts, {ContourKind::Servitut});
-    EXPECT_EQ(r.Shape.Parts, (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(r.Shape.Parts, (std::vector<int32_t>{0, 4}));
+    EXPECT_EQ(r.Shape.Points[3], r.Shape.Points[0]);
 }
 
 TEST(ObjectShapeRecord, CoordinatesRoundedAndSwappedExtentKeepsZero) {

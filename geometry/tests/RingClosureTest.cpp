@@ -96,17 +96,21 @@ TEST(RingClosure, BoundaryRecalcClosesTheOpenRing) {
             EXPECT_NEAR(openRings.Entries[0], closedRings.Entries[0], 1e-6);
         }
         // Every typed point gets what the closed ring gives it: the last one
-        // its direction and corner towards the first, the first its corner.
+        // its direction and corner towards the first, the first its corner
+        // and the closing side's length, which the closed ring gives its
+        // closing point.
         for (size_t i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
             const BoundaryPoint& p = open[0].Points[i];
             const BoundaryPoint& q = closed[0].Points[i];
-            EXPECT_EQ(p.LenLine, q.LenLine);
+            EXPECT_EQ(p.LenLine, i == 0 ? closed[0].Points[5].LenLine : q.LenLine);
             ASSERT_TRUE(p.CutIn && p.DCut);
             EXPECT_NEAR(*p.CutIn, *q.CutIn, 1e-9);
             EXPECT_NEAR(*p.DCut, *q.DCut, 1e-9);
         }
-        EXPECT_FALSE(open[0].Points[0].LenLine);
+        EXPECT_FALSE(closed[0].Points[0].LenLine);
+        ASSERT_TRUE(open[0].Points[0].LenLine);
+        EXPECT_DOUBLE_EQ(*open[0].Points[0].LenLine, 25);
     }
 }
 
@@ -156,7 +160,8 @@ TEST(RingClosure, DegenerateRingsHaveNoArea) {
 }
 
 // The kinds with their own point tables close the open ring when they are
-// areas; lines and notes stay as drawn. The blob keeps the typed points.
+// areas; lines and notes stay as drawn. The blob of an area is the closed
+// ring's; the points stay as typed.
 TEST(RingClosure, ContourKindsCloseAreas) {
     struct Case {
         const char* name;
@@ -186,9 +191,12 @@ TEST(RingClosure, ContourKindsCloseAreas) {
         }
         EXPECT_EQ(o.XCenter, k.XCenter);
         if (c.options.Kind != ContourKind::LeasePoly) {
-            EXPECT_EQ(o.Shape.ObjPoints(), 5);
+            EXPECT_EQ(o.Shape.ObjPoints(), c.area > 0 ? 6 : 5);
             EXPECT_EQ(o.Shape.Parts, std::vector<int32_t>{0});
             EXPECT_EQ(o.Shape.XMax, k.Shape.XMax);
+            if (c.area > 0) {
+                EXPECT_EQ(EncodePolygonBlob(o.Shape), EncodePolygonBlob(k.Shape));
+            }
         }
         for (size_t i = 0; i < 5; ++i)
             EXPECT_EQ(open[i].LenLine, closed[i].LenLine) << i;
@@ -222,10 +230,12 @@ TEST(RingClosure, BlockContainsPointOverTheClosingSide) {
 }
 
 // On the rows: the parcel, its contour, the points as typed, the shape record
-// and the land balance of an open soil group and plan contour.
+// and the land balance of an open soil group and plan contour. The shape
+// records are the closed ring's; the first point carries the closing side.
 VLM_BOTH_BACKENDS(RingClosure, RegisterRecalculationOfAnOpenRing, GeoDb& t) {
     t.settings.AutoLandBalance = true;
     std::vector<QStringList> results;
+    std::vector<QByteArray> blobs;
     for (const bool closed : {false, true}) {
         SCOPED_TRACE(closed ? "closed" : "open");
         const int parcel = t.parcel({});
@@ -250,7 +260,7 @@ VLM_BOTH_BACKENDS(RingClosure, RegisterRecalculationOfAnOpenRing, GeoDb& t) {
         const QVariantList g = t.row("SELECT Area, Perimetr FROM Ground WHERE ID_Ground = ?", {soil});
         EXPECT_NEAR(g[0].toDouble(), kPlotArea, 1e-6);
         EXPECT_NEAR(g[1].toDouble(), kPlotPerimeter, 1e-9);
-        // The points stay as typed, in the rows and in the shape record.
+        // The points stay as typed; the shape records are closed.
         EXPECT_EQ(t.value("SELECT COUNT(*) FROM Point WHERE ID_Polygon = ?", {contour}).toInt(),
                   int(keys.size()));
         EXPECT_EQ(t.value("SELECT COUNT(*) FROM GroundPoint WHERE ID_Ground = ?", {soil}).toInt(),
@@ -258,9 +268,14 @@ VLM_BOTH_BACKENDS(RingClosure, RegisterRecalculationOfAnOpenRing, GeoDb& t) {
         const QVariantList s =
             t.row("SELECT ObjParts, ObjPoints, Polygon FROM ObjShp WHERE ID_Object = ?", {parcel});
         EXPECT_EQ(s[0].toInt(), 1);
-        EXPECT_EQ(s[1].toInt(), int(keys.size()));
-        EXPECT_EQ(t.value("SELECT ObjPoints FROM Ground WHERE ID_Ground = ?", {soil}).toInt(),
-                  int(keys.size()));
+        EXPECT_EQ(s[1].toInt(), 6);
+        EXPECT_EQ(t.value("SELECT ObjPoints FROM Ground WHERE ID_Ground = ?", {soil}).toInt(), 6);
+        blobs.push_back(s[2].toByteArray());
+        blobs.push_back(t.value("SELECT Polygon FROM Ground WHERE ID_Ground = ?", {soil}).toByteArray());
+        // Rebuilt on its own, the shape record is the same.
+        Db::BuildObjectShape(t.conn, parcel, t.settings);
+        EXPECT_EQ(t.value("SELECT Polygon FROM ObjShp WHERE ID_Object = ?", {parcel}).toByteArray(),
+                  s[2].toByteArray());
 
         QStringList points;
         QSqlQuery q(t.db());
@@ -268,13 +283,92 @@ VLM_BOTH_BACKENDS(RingClosure, RegisterRecalculationOfAnOpenRing, GeoDb& t) {
             "SELECT LenLine, CutIn, DCut FROM Point WHERE ID_Polygon = ? ORDER BY SortNumber"));
         q.addBindValue(contour);
         ASSERT_TRUE(q.exec());
-        for (int i = 0; i < 5 && q.next(); ++i)
+        for (int i = 0; i < 6 && q.next(); ++i)
             points << (q.value(0).isNull() ? QStringLiteral("NULL") : QString::number(q.value(0).toDouble()))
                    << QString::number(q.value(1).toDouble(), 'f', 6)
                    << QString::number(q.value(2).toDouble(), 'f', 6);
+        // The closing side's length: on the open ring's first point, on the
+        // closed ring's closing point.
+        EXPECT_EQ(points[closed ? 15 : 0], QStringLiteral("25"));
+        if (closed) {
+            EXPECT_EQ(points[0], QStringLiteral("NULL"));
+            points = points.mid(0, 15);
+        }
+        points[0].clear();
         results.push_back(points);
     }
     EXPECT_EQ(results[0], results[1]);
+    ASSERT_EQ(blobs.size(), 4u);
+    EXPECT_EQ(blobs[0], blobs[2]);
+    EXPECT_EQ(blobs[1], blobs[3]);
+}
+
+// The shape records close every ring left open: a copy of the part's first
+// point ends it, the later parts move on; closed parts, parts of fewer than
+// three places, lines and points stay as they are. A contour left open does
+// not run on into the next one.
+TEST(RingClosure, ShapeRecordsCloseOpenRings) {
+    using Pts = std::vector<ShpPoint>;
+    const Pts square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Pts squareClosed = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    const Pts tri = {{20, 20}, {30, 20}, {30, 30}};
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::vector<int32_t> parts;
+        Pts points;
+        std::vector<int32_t> closedParts;
+        Pts closedPoints;
+    };
+    auto cat = [](std::initializer_list<Pts> l) {
+        Pts r;
+        for (const Pts& p : l)
+            r.insert(r.end(), p.begin(), p.end());
+        return r;
+    };
+    const Case cases[] = {
+        {"open square", 5, {0}, square, {0}, squareClosed},
+        {"closed square", 5, {0}, squareClosed, {0}, squareClosed},
+        {"open, then closed",
+         5,
+         {0, 4},
+         cat({square, squareClosed}),
+         {0, 5},
+         cat({squareClosed, squareClosed})},
+        {"closed, then open triangle",
+         5,
+         {0, 5},
+         cat({squareClosed, tri}),
+         {0, 5},
+         cat({squareClosed, tri, {{20, 20}}})},
+        {"two places", 5, {0}, {{0, 0}, {5, 5}, {5, 5}}, {0}, {{0, 0}, {5, 5}, {5, 5}}},
+        {"polyline", 3, {0}, square, {0}, square},
+        {"no points", 5, {0}, {}, {0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolygonShape s;
+        s.ObjType = c.type;
+        s.Parts = c.parts;
+        s.Points = c.points;
+        CloseOpenRings(s);
+        EXPECT_EQ(s.Parts, c.closedParts);
+        EXPECT_EQ(s.Points, c.closedPoints);
+    }
+    // The parcel's rows: an open contour, then a closed one of another
+    // contour; its parts begin at each contour.
+    std::vector<ShapeVertex> rows;
+    for (const PlotCorner& p : FiveCornerPlot(false))
+        rows.push_back({p.Number, p.X, p.Y, 1});
+    for (const PlotCorner& p : FiveCornerPlot(true, X0 + 100, Y0))
+        rows.push_back({p.Number + 10, p.X, p.Y, 2});
+    PolygonShape shape = ObjectShape(rows, 0);
+    EXPECT_EQ(shape.Parts, (std::vector<int32_t>{0, 5}));
+    CloseOpenRings(shape);
+    EXPECT_EQ(shape.Parts, (std::vector<int32_t>{0, 6}));
+    ASSERT_EQ(shape.ObjPoints(), 12);
+    EXPECT_EQ(shape.Points[5], shape.Points[0]);
+    EXPECT_EQ(shape.Points[11], shape.Points[6]);
 }
 
 // Contours of fewer than three places write zero areas and leave the parcel's

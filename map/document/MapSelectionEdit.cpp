@@ -11,6 +11,7 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/picture/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,11 +35,28 @@ bool topMoves(uint8_t h) {
     return h == 3 || h == 4 || h == 5;
 }
 
-void widen(MapTypes::TShpObject& s, double x, double y) {
-    MapTypes::TMapBox b{s.MinX, s.MinY, s.MaxX, s.MaxY};
-    ShapeFile::WidenBox(b, MapTypes::TMapBox{x, y, x, y});
-    s.MinX = b.MinX, s.MinY = b.MinY, s.MaxX = b.MaxX, s.MaxY = b.MaxY;
-}
+// The box of an object's points, built anew from its first point on: a
+// coordinate of 0 is a coordinate like any other.
+class PointBox {
+public:
+    explicit PointBox(MapTypes::TShpObject& s) : m_s(s) { m_s.MinX = m_s.MinY = m_s.MaxX = m_s.MaxY = 0; }
+    void add(double x, double y) {
+        if (!m_any) {
+            m_s.MinX = m_s.MaxX = x;
+            m_s.MinY = m_s.MaxY = y;
+            m_any = true;
+            return;
+        }
+        m_s.MinX = std::min(m_s.MinX, x);
+        m_s.MinY = std::min(m_s.MinY, y);
+        m_s.MaxX = std::max(m_s.MaxX, x);
+        m_s.MaxY = std::max(m_s.MaxY, y);
+    }
+
+private:
+    MapTypes::TShpObject& m_s;
+    bool m_any = false;
+};
 } // namespace
 
 uint8_t MapDocument::HitFrameHandle(int X, int Y) const {
@@ -135,9 +153,19 @@ void MapDocument::TransformPoint(int DownX, int DownY, MapTypes::TMapPoint& Out,
 }
 
 void MapDocument::CalcSelectionFrame() {
+    // The common box of the items' boxes, from the first item on.
     MapTypes::TMapBox frame;
-    for (const TMapSelItem& it : Selection)
-        ShapeFile::WidenBox(frame, MapTypes::TMapBox{it.MinX, it.MinY, it.MaxX, it.MaxY});
+    for (qsizetype i = 0; i < Selection.size(); ++i) {
+        const TMapSelItem& it = Selection[i];
+        if (i == 0) {
+            frame = MapTypes::TMapBox{it.MinX, it.MinY, it.MaxX, it.MaxY};
+            continue;
+        }
+        frame.MinX = std::min(frame.MinX, it.MinX);
+        frame.MinY = std::min(frame.MinY, it.MinY);
+        frame.MaxX = std::max(frame.MaxX, it.MaxX);
+        frame.MaxY = std::max(frame.MaxY, it.MaxY);
+    }
     MapTypes::TSelObjects& e = View.Extents;
     e.MinPoint = MapTypes::TMapPoint{frame.MinX, frame.MinY, 0};
     e.MaxPoint = MapTypes::TMapPoint{frame.MaxX, frame.MaxY, 0};
@@ -195,13 +223,13 @@ bool MapDocument::TransformSelectedObjects(int X, int Y, uint8_t Handle) {
         ReadObjectGeometry(active, it.Object, s);
         if (s.Parts.isEmpty())
             continue;
-        s.MinX = s.MinY = s.MaxX = s.MaxY = 0;
+        PointBox box(s);
         for (MapTypes::TShpParts& part : s.Parts)
             for (MapTypes::TShpPoint& p : part.Points) {
                 MapTypes::TMapPoint out;
                 TransformPoint(DragStart.x(), DragStart.y(), out, e.Flag, 0, 0, Handle, Y, X, p.Y, p.X);
                 p.X = out.X, p.Y = out.Y;
-                widen(s, p.X, p.Y);
+                box.add(p.X, p.Y);
             }
         View.Extents.MarkPoint =
             MapTypes::TMapPoint{s.MinX + (s.MaxX - s.MinX) / 2, s.MinY + (s.MaxY - s.MinY) / 2, 0};
@@ -236,7 +264,7 @@ bool MapDocument::MoveSelectedVertex(const MapTypes::TMapPoint& Point, Qt::Keybo
                     roundInt(s.ImageValue2 * (s.MaxY - Point.Y) / (s.MaxY - s.MinY));
             }
         } else {
-            s.MinX = s.MinY = s.MaxX = s.MaxY = 0;
+            PointBox box(s);
             const bool rings = s.ShapeType == 5 || s.ShapeType == 15 || s.ShapeType == 25;
             int count = 0;
             for (MapTypes::TShpParts& part : s.Parts) {
@@ -250,7 +278,7 @@ bool MapDocument::MoveSelectedVertex(const MapTypes::TMapPoint& Point, Qt::Keybo
                     MapTypes::TShpPoint& p = pts[i];
                     if (count == it.Vertex || (end && (count == first || count == last)))
                         p.X = Point.X, p.Y = Point.Y;
-                    widen(s, p.X, p.Y);
+                    box.add(p.X, p.Y);
                 }
             }
             View.Extents.MarkPoint =

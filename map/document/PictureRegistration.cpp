@@ -262,7 +262,10 @@ Parsed Parse(Kind kind, const QString& file, const QByteArray& bytes, const QStr
 
 QVector<TPictureRef> WorldRefs(const std::array<double, 4>& world, int Width, int Height) {
     const auto [A, E, C, F] = world;
-    return {TPictureRef{C, F, 0, 0}, TPictureRef{Width * A + C, Height * E + F, Width, Height}};
+    // C and F place the centre of the upper-left pixel; the entries are the
+    // picture's corners, half a pixel west and north of it.
+    const double left = C - A / 2, top = F - E / 2;
+    return {TPictureRef{left, top, 0, 0}, TPictureRef{left + Width * A, top + Height * E, Width, Height}};
 }
 
 bool CalcPictureBox(TPictureRecord& Rec) {

@@ -56,7 +56,8 @@ struct Parsed {
     QString PictureName;
     QVector<TPictureRef> Refs;
     // A world file's A, E, C, F (pixel width and height in map units, the
-    // corner's easting and northing); none with five lines or fewer.
+    // easting and northing of the upper-left pixel's centre); none with five
+    // lines or fewer.
     std::optional<std::array<double, 4>> World;
     int32_t Width = 0; // ".RTR" only
     int32_t Height = 0;
@@ -66,7 +67,8 @@ struct Parsed {
 // lies in layerFolder. Never throws: what cannot be read is left out.
 Parsed Parse(Kind kind, const QString& file, const QByteArray& bytes, const QString& layerFolder);
 
-// The two entries of a world file's picture of Width x Height pixels.
+// The two entries of a world file's picture of Width x Height pixels: its
+// upper-left and lower-right corners.
 QVector<TPictureRef> WorldRefs(const std::array<double, 4>& world, int Width, int Height);
 
 // The record's box from its entries and size; false (the box unchanged)

@@ -65,8 +65,11 @@ Result world(const QString& file, const QByteArray& bytes, const PictureSize& si
         throw VlmError(QStringLiteral("Не удалось прочитать размер изображения %1").arg(picture));
     r.Note = picture;
     r.ReplacePoints = true;
-    r.Points << Point{QStringLiteral("Pt1"), a[5], a[4], 0, 0}
-             << Point{QStringLiteral("Pt2"), s->height() * a[3] + a[5], s->width() * a[0] + a[4], s->width(),
+    // The file places the centre of the upper-left pixel; the points are the
+    // picture's corners, half a pixel west and north of it.
+    const double east = a[4] - a[0] / 2, north = a[5] - a[3] / 2;
+    r.Points << Point{QStringLiteral("Pt1"), north, east, 0, 0}
+             << Point{QStringLiteral("Pt2"), s->height() * a[3] + north, s->width() * a[0] + east, s->width(),
                       s->height()};
     return r;
 }

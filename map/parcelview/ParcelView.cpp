@@ -7,6 +7,8 @@
 #include "drawing/PictureExport.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/GeometryRounding.h"
+#include "geometry/PolygonBlob.h"
+#include "geometry/RingClosure.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/picture/Canvas.h"
@@ -18,6 +20,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 using VlmTypes::TArrPoint;
@@ -28,16 +31,6 @@ constexpr double kDegree = M_PI / 180;
 
 int roundInt(long double v) {
     return int(VlmFunctions::RoundHalfEven(v));
-}
-
-// A bound, with 0 meaning not set: widened by value unless value is 0.
-void widenMin(double& bound, double value) {
-    if (value != 0 && (bound == 0 || value < bound))
-        bound = value;
-}
-void widenMax(double& bound, double value) {
-    if (value != 0 && (bound == 0 || value > bound))
-        bound = value;
 }
 
 double positiveAngle(double a) {
@@ -114,7 +107,7 @@ void ParcelView::AddVertex(int obj, int id, double sortNumber, double number, co
 void ParcelView::LoadObjects() {
     ViewObjects = VlmTypes::TArrObjects();
     const auto loadOne = [this](Dataset* owner, Dataset* points, const char* ownerKey, const char* ownerName,
-                                const char* pointKey) {
+                                const char* pointKey, bool areas) {
         if (!owner || !points || !points->isActive() || points->isEmpty())
             return;
         addObject(owner->fieldByName(QString::fromLatin1(ownerKey)).AsInteger(),
@@ -132,19 +125,29 @@ void ParcelView::LoadObjects() {
         }
         if (keep > 0)
             points->setRecNo(keep);
+        if (areas)
+            closeOpenRing(obj);
         RecalcObject(obj);
+    };
+    // Whether the shape of a kind field (a parcel's ID_Type, a plan
+    // contour's ID_TypePlan) is an area, whose open last ring is closed.
+    const auto areaKind = [](Dataset* ds, const char* field) {
+        return !ds || !ds->isActive() || ds->isEmpty() ||
+               Geometry::ShapeTypeOfKind(ds->fieldByName(QString::fromLatin1(field)).AsInteger()) == 5;
     };
     if (DM1) {
         if (Hint == QLatin1String("Agro"))
-            loadOne(DM1->TbAgro, DM1->TbAgroPoint, "ID_Ground", "Name", "ID_Point");
+            loadOne(DM1->TbAgro, DM1->TbAgroPoint, "ID_Ground", "Name", "ID_Point", true);
         else if (Hint == QLatin1String("Plan"))
-            loadOne(DM1->TbPlan, DM1->TbPlanPoint, "ID_Land", "Name", "ID_Point");
+            loadOne(DM1->TbPlan, DM1->TbPlanPoint, "ID_Land", "Name", "ID_Point",
+                    areaKind(DM1->TbPlan, "ID_TypePlan"));
         else if (Hint == QLatin1String("Servitut"))
-            loadOne(DM1->TbServitut, DM1->TbServPoint, "ID_Servitut", "Note", "ID_ServPoint");
+            loadOne(DM1->TbServitut, DM1->TbServPoint, "ID_Servitut", "Note", "ID_ServPoint", true);
         else if (Hint == QLatin1String("Limination"))
-            loadOne(DM1->TbLimination, DM1->TbLimPoint, "ID_Limination", "Note", "ID_LimPoint");
+            loadOne(DM1->TbLimination, DM1->TbLimPoint, "ID_Limination", "Note", "ID_LimPoint", true);
         else if (Hint == QLatin1String("Polygon"))
-            loadOne(DM1->TbPolygon, DM1->TbPoint, "ID_Polygon", "Number", "ID_Point");
+            loadOne(DM1->TbPolygon, DM1->TbPoint, "ID_Polygon", "Number", "ID_Point",
+                    areaKind(DM1->QbObject, "ID_Type"));
         else if (Hint == QLatin1String("Lease"))
             loadLease();
     }
@@ -175,6 +178,7 @@ void ParcelView::loadLease() {
                           points->fieldByName(QStringLiteral("X")).AsFloat(),
                           points->fieldByName(QStringLiteral("Z")).AsFloat());
             }
+            closeOpenRing(obj);
             RecalcObject(obj);
             continue;
         }
@@ -189,8 +193,10 @@ void ParcelView::loadLease() {
         while (q.next()) {
             const int id = q.value(0).toInt();
             if (obj < 0 || id != polygon) {
-                if (obj >= 0)
+                if (obj >= 0) {
+                    closeOpenRing(obj);
                     RecalcObject(obj);
+                }
                 polygon = id;
                 addObject(id, address);
                 obj = int(ViewObjects.Items.size()) - 1;
@@ -198,17 +204,26 @@ void ParcelView::loadLease() {
             AddVertex(obj, q.value(1).toInt(), q.number(2), q.number(3), q.value(4).toString(), q.number(6),
                       q.number(5), q.number(7));
         }
-        if (obj >= 0)
+        if (obj >= 0) {
+            closeOpenRing(obj);
             RecalcObject(obj);
+        }
     }
     if (keep > 0)
         polys->setRecNo(keep);
 }
 
+void ParcelView::closeOpenRing(int obj) {
+    Geometry::AppendClosingPoint(ViewObjects.Items[obj].Points,
+                                 [](TArrPoint& p, double length) { p.LenLine = length; });
+}
+
 void ParcelView::RecalcObject(int obj) {
     TArrPoly& o = ViewObjects.Items[obj];
     QVector<TArrPoint>& v = o.Points;
-    double minE = 0, minN = 0, maxE = 0, maxN = 0;
+    // The extent from the first vertex on: 0 is a coordinate like any other.
+    double minE = v.isEmpty() ? 0 : v[0].Y, minN = v.isEmpty() ? 0 : v[0].X;
+    double maxE = minE, maxN = minN;
     bool started = false;
     double startE = 0, startN = 0;
     int r = 0;
@@ -217,14 +232,10 @@ void ParcelView::RecalcObject(int obj) {
     long double p = 0;
     for (int i = 0; i < v.size(); ++i) {
         const double e = v[i].Y, n = v[i].X;
-        if (e < minE || minE == 0)
-            minE = e;
-        if (n < minN || minN == 0)
-            minN = n;
-        if (e > maxE || maxE == 0)
-            maxE = e;
-        if (n > maxN || maxN == 0)
-            maxN = n;
+        minE = std::min(minE, e);
+        minN = std::min(minN, n);
+        maxE = std::max(maxE, e);
+        maxN = std::max(maxN, n);
         const auto dist = [&v](int from, int to) {
             return std::hypot(v[to].Y - v[from].Y, v[to].X - v[from].X);
         };
@@ -265,11 +276,20 @@ void ParcelView::RecalcObject(int obj) {
 
 void ParcelView::ComputeExtent() {
     ExtentMinE = ExtentMinN = ExtentMaxE = ExtentMaxN = 0;
+    bool any = false;
     for (const TArrPoly& o : ViewObjects.Items) {
-        widenMin(ExtentMinE, o.Min[0]);
-        widenMin(ExtentMinN, o.Min[1]);
-        widenMax(ExtentMaxE, o.Max[0]);
-        widenMax(ExtentMaxN, o.Max[1]);
+        if (o.Points.isEmpty())
+            continue;
+        if (!any) {
+            ExtentMinE = o.Min[0], ExtentMinN = o.Min[1];
+            ExtentMaxE = o.Max[0], ExtentMaxN = o.Max[1];
+            any = true;
+            continue;
+        }
+        ExtentMinE = std::min(ExtentMinE, o.Min[0]);
+        ExtentMinN = std::min(ExtentMinN, o.Min[1]);
+        ExtentMaxE = std::max(ExtentMaxE, o.Max[0]);
+        ExtentMaxN = std::max(ExtentMaxN, o.Max[1]);
     }
     ExtentMidE = ExtentMaxE - (ExtentMaxE - ExtentMinE) / 2;
     ExtentMidN = ExtentMaxN - (ExtentMaxN - ExtentMinN) / 2;

@@ -59,7 +59,7 @@ public:
     void AddVertex(int obj, int id, double sortNumber, double number, const QString& name, double easting,
                    double northing, double height);
     void RecalcObject(int obj);
-    // The overall extent of ViewObjects; a value of 0 does not count.
+    // The overall extent of ViewObjects' objects with vertices.
     void ComputeExtent();
 
     // ---- view commands ----
@@ -119,6 +119,10 @@ private:
     // Ground extent of the editor's selected objects: min E, min N, max E, max N.
     std::array<double, 4> selectionFrame() const;
     void addObject(int key, const QString& name);
+    // An area's last ring typed open gets its closing vertex, a copy of the
+    // ring's first one, for the picture and the labels; the database keeps
+    // the points as typed.
+    void closeOpenRing(int obj);
     void loadLease();
 
     struct SegmentKey {

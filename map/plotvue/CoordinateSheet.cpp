@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace CoordinateSheet {
@@ -21,12 +22,18 @@ namespace CoordinateSheet {
 namespace {
 const QString kDataset = QStringLiteral("dm1.QuerySQL");
 
-// Widens [min, max] by v; a bound of 0 counts as unset.
-void widen(double& min, double& max, double v) {
-    if (min == 0 || v < min)
-        min = v;
-    if (max == 0 || v > max)
-        max = v;
+// Widens the sheet's extent by a vertex; the first vertex sets it.
+void widen(Sheet& sheet, const Vertex& v) {
+    if (!sheet.HasExtent) {
+        sheet.XMin = sheet.XMax = v.E;
+        sheet.YMin = sheet.YMax = v.N;
+        sheet.HasExtent = true;
+        return;
+    }
+    sheet.XMin = std::min(sheet.XMin, v.E);
+    sheet.XMax = std::max(sheet.XMax, v.E);
+    sheet.YMin = std::min(sheet.YMin, v.N);
+    sheet.YMax = std::max(sheet.YMax, v.N);
 }
 
 double distance(const Vertex& a, const Vertex& b) {
@@ -65,8 +72,7 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
         qsizetype ring = -1; // the ring's first vertex; -1 while none is known
         int counter = 0;     // vertices since the ring started
         for (qsizetype i = 0; i < n; ++i) {
-            widen(sheet.XMin, sheet.XMax, v[i].E);
-            widen(sheet.YMin, sheet.YMax, v[i].N);
+            widen(sheet, v[i]);
             if (i > 0 && ring >= 0)
                 perimeter += distance(v[i - 1], v[i]);
             if (counter > 0) {

@@ -42,8 +42,10 @@ struct Row {
 
 struct Sheet {
     QVector<Row> Rows;
-    // Smallest and largest easting (X) and northing (Y); 0 counts as unset.
+    // Smallest and largest easting (X) and northing (Y) of the vertices,
+    // all 0 while HasExtent is false (no vertex yet).
     double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    bool HasExtent = false;
     double Area = 0;
     double Perimetr = 0;
     int NextNumber = 1; // the running point number

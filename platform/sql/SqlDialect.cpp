@@ -226,6 +226,17 @@ QString adapt(const QString& sql, const SqlDialect& d, bool pg) {
             continue;
         }
         if (t.kind == SqlToken::Word) {
+            // The register's collation is its text columns' own on
+            // PostgreSQL (where the server could make it): an expression of
+            // a column takes it from there, so the clause is left out.
+            if (pg && t.isWord("collate")) {
+                const int n = nextSig(i);
+                if (n >= 0 && in[n].isName() &&
+                    in[n].name().compare(SqlDialect::collationName(), Qt::CaseInsensitive) == 0) {
+                    i = n;
+                    continue;
+                }
+            }
             if (SqlDialect::isReservedWord(t.text) && isIdentifierPosition(out, lastSig)) {
                 push(SqlToken{SqlToken::Quoted, d.quoteIdentifier(t.text)});
                 continue;

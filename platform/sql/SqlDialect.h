@@ -123,8 +123,10 @@ public:
     // [name] and "NAME" become this back end's quoted names, the "dbo." owner
     // goes, a reserved table name after FROM/INTO/UPDATE/JOIN/TABLE is quoted,
     // so are the column Right and (PostgreSQL) XMin and XMax,
-    // "= ANY (" becomes "IN (" where the back end lacks it, and LIKE is
-    // case-insensitive for Cyrillic text. Literals and comments stay as written.
+    // "= ANY (" becomes "IN (" where the back end lacks it, LIKE is
+    // case-insensitive for Cyrillic text, and "COLLATE vlm_uk" is left to the
+    // columns on PostgreSQL (their own collation there). Literals and
+    // comments stay as written.
     virtual QString adaptSql(const QString& sql) const = 0;
 
     // Called once on a freshly opened connection: registers the collation and

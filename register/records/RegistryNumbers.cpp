@@ -4,11 +4,13 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/RegisterNumberText.h"
+#include "data/RegisterNumberValue.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "shell/ShellLinks.h"
 
 namespace RegistryNumbers {
@@ -38,6 +40,28 @@ QString HeldMessage(Document document, const QString& number) {
            QStringLiteral(" уже присутствует в базе карточек !");
 }
 
+QString GreatestOfSeries(Document document, const QString& number) {
+    const Register r = registerOf(document);
+    const QString series = RegisterNumberValue::Split(VlmFunctions::IncRegistryNumber(number, 0)).Series;
+    const SqlDialect& dialect = DbConnection::current().dialect();
+    const QString column = QString::fromLatin1(r.column);
+    const QString value = QStringLiteral("LTrim(Substr(%1, %2), '0')").arg(column).arg(series.size() + 1);
+    // The series' numbers: its text, then digits only.
+    const QString sql = QStringLiteral("Select %1 From %2 Where %3 And Length(RTrim(%1, '0123456789')) = %4 "
+                                       "And Length(%1) > %4 Order By Length(%5) Desc, %5 Desc, %1 Limit 1")
+                            .arg(column, QString::fromLatin1(r.table), dialect.likeCondition(column))
+                            .arg(series.size())
+                            .arg(value);
+    const QVariantList row =
+        SqlRun::firstRow(sql, {SqlDialect::likePattern(series, SqlDialect::Match::Prefix)});
+    return row.isEmpty() || row.first().isNull() ? QString() : row.first().toString();
+}
+
+QString NextInSeries(Document document, const QString& last) {
+    const QString greatest = GreatestOfSeries(document, last);
+    return VlmFunctions::IncRegistryNumber(greatest.isEmpty() ? last : greatest, 1);
+}
+
 QString Proposal(Document document) {
     const Register r = registerOf(document);
     QString last;
@@ -48,7 +72,7 @@ QString Proposal(Document document) {
         if (!r.dataset->isEmpty())
             last = r.dataset->fieldByName(QString::fromLatin1(r.column)).AsString();
     }
-    return Passing(VlmFunctions::IncRegistryNumber(last, 1));
+    return Passing(NextInSeries(document, last));
 }
 
 QString Passing(const QString& number) {
@@ -79,16 +103,23 @@ bool Held(Document document, const QString& number) {
     const Register r = registerOf(document);
     const SqlDialect& dialect = DbConnection::current().dialect();
     const QString condition = dialect.likeCondition(QString::fromLatin1(r.column));
-    const QString sql =
-        QStringLiteral("Select Count(*) From %1 Where %2 Or %2").arg(QString::fromLatin1(r.table), condition);
-    // The normal form, and the text as typed for a row stored before numbers
-    // were normalised.
+    // The normal form's value with any leading zeros the column can hold,
+    // and the text as typed for a row stored before numbers were normalised.
+    const int width = Width(document);
+    QStringList forms = RegisterNumberValue::ZeroForms(VlmFunctions::IncRegistryNumber(number, 0),
+                                                       width > 0 ? width : RegisterNumberValue::kWidth);
+    if (!forms.contains(number.trimmed()))
+        forms << number.trimmed();
+    QStringList conditions;
+    QVariantList patterns;
+    for (const QString& form : forms) {
+        conditions << condition;
+        patterns << SqlDialect::likePattern(form, SqlDialect::Match::Exact);
+    }
     QVariant count;
-    DM2->GetSqlValue(
-        sql,
-        {SqlDialect::likePattern(VlmFunctions::IncRegistryNumber(number, 0), SqlDialect::Match::Exact),
-         SqlDialect::likePattern(number.trimmed(), SqlDialect::Match::Exact)},
-        count);
+    DM2->GetSqlValue(QStringLiteral("Select Count(*) From %1 Where %2")
+                         .arg(QString::fromLatin1(r.table), conditions.join(QStringLiteral(" Or "))),
+                     patterns, count);
     return count.toInt() > 0;
 }
 

@@ -1,6 +1,7 @@
 // Registration cards without windows: the window-state defaults, orders and
 // filters of the card list, quick find, the mark, the recount of the
 // counters and the batch assignment.
+#include "data/RegisterNumberValue.h"
 #include "data/Schema.h"
 #include "data/tests/ModulesFixture.h"
 #include "documents/acts/GosaktLogic.h"
@@ -233,6 +234,10 @@ TEST(RegCards, EveryOrderAndPrefixHasAnIndex) {
         QList<QStringList> leading{table->key};
         for (const Schema::Index& i : table->indexes)
             leading << i.columns;
+        // The numbers' indexes by value serve the key columns of the lists.
+        for (const RegisterNumberValue::ValueIndex& i : RegisterNumberValue::ValueIndexes())
+            if (i.Table.compare(tableName, Qt::CaseInsensitive) == 0)
+                leading << i.Leading + QStringList{i.Key};
         for (const QStringList& l : leading) {
             bool fits = l.size() >= columns.size();
             for (int c = 0; fits && c < columns.size(); ++c)

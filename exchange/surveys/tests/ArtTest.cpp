@@ -3,6 +3,7 @@
 // records, and the register's parcels written and read back.
 #include "exchange/surveys/Art.h"
 #include "common/GreedGauges.h"
+#include "common/VlmFunctionsText.h"
 #include "exchange/tests/ExchangeDb.h"
 #include "exchange/tests/ImportModules.h"
 #include "exchange/tests/TextPrint.h"
@@ -43,11 +44,58 @@ TEST(ArtWriter, CoordinatesOnly) {
                             QStringLiteral(" 300000.50"));
     EXPECT_EQ(lines[5].left(1), QStringLiteral("1"));
     EXPECT_EQ(lines[6], QStringLiteral("///"));
-    // A number and X longer than 36 characters go on without blanks.
+    // A number and X longer than 36 characters widen the field by a blank.
     Art::Parcel wide;
     wide.Contours = {{{123456789012345678901234567.0, 1234567890123456.0, 2, {}, {}}}};
     EXPECT_EQ(Art::ParcelLines(wide, Art::Variant::Coordinates)[1],
-              QStringLiteral("1,23456789012346E261234567890123456.00    2.00"));
+              QStringLiteral("1,23456789012346E26 1234567890123456.00   2.00"));
+}
+
+// Seven-digit northings and eastings (and a five-digit length) fill their
+// fields whole: each value stays a word of its own, and the reader gets
+// back every vertex and mark as written, in both variants.
+TEST(ArtWriter, RealCoordinatesReadBack) {
+    const struct {
+        double x, y, length;
+    } cases[] = {
+        {5054000.004, 1300000.006, 10},
+        {5054000.25, 4300000.5, 12345.67},
+        {12345678.25, 98765432.75, 10},
+        {5054000, 300000, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.x, 0, 'f', 3).arg(c.y, 0, 'f', 3).toStdString());
+        Art::Parcel p;
+        p.Holder = u("Іваненко І. І.");
+        p.Contours = {square(c.x, c.y)};
+        for (Art::Vertex& v : p.Contours[0])
+            v.LenLine = c.length;
+        // Vertex 3 is reached heading east (A 90): D = 100 + 90 - 180.
+        p.Contours[0][2].Vectors = {{u("А"), 100, u("Петренко"), u("рілля"), QString()}};
+        for (const Art::Variant variant : {Art::Variant::Coordinates, Art::Variant::Descriptions}) {
+            const QStringList lines = Art::ParcelLines(p, variant);
+            const QVector<Art::Record> back = Art::Read(lines, 0);
+            ASSERT_EQ(back.size(), 1) << lines.join(u("\n")).toStdString();
+            ASSERT_EQ(back[0].Points.size(), 5) << lines.join(u("\n")).toStdString();
+            // The descriptions variant exchanges the first and closing
+            // vertices, which are one place.
+            const bool described = variant == Art::Variant::Descriptions;
+            for (int i = 0; i < 5; ++i) {
+                const Art::Vertex& want = p.Contours[0][i];
+                const Art::Point& got = back[0].Points[i];
+                EXPECT_EQ(got.Number, want.Number) << i;
+                EXPECT_EQ(got.X, VlmFunctions::RoundDecimals(2, want.X)) << i;
+                EXPECT_EQ(got.Y, VlmFunctions::RoundDecimals(2, want.Y)) << i;
+            }
+            if (described) {
+                ASSERT_EQ(back[0].Points[2].Segments.size(), 1) << lines[4].toStdString();
+                EXPECT_EQ(back[0].Points[2].Segments[0].Litera, u("А"));
+                EXPECT_EQ(back[0].Points[2].Segments[0].Opismej, u("Петренко"));
+                // Turned back by the incoming side: 10 + 180 - 90.
+                EXPECT_EQ(back[0].Points[2].Segments[0].Gradus.value_or(0), 100);
+            }
+        }
+    }
 }
 
 TEST(ArtWriter, DescriptionsVariant) {
@@ -222,18 +270,32 @@ VLM_BOTH_BACKENDS(ArtStore, ExportThenImport, DbKind kind) {
     EXPECT_EQ(tableSnapshot(m, "Object"), objects);
 }
 
-// A parcel in local coordinates (a northing of seven digits fills the
-// columns of the length and X) with its lengths and two neighbours' marks
-// at one vertex,
-// written in both variants from one register, read into a new one and
-// written again: the first text comes back, but for the holder line,
-// which the reader does not store (its parcels are named by their order).
-VLM_BOTH_BACKENDS(ArtStore, TheOriginalTextComesBack, DbKind kind) {
+// A parcel at (x, y) with its lengths and two neighbours' marks at one
+// vertex, written in both variants from one register, read into a new one
+// and written again: the vertices read back are the original ones, and the
+// first text comes back, but for the holder line, which the reader does not
+// store (its parcels are named by their order).
+namespace {
+QStringList vertexRows(DbConnection& conn, int parcel) {
+    QStringList out;
+    QSqlQuery q(conn.database());
+    q.prepare(QStringLiteral("Select P.Number, P.X, P.Y From Point P Join Polygon G On "
+                             "G.ID_Polygon = P.ID_Polygon Where G.ID_Object = ? Order By P.SortNumber"));
+    q.addBindValue(parcel);
+    EXPECT_TRUE(q.exec());
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toDouble(), 0, 'f', 3)
+                   .arg(q.value(2).toDouble(), 0, 'f', 3);
+    return out;
+}
+
+void originalTextComesBack(DbKind kind, double x, double y) {
     auto source = ExchangeDb::open(kind);
     ExchangeDb& t = *source;
-    const int id =
-        t.addParcel(u("4810136900:01:001:0015"), u("вул. Садова 1"),
-                    {{{1, 5000, 3000}, {2, 5030, 3000}, {3, 5030, 3040}, {4, 5000, 3040}, {1, 5000, 3000}}});
+    const int id = t.addParcel(u("4810136900:01:001:0015"), u("вул. Садова 1"),
+                               {{{1, x, y}, {2, x + 30, y}, {3, x + 30, y + 40}, {4, x, y + 40}, {1, x, y}}});
     t.holder(
         {.ID_Object = id, .ID_Type = 0, .NameUser = u("Іваненко І. І."), .DateFirst = t.date(2004, 1, 1)});
     Geometry::Db::RecalcContours(t.conn, id, Geometry::Db::RecalcSettingsFromSettings());
@@ -266,6 +328,8 @@ VLM_BOTH_BACKENDS(ArtStore, TheOriginalTextComesBack, DbKind kind) {
         const Art::ImportResult r = Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges);
         ASSERT_EQ(r.Parcels, 1);
         const int copy = m.value(u("Select ID_Object From Object")).toInt();
+        EXPECT_EQ(vertexRows(m.conn(), copy), vertexRows(t.conn, id));
+        EXPECT_EQ(vertexRows(m.conn(), copy).size(), 5);
         // The lengths come from the register's recalculation, as after any edit.
         Geometry::Db::RecalcContours(m.conn(), copy, Geometry::Db::RecalcSettingsFromSettings());
         const std::optional<QStringList> again = Art::Build(m.conn(), {copy}, variant, gauges);
@@ -278,5 +342,14 @@ VLM_BOTH_BACKENDS(ArtStore, TheOriginalTextComesBack, DbKind kind) {
             EXPECT_TRUE(original->join(u("\n")).contains(u("А 10 Б 160,5")))
                 << original->join(u("\n")).toStdString();
         }
+    }
+}
+} // namespace
+
+VLM_BOTH_BACKENDS(ArtStore, TheOriginalTextComesBack, DbKind kind) {
+    // Local coordinates, and real ones of seven digits filling every field.
+    for (const auto& [x, y] : {std::pair{5000.0, 3000.0}, std::pair{5054000.0, 1300000.0}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(x).arg(y).toStdString());
+        originalTextComesBack(kind, x, y);
     }
 }

@@ -637,6 +637,55 @@ TEST(MapSelectionEdit, TransformWritesBackAndRefusesAFlatStretch) {
     EXPECT_EQ(verticesOf(s), (QVector<QPair<double, double>>{{1101, 2000}, {1101, 2050}}));
 }
 
+// Objects from the origin: the frame is their common box with 0 a
+// coordinate like any other, and a stretch by the frame's right edge scales
+// every vertex from the frame's left side, as computed here.
+TEST(MapSelectionEdit, FrameOfObjectsFromTheOrigin) {
+    WriteFixture f;
+    f.doc.View.CentreX = 20;
+    f.doc.View.CentreY = 20;
+    const int l = f.open(f.path("lines.shp"));
+    const int first = int(f.doc.View.Project.Layers[l].Objects.size());
+    const QVector<QVector<QPair<double, double>>> objects = {
+        {{0, 0}, {10, 10}}, {{20, 20}, {30, 40}}, {{-5, 0}, {0, 15}}};
+    for (const auto& o : objects) {
+        f.doc.View.NewObject.Points.clear();
+        for (const auto& [x, y] : o)
+            f.doc.View.NewObject.Points.append({x, y, 0});
+        ASSERT_TRUE(f.doc.AppendNewObject());
+    }
+    struct Case {
+        const char* what;
+        std::initializer_list<int> objects;
+        MapTypes::TMapBox frame;
+    } cases[] = {
+        {"from (0, 0) first", {first, first + 1}, {0, 0, 30, 40}},
+        {"from (0, 0) last", {first + 1, first}, {0, 0, 30, 40}},
+        {"to easting 0", {first + 2, first + 1}, {-5, 0, 30, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectWithFrame(f, l, c.objects);
+        const MapTypes::TSelObjects& e = f.doc.View.Extents;
+        EXPECT_EQ((MapTypes::TMapBox{e.MinPoint.X, e.MinPoint.Y, e.MaxPoint.X, e.MaxPoint.Y}), c.frame);
+    }
+    // The right edge from easting 30 to 60: a vertex goes to
+    // left + (x - left) * (60 - left) / (30 - left), northings stay.
+    selectWithFrame(f, l, {first, first + 1});
+    f.doc.DragStart = f.doc.MapToPixel(30, 20);
+    const QPoint to = f.doc.MapToPixel(60, 20);
+    ASSERT_TRUE(f.doc.TransformSelectedObjects(to.x(), to.y(), 6));
+    for (int k = 0; k < 2; ++k) {
+        QVector<QPair<double, double>> expected;
+        for (const auto& [x, y] : objects[k])
+            expected.append({x * 2, y});
+        MapTypes::TShpObject s;
+        f.doc.ReadObjectGeometry(l, first + k, s);
+        EXPECT_EQ(verticesOf(s), expected) << k;
+        EXPECT_EQ(s.MinX, expected.front().first) << k;
+    }
+}
+
 TEST(MapSelectionEdit, PictureEntriesMoveAndItsBoxFollows) {
     WriteFixture f;
     const int l = f.open(makePictureLayer(f.dir.path()));

@@ -6,20 +6,54 @@
 #include "testsupport/TestEnv.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
 
 using namespace PictureRegistration;
 
 namespace {
 // A green picture of w x h pixels with its world file, 0.5 m pixels, its
-// corner at (C, F).
+// upper-left corner at (C, F) (the world file names the centre of the
+// corner pixel).
 void writePicture(const QString& path, int w, int h, double C, double F) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(QColor(0, 200, 0));
     ASSERT_TRUE(img.save(path, "JPG", 100));
     QFile world(path + QLatin1Char('w'));
     ASSERT_TRUE(world.open(QIODevice::WriteOnly));
-    world.write(QStringLiteral("0.5\n0\n0\n-0.5\n%1\n%2\n").arg(C).arg(F).toLatin1());
+    world.write(QStringLiteral("0.5\n0\n0\n-0.5\n%1\n%2\n").arg(C + 0.25).arg(F - 0.25).toLatin1());
+}
+
+// The corners GDAL reads for a picture from its world file: upper-left
+// easting and northing, lower-right easting and northing.
+std::optional<std::array<double, 4>> gdalCorners(const QString& picture) {
+    const QString gdalinfo = QStandardPaths::findExecutable(QStringLiteral("gdalinfo"));
+    if (gdalinfo.isEmpty()) {
+        ADD_FAILURE() << "gdalinfo is not installed: install gdal-bin (scripts/setup.sh does)";
+        return std::nullopt;
+    }
+    QProcess p;
+    p.start(gdalinfo, {QStringLiteral("-json"), picture});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+    const QJsonObject corners =
+        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(u"cornerCoordinates").toObject();
+    const QJsonArray ul = corners.value(u"upperLeft").toArray(), lr = corners.value(u"lowerRight").toArray();
+    if (ul.size() < 2 || lr.size() < 2) {
+        ADD_FAILURE() << "no corners from gdalinfo for " << picture.toStdString();
+        return std::nullopt;
+    }
+    return std::array<double, 4>{ul[0].toDouble(), ul[1].toDouble(), lr[0].toDouble(), lr[1].toDouble()};
 }
 } // namespace
 
@@ -35,19 +69,73 @@ TEST(MapPictures, WorldFileEntriesAndBox) {
     rec.Width = 200;
     rec.Height = 100;
     rec.Refs = WorldRefs(*p.World, 200, 100);
+    // (1000, 2000) is the centre of the upper-left pixel: the picture's
+    // corner lies half a pixel west and north of it.
     ASSERT_EQ(rec.Refs.size(), 2);
-    EXPECT_EQ(rec.Refs[0].X, 1000);
-    EXPECT_EQ(rec.Refs[0].Y, 2000);
-    EXPECT_EQ(rec.Refs[1].X, 1100);
-    EXPECT_EQ(rec.Refs[1].Y, 1950);
+    EXPECT_EQ(rec.Refs[0].X, 999.75);
+    EXPECT_EQ(rec.Refs[0].Y, 2000.25);
+    EXPECT_EQ(rec.Refs[1].X, 1099.75);
+    EXPECT_EQ(rec.Refs[1].Y, 1950.25);
     EXPECT_EQ(rec.Refs[1].Column, 200);
     EXPECT_EQ(rec.Refs[1].Row, 100);
     ASSERT_TRUE(CalcPictureBox(rec));
-    EXPECT_EQ(rec.Box(), (MapTypes::TMapBox{1000, 1950, 1100, 2000}));
+    EXPECT_EQ(rec.Box(), (MapTypes::TMapBox{999.75, 1950.25, 1099.75, 2000.25}));
     // Five lines: no entries, and no box.
     EXPECT_FALSE(Parse(Kind::World, QStringLiteral("a.jpgw"), "1\n0\n0\n-1\n5\n", {}).World);
     TPictureRecord none;
     EXPECT_FALSE(CalcPictureBox(none));
+}
+
+// Pictures of the standard kinds with their world files (short and "w"
+// forms, real coordinates, non-square pixels) sit where GDAL puts them.
+TEST(MapPictures, WorldFilesPlaceLikeGdal) {
+    const struct {
+        const char* picture;
+        const char* world;
+        const char* format;
+        int w, h;
+        double A, E, C, F;
+    } cases[] = {
+        {"ortho.png", "ortho.pgw", "PNG", 40, 30, 0.25, -0.25, 1300000.125, 5054000.125},
+        {"scan.jpg", "scan.jgw", "JPG", 25, 50, 0.5, -0.4, 4300020.7, 5400010.3},
+        {"plan.bmp", "plan.bmpw", "BMP", 10, 10, 2, -2, 0, 0},
+        {"site.png", "site.pngw", "PNG", 3, 7, 0.1, -0.3, -55.55, 12.5},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const QString picture = dir.filePath(QLatin1String(c.picture));
+        QImage img(c.w, c.h, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        ASSERT_TRUE(img.save(picture, c.format));
+        const QString worldFile = dir.filePath(QLatin1String(c.world));
+        QFile world(worldFile);
+        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+        world.write(QStringLiteral("%1\n0\n0\n%2\n%3\n%4\n")
+                        .arg(c.A, 0, 'g', 17)
+                        .arg(c.E, 0, 'g', 17)
+                        .arg(c.C, 0, 'g', 17)
+                        .arg(c.F, 0, 'g', 17)
+                        .toLatin1());
+        world.close();
+        EXPECT_EQ(WorldFileOf(picture), worldFile);
+        QFile in(worldFile);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const Parsed p = Parse(Kind::World, worldFile, in.readAll(), {});
+        ASSERT_TRUE(p.World);
+        TPictureRecord rec;
+        rec.Width = c.w;
+        rec.Height = c.h;
+        rec.Refs = WorldRefs(*p.World, c.w, c.h);
+        ASSERT_TRUE(CalcPictureBox(rec));
+        const std::optional<std::array<double, 4>> gdal = gdalCorners(picture);
+        ASSERT_TRUE(gdal);
+        const auto [left, top, right, bottom] = *gdal;
+        EXPECT_NEAR(rec.MinX, left, 1e-6);
+        EXPECT_NEAR(rec.MaxY, top, 1e-6);
+        EXPECT_NEAR(rec.MaxX, right, 1e-6);
+        EXPECT_NEAR(rec.MinY, bottom, 1e-6);
+    }
 }
 
 TEST(MapPictures, TabAndRtrFiles) {

@@ -96,7 +96,7 @@ VLM_BOTH_BACKENDS(NoteCard, NewLineAndPicture, DbKind kind) {
     QImage(200, 100, QImage::Format_RGB32).save(dir.filePath("plan.jpg"));
     QFile world(dir.filePath("plan.jpgw"));
     ASSERT_TRUE(world.open(QIODevice::WriteOnly));
-    world.write("0.5\n0\n0\n-0.5\n1000\n2000\n");
+    world.write("0.5\n0\n0\n-0.5\n1000.25\n1999.75\n"); // corner at (1000, 2000)
     world.close();
     QFile bad(dir.filePath("bad.jpg"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

@@ -42,7 +42,10 @@ TEST(NoteRegistration, FilesGiveNameAndPoints) {
     NoteRegistration::Result r = parse(world);
     EXPECT_EQ(r.Note, dir.filePath("plan.jpg"));
     EXPECT_TRUE(r.ReplacePoints);
-    EXPECT_EQ(r.Points, (QVector<Point>{{"Pt1", 2000, 1000, 0, 0}, {"Pt2", 1950, 1100, 200, 100}}));
+    // The world file names the centre of the upper-left pixel: the corners
+    // lie half a pixel west and north of the pixels' centres.
+    EXPECT_EQ(r.Points,
+              (QVector<Point>{{"Pt1", 2000.25, 999.75, 0, 0}, {"Pt2", 1950.25, 1099.75, 200, 100}}));
 
     struct Case {
         const char* name;

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
@@ -114,13 +117,13 @@ TEST(ParcelView, EmptyPageAndZeroExtents) {
     EXPECT_TRUE(QFileInfo::exists(t.folder.dir.filePath("map.svg")));
     EXPECT_EQ(t.v.ShowStatus(0, 0).Scale, QStringLiteral("M 1:200"));
 
-    // The vertex at easting 0 does not widen the extent westwards; an
-    // object on one line keeps 500 units per metre on its flat axis.
+    // The vertex at easting 0 widens the extent westwards like any other;
+    // an object on one line keeps 500 units per metre on its flat axis.
     t.v.Hint = QStringLiteral("Plan");
     t.object("A", {{0, 50}, {100, 50}, {100, 150}});
     t.object("B", {{120, 10}, {120, 110}});
     t.v.ComputeExtent();
-    EXPECT_EQ(t.v.ExtentMinE, 100);
+    EXPECT_EQ(t.v.ExtentMinE, 0);
     EXPECT_EQ(t.v.ExtentMaxE, 120);
     EXPECT_EQ(t.v.ExtentMinN, 10);
     EXPECT_EQ(t.v.ExtentMaxN, 150);
@@ -129,6 +132,47 @@ TEST(ParcelView, EmptyPageAndZeroExtents) {
     t.v.FitView();
     EXPECT_DOUBLE_EQ(t.v.Scale, std::min(500.0, t.v.WmfHeight / (100 * 1.1)));
     EXPECT_EQ(t.v.CentreE, 120);
+}
+
+// Rings through the axes: with a vertex at easting or northing 0 anywhere
+// in the ring, the extent, centre, area and perimeter are those of all its
+// vertices (min and max, the shoelace formula and the side lengths).
+TEST(ParcelView, ZeroCoordinatesCount) {
+    const QList<QList<QPointF>> rings = {
+        {{50, 10}, {0, 10}, {0, 20}, {50, 20}, {50, 10}},
+        {{0, 0}, {30, 0}, {30, 40}, {0, 0}},
+        {{-10, -10}, {10, -10}, {10, 0}, {0, 10}, {-10, 0}, {-10, -10}},
+        {{20, 5}, {25, 0}, {30, 5}, {25, 10}, {20, 5}},
+        {{-5, 3}, {-1, 3}, {-1, 0}, {-5, 0}, {-5, 3}},
+    };
+    for (const QList<QPointF>& ring : rings) {
+        View t;
+        const int o = t.object("A", ring);
+        const auto& p = t.v.ViewObjects.Items[o];
+        double minE = ring[0].x(), maxE = minE, minN = ring[0].y(), maxN = minN;
+        double twice = 0, perimeter = 0;
+        for (qsizetype i = 0; i < ring.size(); ++i) {
+            minE = std::min(minE, ring[i].x()), maxE = std::max(maxE, ring[i].x());
+            minN = std::min(minN, ring[i].y()), maxN = std::max(maxN, ring[i].y());
+            if (i > 0) {
+                twice += ring[i - 1].x() * ring[i].y() - ring[i].x() * ring[i - 1].y();
+                perimeter += std::hypot(ring[i].x() - ring[i - 1].x(), ring[i].y() - ring[i - 1].y());
+            }
+        }
+        SCOPED_TRACE(testing::Message() << ring[0].x() << " " << ring[0].y());
+        EXPECT_EQ(p.Min[0], minE);
+        EXPECT_EQ(p.Min[1], minN);
+        EXPECT_EQ(p.Max[0], maxE);
+        EXPECT_EQ(p.Max[1], maxN);
+        EXPECT_DOUBLE_EQ(p.Center[0], (minE + maxE) / 2);
+        EXPECT_DOUBLE_EQ(p.Center[1], (minN + maxN) / 2);
+        EXPECT_NEAR(p.Area, std::fabs(twice) / 2, 1e-9);
+        EXPECT_NEAR(p.Perimeter, perimeter, 1e-9);
+        t.v.Hint = QStringLiteral("Plan");
+        t.v.ComputeExtent();
+        EXPECT_EQ(t.v.ExtentMinE, minE);
+        EXPECT_EQ(t.v.ExtentMaxN, maxN);
+    }
 }
 
 // Two rings in one object: two closed lines, no segment and no "0,00"
@@ -388,6 +432,56 @@ VLM_BOTH_BACKENDS(ParcelViewDb, AreaTexts, DbKind kind) {
             }
         }
     }
+}
+
+// Rings typed without their closing point: the view closes an area's last
+// ring (a 10 m square typed with four corners shows 100 m², a perimeter of
+// 40 m, a closed line and four lengths), the database keeps its points;
+// a plan line and a line parcel stay open.
+VLM_BOTH_BACKENDS(ParcelViewDb, OpenRingsAreClosed, DbKind kind) {
+    ViewDb db(kind);
+    const int a = db.addParcel(QStringLiteral("1"), 0);
+    const std::vector<RowPoint> open = {{1, 100, 200}, {2, 110, 200}, {3, 110, 210}, {4, 100, 210}};
+    const int area = db.build.plan(a, u("Поле"), open);
+    const int line = db.build.plan({.ID_Object = a, .Name = u("Межа"), .ID_TypePlan = 1}, open);
+    const int contour = db.addContour(a, {{100, 200}, {110, 200}, {110, 210}, {100, 210}});
+    db.startOn(a);
+    db.v.Show.Points = false;
+    db.v.Show.NumPoints = false;
+
+    ASSERT_TRUE(db.dm().TbPlan->locate(QStringLiteral("ID_Land"), area));
+    db.show("Plan");
+    ASSERT_EQ(db.v.ViewObjects.Items.size(), 1);
+    EXPECT_EQ(db.v.ViewObjects.Items[0].Points.size(), 5);
+    EXPECT_DOUBLE_EQ(db.v.ViewObjects.Items[0].Area, 100);
+    EXPECT_DOUBLE_EQ(db.v.ViewObjects.Items[0].Perimeter, 40);
+    QStringList all = texts(*db.v.Picture);
+    EXPECT_TRUE(all.contains(u("100,00 кв.м."))) << all.join('|').toStdString();
+    EXPECT_TRUE(all.contains(u("P = 40,00 м."))) << all.join('|').toStdString();
+    EXPECT_EQ(all.count(u("10,00")), 4);
+    EXPECT_EQ(lines(*db.v.Picture), QList<int>{5});
+    EXPECT_EQ(db.count("Select Count(*) From LandPoint Where ID_Land = ?", {area}), 4);
+
+    ASSERT_TRUE(db.dm().TbPlan->locate(QStringLiteral("ID_Land"), line));
+    db.show("Plan");
+    ASSERT_EQ(db.v.ViewObjects.Items.size(), 1);
+    EXPECT_EQ(db.v.ViewObjects.Items[0].Points.size(), 4);
+    EXPECT_DOUBLE_EQ(db.v.ViewObjects.Items[0].Perimeter, 30);
+    EXPECT_EQ(lines(*db.v.Picture), QList<int>{4});
+
+    ASSERT_TRUE(db.dm().TbPolygon->locate(QStringLiteral("ID_Polygon"), contour));
+    db.show("Polygon");
+    ASSERT_EQ(db.v.ViewObjects.Items.size(), 1);
+    EXPECT_EQ(db.v.ViewObjects.Items[0].Points.size(), 5);
+    EXPECT_DOUBLE_EQ(db.v.ViewObjects.Items[0].Area, 100);
+    EXPECT_DOUBLE_EQ(db.v.ViewObjects.Items[0].Perimeter, 40);
+    db.m.run("Update Object Set ID_Type = 1 Where ID_Object = ?", {a});
+    db.dm().QbObject->refresh();
+    ASSERT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), a));
+    ASSERT_TRUE(db.dm().TbPolygon->locate(QStringLiteral("ID_Polygon"), contour));
+    db.show("Polygon");
+    ASSERT_EQ(db.v.ViewObjects.Items.size(), 1);
+    EXPECT_EQ(db.v.ViewObjects.Items[0].Points.size(), 4);
 }
 
 // A plan contour without points loads nothing and shows the empty page.

@@ -102,6 +102,31 @@ TEST(CoordinateSheet, OddShapes) {
     EXPECT_EQ(s.Rows[0].DCut, 0);
 }
 
+// The minima and maxima are those of every vertex: 0 and negative
+// coordinates count like any other, in any order of objects and vertices.
+TEST(CoordinateSheet, ExtentThroughTheAxes) {
+    const struct {
+        const char* name;
+        QVector<QVector<Part>> objects;
+        QVector<double> extent; // XMin, YMin, XMax, YMax
+    } cases[] = {
+        {"from the origin", {{square(0, 0)}}, {0, 0, 10, 10}},
+        {"origin after others", {{square(20, 30)}, {{{0, 0}, {5, 5}}}}, {0, 0, 30, 40}},
+        {"zero in the middle", {{{{50, 10}, {0, 10}, {20, 20}}}}, {0, 10, 50, 20}},
+        {"negative and zero", {{square(-10, -10)}, {{{0, 40}, {3, 0}}}}, {-10, -10, 3, 40}},
+        {"all on easting 0", {{{{0, 5}, {0, 9}}}}, {0, 5, 0, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s;
+        for (const QVector<Part>& o : c.objects)
+            AddShape(s, o);
+        EXPECT_TRUE(s.HasExtent);
+        EXPECT_EQ((QVector<double>{s.XMin, s.YMin, s.XMax, s.YMax}), c.extent);
+    }
+    EXPECT_FALSE(Sheet().HasExtent);
+}
+
 TEST(CoordinateSheet, SelectionIsReadFromTheLayersAndPrinted) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     TestEnv env;

@@ -182,7 +182,8 @@ TEST_F(GuiPlotvueCommands, TemplateLayerWrittenAndReopened) {
     {
         QFile world(f.path(QStringLiteral("plan.pgw")));
         ASSERT_TRUE(world.open(QIODevice::WriteOnly));
-        world.write("0.25\r\n0\r\n0\r\n-0.25\r\n1045\r\n2025\r\n");
+        // The upper-left pixel's centre.
+        world.write("0.25\r\n0\r\n0\r\n-0.25\r\n1045.125\r\n2024.875\r\n");
     }
     modal.expect(QStringLiteral("OpenImageFile"), [](QDialog* d) {
         auto* fd = static_cast<QFileDialog*>(d);

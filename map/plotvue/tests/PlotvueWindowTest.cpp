@@ -111,7 +111,7 @@ TEST(GuiPlotvue, MainRoad) {
     {
         QFile world(f.path(QStringLiteral("plan.jpgw")));
         ASSERT_TRUE(world.open(QIODevice::WriteOnly));
-        world.write("0.25\n0\n0\n-0.25\n1045\n2025\n");
+        world.write("0.25\n0\n0\n-0.25\n1045.125\n2024.875\n"); // the corner pixel's centre
     }
     w.Doc().WorkFolder = QStringLiteral(VLM_RESOURCE_DIR);
     const QString worldFile = f.path(QStringLiteral("plan.jpgw"));

@@ -4,9 +4,11 @@
 // the parcel's act and the holder's decision.
 #include "data/ModuleHost.h"
 #include "data/RegisterNumberText.h"
+#include "data/RegisterNumberValue.h"
 #include "data/tests/WorkingRows.h"
 #include "forms/CardKitUi.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/sql/SqlDialect.h"
 #include "register/DetailCommands.h"
 #include "register/main/FMain.h"
 #include "register/records/ParcelDocuments.h"
@@ -21,7 +23,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 using Doc = RegistryNumbers::Document;
@@ -90,9 +97,9 @@ const Subject kSubjects[] = {
     {Doc::GosAkt, "GosAkt", "GosaktLnk", "Blank_Num", &ParcelDocuments::GosaktCard, &TDM1::QbGosAkt,
      "АБ000124", "аб000123", "АБ № 000100", "аб 000124", "АБ000124"},
     // The card register's last row is not its largest number: the proposal
-    // is held already.
+    // follows the largest of the series.
     {Doc::RegCard, "RegCard", "RegCardLnk", "C_Number", &ParcelDocuments::RegCardCard, &TDM1::QbRegCard,
-     "КВ000010", "кв000010", "КВ № 000009", "кв-00077", "КВ-000077"},
+     "КВ000011", "кв000010", "КВ № 000009", "кв-00077", "КВ-000077"},
 };
 
 // One parcel with a holder, two acts and two cards already numbered.
@@ -200,6 +207,91 @@ VLM_BOTH_BACKENDS(StateActs, ProposalsPassAndNumbersStayWhole, DbKind kind) {
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_EQ(RegistryNumbers::Passing(u("АБ12")), u("АБ000012"));
     EXPECT_EQ(RegistryNumbers::Passing(u("АБВГДЕЖЗ")), u("АБВГДЕЖЗ"));
+}
+
+// Numbers of one series compare by value, leading zeros aside, on the
+// numbers written by an earlier version with eight characters beside the
+// shorter ones: the list sorted by number (through its index) follows the
+// values as computed here, a number is held in any width, and the proposal
+// follows the greatest value of the last row's series.
+VLM_BOTH_BACKENDS(StateActs, NumbersCompareByValue, DbKind kind) {
+    RegisterDb db(kind);
+    const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    const QStringList numbers = {u("К000010"),   u("К0000011"), u("К000009"),  u("АБ000123"), u("К0000008"),
+                                 u("АБ1000000"), u("АБ999999"), u("К0000100"), u("АБ000124")};
+    for (const QString& n : numbers) {
+        db.build.act({.Blank_Num = n});
+        db.build.card({.C_Number = n});
+    }
+    ASSERT_TRUE(db.startOn(parcel));
+    // Expected: by series, then by the value of the digits.
+    QStringList byValue = numbers;
+    std::sort(byValue.begin(), byValue.end(), [](const QString& a, const QString& b) {
+        const auto pa = RegisterNumberValue::Split(a), pb = RegisterNumberValue::Split(b);
+        if (pa.Series != pb.Series)
+            return pa.Series < pb.Series;
+        return pa.Digits.toLongLong() < pb.Digits.toLongLong();
+    });
+    ASSERT_EQ(byValue.first(), u("АБ000123"));
+    ASSERT_EQ(byValue.last(), u("К0000100"));
+    const struct {
+        Doc doc;
+        Dataset* TDM1::*list;
+        const char* column;
+        QString key;
+        const char* table;
+        const char* index;
+    } lists[] = {
+        {Doc::GosAkt, &TDM1::QbGosAkt, "Blank_Num", RegisterNumberValue::kActKey, "GosAkt",
+         "SE_GosAkt_BlankValue"},
+        {Doc::RegCard, &TDM1::QbRegCard, "C_Number", RegisterNumberValue::kCardKey, "RegCard",
+         "SE_RegCard_NumberValue"},
+    };
+    const SqlDialect& d = db.m.conn().dialect();
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.table);
+        Dataset& list = *(db.dm().*l.list);
+        list.close();
+        list.setIndexFieldNames(l.key);
+        list.open();
+        QStringList shown;
+        for (list.first(); !list.eof(); list.next())
+            shown << list.fieldByName(QString::fromLatin1(l.column)).AsString();
+        EXPECT_EQ(shown, byValue);
+
+        // Held in any width and letter case; free when no width has it.
+        for (const char* held : {"К11", "к0000000011", "К000100", "АБ0999999", "аб 1000000"})
+            EXPECT_TRUE(RegistryNumbers::Held(l.doc, u(held))) << held;
+        for (const char* free : {"К000012", "К0000101", "АБ10000000", "КВ000011"})
+            EXPECT_FALSE(RegistryNumbers::Held(l.doc, u(free))) << free;
+
+        // The last row is К0000100: the proposal is the next value, as wide
+        // as the proposals are; in another series its own greatest.
+        EXPECT_EQ(RegistryNumbers::Proposal(l.doc), u("К0000101"));
+        EXPECT_EQ(RegistryNumbers::GreatestOfSeries(l.doc, u("аб12")), u("АБ1000000"));
+        EXPECT_EQ(RegistryNumbers::NextInSeries(l.doc, u("АБ000001")), u("АБ1000001"));
+        EXPECT_EQ(RegistryNumbers::NextInSeries(l.doc, u("ЯЯ000007")), u("ЯЯ000008"));
+
+        // The sort reads the number's index.
+        const QString sorted =
+            QStringLiteral("Select * From (%1 From %2) vlm_q Order By vlm_q.%3")
+                .arg(RegisterNumberValue::SelectWithKey(QString::fromLatin1(l.column), l.key),
+                     QString::fromLatin1(l.table), l.key);
+        QSqlQuery q(db.m.conn().database());
+        if (kind == DbKind::PostgreSQL) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SET enable_seqscan = off")));
+        }
+        ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN ") +
+                           (kind == DbKind::PostgreSQL ? QString() : QStringLiteral("QUERY PLAN ")) +
+                           d.adaptSql(sorted)))
+            << q.lastError().text().toStdString();
+        QString plan;
+        while (q.next())
+            plan += q.value(q.record().count() - 1).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(plan.contains(QString::fromLatin1(l.index), Qt::CaseInsensitive)) << plan.toStdString();
+        if (kind == DbKind::PostgreSQL)
+            q.exec(QStringLiteral("RESET enable_seqscan"));
+    }
 }
 
 // The toolbar: with automatic numbering the number is asked before the card
