@@ -370,7 +370,9 @@ void MapDocument::drawFileLayer(int index, Canvas& main, Canvas& labels, int D) 
     if (!files.AllExist())
         return;
     DbaseReader table(files.Dbf);
-    ShapeReader shp(files.Shp);
+    QFile file;
+    const std::unique_ptr<ShapeReader> reader = ShapeFile::OpenMapped(files.Shp, file);
+    ShapeReader& shp = *reader;
     shp.Decode = Decode;
     ShapeLayerPass pass(main, View, l, index, shp);
     setUpPass(pass, *this, labels, D);
