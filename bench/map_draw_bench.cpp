@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
         // The same window of the map, the same size.
         const std::optional<double> g = timed(
             QStringLiteral("gdal_rasterize"),
-            {"-q", "-burn", "255", "-ot", "Byte", "-ts", QString::number(Width), QString::number(Height), "-te",
-             QString::number(r->window[0], 'f', 6), QString::number(r->window[1], 'f', 6),
+            {"-q", "-burn", "255", "-ot", "Byte", "-ts", QString::number(Width), QString::number(Height),
+             "-te", QString::number(r->window[0], 'f', 6), QString::number(r->window[1], 'f', 6),
              QString::number(r->window[2], 'f', 6), QString::number(r->window[3], 'f', 6), shp,
              dir.filePath(QStringLiteral("out%1.tif").arg(round))});
         if (!g)
@@ -173,9 +173,10 @@ int main(int argc, char** argv) {
     // The machine's load, for reading the figures.
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readLine().split(' ').value(0) : "?";
-    std::printf("100,000 polygons from a shapefile onto 1920 x 1080, the window's first draw in a fresh process: "
-                "ours %.0f ms (layer opened %.0f, drawn %.0f; whole process %.0f), gdal_rasterize %.0f ms "
-                "(whole process), ratio %.2f (target <= 1), load %s\n",
-                best, bestOpen, bestDraw, bestProcess, gdal, best / gdal, load.constData());
+    std::printf(
+        "100,000 polygons from a shapefile onto 1920 x 1080, the window's first draw in a fresh process: "
+        "ours %.0f ms (layer opened %.0f, drawn %.0f; whole process %.0f), gdal_rasterize %.0f ms "
+        "(whole process), ratio %.2f (target <= 1), load %s\n",
+        best, bestOpen, bestDraw, bestProcess, gdal, best / gdal, load.constData());
     return best <= gdal ? 0 : 1;
 }
