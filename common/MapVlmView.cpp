@@ -365,27 +365,34 @@ void MapVlmView::DrawPolylineClipped(Canvas& canvas, const QPolygon& points, int
     if (canvas.pen.style != Gdi::PS_NULL) {
         int minX = 0, minY = 0, maxX = 0, maxY = 0;
         ClipRect(canvas, minX, minY, maxX, maxY);
-        // Visible segments that meet are drawn as one line.
-        QPolygon run;
-        auto flush = [&canvas, &run]() {
-            if (run.size() >= 2)
-                canvas.polyline(run);
-            run.clear();
-        };
-        for (qsizetype i = 0; i + 1 < points.size(); ++i) {
-            MapFunctions::TClipResult c;
-            MapFunctions::ClipSegment(c, minX, minY, maxX, maxY, points[i].x(), points[i].y(),
-                                      points[i + 1].x(), points[i + 1].y());
-            if (!c.Visible)
-                continue;
-            const QPoint a(roundInt(c.X1), roundInt(c.Y1)), b(roundInt(c.X2), roundInt(c.Y2));
-            if (run.isEmpty() || run.last() != a) {
-                flush();
-                run << a;
+        const QRect box = points.boundingRect();
+        if (box.left() >= minX && box.right() <= maxX && box.top() >= minY && box.bottom() <= maxY) {
+            // Wholly inside the view every segment is its own visible part
+            // and they meet: one line.
+            canvas.polyline(points);
+        } else {
+            // Visible segments that meet are drawn as one line.
+            QPolygon run;
+            auto flush = [&canvas, &run]() {
+                if (run.size() >= 2)
+                    canvas.polyline(run);
+                run.clear();
+            };
+            for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+                MapFunctions::TClipResult c;
+                MapFunctions::ClipSegment(c, minX, minY, maxX, maxY, points[i].x(), points[i].y(),
+                                          points[i + 1].x(), points[i + 1].y());
+                if (!c.Visible)
+                    continue;
+                const QPoint a(roundInt(c.X1), roundInt(c.Y1)), b(roundInt(c.X2), roundInt(c.Y2));
+                if (run.isEmpty() || run.last() != a) {
+                    flush();
+                    run << a;
+                }
+                run << b;
             }
-            run << b;
+            flush();
         }
-        flush();
     }
     canvas.brush.style = savedBrushStyle;
     canvas.pen = savedPen;

@@ -193,6 +193,8 @@ ShapeReader::ShapeReader(const QByteArray& bytes, const QString& name) : Decode(
     buffer->open(QIODevice::ReadOnly);
     m_size = bytes.size();
     m_device = std::move(buffer);
+    m_bytes = bytes;
+    m_inMemory = true;
     const QByteArray h = read(0, ShapeFile::HeaderSize);
     if (h.size() < ShapeFile::HeaderSize)
         throw VlmError(QStringLiteral("Файл %1 короче заголовка").arg(name));
@@ -216,6 +218,13 @@ void ShapeReader::fail(const QString& why) const {
 }
 
 QByteArray ShapeReader::read(qint64 at, qint64 count) {
+    if (m_inMemory) {
+        if (!IsOpen() || at < 0 || at > m_bytes.size() || count <= 0)
+            return QByteArray();
+        const QByteArray b(m_bytes.constData() + at, std::min(count, m_bytes.size() - at));
+        m_bytesRead += b.size();
+        return b;
+    }
     if (!IsOpen() || !m_device->seek(at))
         return QByteArray();
     const QByteArray b = m_device->read(count);
@@ -350,6 +359,16 @@ void WidenBox(MapTypes::TMapBox& b, const MapTypes::TMapBox& o) {
         b.MaxX = o.MaxX;
     if (b.MaxY == 0 || o.MaxY > b.MaxY)
         b.MaxY = o.MaxY;
+}
+
+std::unique_ptr<ShapeReader> OpenMapped(const QString& path, QFile& file) {
+    file.setFileName(path);
+    const uchar* mapped =
+        file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    if (!mapped)
+        return std::make_unique<ShapeReader>(path);
+    return std::make_unique<ShapeReader>(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()), path);
 }
 
 QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::TMapObject>& objects,

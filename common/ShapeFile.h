@@ -3,6 +3,7 @@
 #include "common/MapTypes.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 #include <QVector>
@@ -131,6 +132,10 @@ private:
     double coordinate(const QByteArray& b, int at, int axis) const;
 
     std::unique_ptr<QIODevice> m_device;
+    // The bytes themselves when the reader is over bytes in memory: read
+    // without the device.
+    QByteArray m_bytes;
+    bool m_inMemory = false;
     QString m_name;
     qint64 m_size = 0;
     qint64 m_bytesRead = 0;
@@ -151,6 +156,10 @@ void WidenBox(MapTypes::TMapBox& box, const MapTypes::TMapBox& other);
 // covering the record heads of its objects; a box value of 0 counts as
 // unset. Records of 4 content words or less are skipped; a damaged record
 // throws VlmError naming the file and the record.
+// A reader of the file through a mapping of it, which `file` keeps, so that
+// a short read per record costs no system call; of the file itself when the
+// system gives no mapping. Throws as ShapeReader does.
+std::unique_ptr<ShapeReader> OpenMapped(const QString& path, QFile& file);
 QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::TMapObject>& objects,
                                       int blockSize);
 } // namespace ShapeFile

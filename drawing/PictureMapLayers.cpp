@@ -318,7 +318,8 @@ struct ShapeLayerPass::Impl {
                 map.DrawPolygonClipped(c, page, layer.PenStyle, width);
                 if (layer.ViewPoints)
                     map.DrawVertexMarks(c, page);
-                label(k, p.centre(), 0, 1);
+                if (labelShown())
+                    label(k, p.centre(), 0, 1);
                 continue;
             }
             o.Drawn = 1;

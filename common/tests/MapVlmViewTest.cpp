@@ -199,6 +199,41 @@ TEST(MapVlmView, PolylineKindsChooseThePenStyle) {
     EXPECT_TRUE(none.isEmpty());
 }
 
+// The view of 100 x 100 pixels (MM_TEXT): a line wholly inside, its edges
+// included, is one run of its own points; a line that leaves the view is
+// cut at its edges into the runs that lie inside.
+TEST(MapVlmView, PolylineRunsInsideTheView) {
+    MapVlmView v;
+    v.PixelWidth = 100, v.PixelHeight = 100;
+    struct Case {
+        const char* name;
+        QPolygon line;
+        std::vector<QPolygon> runs;
+    };
+    const QPolygon inside({QPoint(10, 10), QPoint(50, 60), QPoint(90, 10), QPoint(90, 10)});
+    const QPolygon edges({QPoint(0, 0), QPoint(100, 0), QPoint(100, 100), QPoint(0, 100), QPoint(0, 0)});
+    const Case cases[] = {
+        {"inside", inside, {inside}},
+        {"on the edges", edges, {edges}},
+        {"crossing",
+         QPolygon({QPoint(50, 50), QPoint(150, 50)}),
+         {QPolygon({QPoint(50, 50), QPoint(100, 50)})}},
+        {"out and back",
+         QPolygon({QPoint(50, 20), QPoint(150, 20), QPoint(150, 80), QPoint(50, 80)}),
+         {QPolygon({QPoint(50, 20), QPoint(100, 20)}), QPolygon({QPoint(100, 80), QPoint(50, 80)})}},
+        {"one point", QPolygon({QPoint(50, 50)}), {}},
+    };
+    for (const Case& c : cases) {
+        VectorPicture picture;
+        Canvas canvas(picture);
+        v.DrawPolylineClipped(canvas, c.line, 1, 1);
+        std::vector<QPolygon> runs;
+        for (const PictureRecord& r : picture.records())
+            runs.push_back(r.points);
+        EXPECT_EQ(runs, c.runs) << c.name;
+    }
+}
+
 TEST(MapVlmView, ClippedPolygonsDrawWhatUnclippedOnesDrawInsideTheView) {
     MapVlmView v;
     v.PixelWidth = 120, v.PixelHeight = 90;

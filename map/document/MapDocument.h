@@ -184,10 +184,14 @@ public:
     void SelectAt(QPoint P, bool Add);
 
     // ---- Drawing
-    // Draws every visible layer, last list entry first, into the main and
-    // the label picture; the back buffer keeps the result.
+    // Draws every visible layer, last list entry first, onto the image, with
+    // the labels kept in the label picture and laid over it; the back buffer
+    // keeps the result.
     void Redraw();
-    std::shared_ptr<VectorPicture> MainPicture() const { return m_main; }
+    // The last drawing's main picture (labels apart), for printing and
+    // export: recorded from the layers in the current view when first asked
+    // after a drawing; none before the first drawing.
+    std::shared_ptr<VectorPicture> MainPicture();
     std::shared_ptr<VectorPicture> LabelPicture() const { return m_labels; }
     // The last drawing as the control shows it: PixelWidth x PixelHeight.
     const QImage& Image() const { return m_image; }
@@ -369,6 +373,8 @@ private:
                              bool InView);
     void drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int D);
     void drawFileLayer(int index, Canvas& main, Canvas& labels, int D);
+    // The white ground, every visible layer and the selection marks.
+    void drawLayers(Canvas& main, Canvas& labels, bool progress);
     QString layerPath(const QString& name) const;
     // The layer template of the kind ("point", "polyline", "polygon",
     // "image") without its suffix: the working folder's "Default", else
@@ -378,8 +384,9 @@ private:
     // read by the rows' keys; empty texts when Field is no parcel column.
     QStringList parcelLabels(const QString& Field, const QVector<int>& Keys) const;
 
-    std::shared_ptr<VectorPicture> m_main;
     std::shared_ptr<VectorPicture> m_labels;
+    std::shared_ptr<VectorPicture> m_main; // recorded on demand; none until asked
+    bool m_drawn = false;                  // a drawing was made
     QImage m_image;
     // Database layers: their records in memory, in the shapefile layout.
     QVector<QByteArray> m_cache;

@@ -68,16 +68,8 @@ bool MapDocument::ReadLayerIndex(int Layer, bool AfterWrite) {
     QVector<ShapeWriter::Box> blockBoxes(index.size() / BlockSize + 1);
     int32_t shapeType = 0;
     {
-        // The heads are read through a mapping of the file when the system
-        // gives one: one short read per record costs no system call then.
-        QFile file(files.Shp);
-        const uchar* mapped =
-            file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
-        std::unique_ptr<ShapeReader> reader =
-            mapped
-                ? std::make_unique<ShapeReader>(
-                      QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()), files.Shp)
-                : std::make_unique<ShapeReader>(files.Shp);
+        QFile file;
+        const std::unique_ptr<ShapeReader> reader = ShapeFile::OpenMapped(files.Shp, file);
         ShapeReader& shp = *reader;
         shp.Decode = Decode;
         shapeType = shp.ShapeType();

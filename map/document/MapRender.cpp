@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -251,68 +252,96 @@ QString MapDocument::DrawRuler(Canvas& canvas, const QVector<MapTypes::TMapPoint
            QStringLiteral(" S= ") + text(S);
 }
 
+void MapDocument::drawLayers(Canvas& main, Canvas& labels, bool progress) {
+    startCanvas(main);
+    startCanvas(labels);
+    const int W = roundInt(View.ViewWidth), H = roundInt(View.ViewHeight);
+    main.pen.color = Qt::white;
+    main.brush.color = Qt::white;
+    main.rectangle(0, 0, W, -H);
+    main.pen.color = Qt::black;
+    const double D = Denominator();
+    const int Dint = roundInt(D);
+    const std::vector<int> order = LayerOrder();
+    const int n = int(order.size());
+    for (int pos = n - 1; pos >= 0; --pos) {
+        if (progress && DrawProgress)
+            DrawProgress(double(n - pos) / n, 0);
+        const int index = order[size_t(pos)];
+        if (index < 0 || index >= View.Project.Layers.size() || Closed.value(index))
+            continue;
+        MapTypes::TMapLayer& l = View.Project.Layers[index];
+        if (!l.Visible || (l.ScaleView && !(l.ScaleMin <= D && D <= l.ScaleMax))) {
+            // Nothing of it was drawn: nothing of it can be picked.
+            for (MapTypes::TMapObject& o : l.Objects)
+                o.Drawn = 0;
+            continue;
+        }
+        if (l.MapType >= 2 && l.MapType <= 7)
+            drawDatabaseLayer(index, main, labels, Dint);
+        else if (l.MapType <= 1)
+            drawFileLayer(index, main, labels, Dint);
+    }
+    if (MarkSelection)
+        for (const TMapSelItem& s : Selection)
+            MapBitmaps::Draw(main, View.MapToScreen((s.MinX + s.MaxX) / 2, (s.MinY + s.MaxY) / 2),
+                             MapBitmaps::SelectionMark, View.UnitsPerPixelX);
+}
+
 void MapDocument::Redraw() {
     const int w = View.PixelWidth, h = View.PixelHeight;
     if (w <= 0 || h <= 0 || View.UnitsPerPixelX <= 0 || View.UnitsPerPixelY <= 0)
         return;
     const double dpi = 2540.0 / View.UnitsPerPixelY;
-    m_main = std::make_shared<VectorPicture>(dpi);
-    m_labels = std::make_shared<VectorPicture>(dpi);
     const int W = roundInt(View.ViewWidth), H = roundInt(View.ViewHeight);
-    m_main->setSize(W, H);
+    m_main.reset();
+    m_drawn = true;
+    m_labels = std::make_shared<VectorPicture>(dpi);
     m_labels->setSize(W, H);
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    std::exception_ptr failed;
     {
-        Canvas main(*m_main), labels(*m_labels);
-        startCanvas(main);
-        startCanvas(labels);
-        main.pen.color = Qt::white;
-        main.brush.color = Qt::white;
-        main.rectangle(0, 0, W, -H);
-        main.pen.color = Qt::black;
-        const double D = Denominator();
-        const int Dint = roundInt(D);
-        const std::vector<int> order = LayerOrder();
-        const int n = int(order.size());
-        auto finish = [&]() {
-            m_image = QImage(w, h, QImage::Format_RGB32);
-            m_image.fill(Qt::white);
-            QPainter p(&m_image);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            m_main->play(p, QRectF(0, 0, w, h));
-            m_labels->play(p, QRectF(0, 0, w, h));
-        };
+        // The main drawing goes straight onto the image, each call as it is
+        // made, as its picture played back would show it; the labels are
+        // kept and laid over it at the end. The view's W x H units (0.01 mm,
+        // y up) span the image.
+        Canvas main(p, QTransform(double(w) / W, 0, 0, -double(h) / H, 0, 0), image.logicalDpiY(), dpi);
+        Canvas labels(*m_labels);
         try {
-            for (int pos = n - 1; pos >= 0; --pos) {
-                if (DrawProgress)
-                    DrawProgress(double(n - pos) / n, 0);
-                const int index = order[size_t(pos)];
-                if (index < 0 || index >= View.Project.Layers.size() || Closed.value(index))
-                    continue;
-                MapTypes::TMapLayer& l = View.Project.Layers[index];
-                if (!l.Visible || (l.ScaleView && !(l.ScaleMin <= D && D <= l.ScaleMax))) {
-                    // Nothing of it was drawn: nothing of it can be picked.
-                    for (MapTypes::TMapObject& o : l.Objects)
-                        o.Drawn = 0;
-                    continue;
-                }
-                if (l.MapType >= 2 && l.MapType <= 7)
-                    drawDatabaseLayer(index, main, labels, Dint);
-                else if (l.MapType <= 1)
-                    drawFileLayer(index, main, labels, Dint);
-            }
-            if (MarkSelection)
-                for (const TMapSelItem& s : Selection)
-                    MapBitmaps::Draw(main, View.MapToScreen((s.MinX + s.MaxX) / 2, (s.MinY + s.MaxY) / 2),
-                                     MapBitmaps::SelectionMark, View.UnitsPerPixelX);
+            drawLayers(main, labels, true);
         } catch (...) {
-            finish();
-            throw;
+            // What was drawn is shown, labels included, before the fault goes on.
+            failed = std::current_exception();
         }
-        finish();
     }
+    m_labels->play(p, QRectF(0, 0, w, h));
+    p.end();
+    m_image = image;
+    if (failed)
+        std::rethrow_exception(failed);
     View.ZoomHistory(0);
     if (Redrawn)
         Redrawn();
+}
+
+std::shared_ptr<VectorPicture> MapDocument::MainPicture() {
+    if (!m_drawn || m_main)
+        return m_main;
+    const double dpi = 2540.0 / View.UnitsPerPixelY;
+    const int W = roundInt(View.ViewWidth), H = roundInt(View.ViewHeight);
+    auto main = std::make_shared<VectorPicture>(dpi);
+    main->setSize(W, H);
+    VectorPicture labels(dpi);
+    {
+        Canvas mc(*main), lc(labels);
+        drawLayers(mc, lc, false);
+    }
+    m_main = main;
+    return m_main;
 }
 
 namespace {
@@ -341,7 +370,9 @@ void MapDocument::drawFileLayer(int index, Canvas& main, Canvas& labels, int D) 
     if (!files.AllExist())
         return;
     DbaseReader table(files.Dbf);
-    ShapeReader shp(files.Shp);
+    QFile file;
+    const std::unique_ptr<ShapeReader> reader = ShapeFile::OpenMapped(files.Shp, file);
+    ShapeReader& shp = *reader;
     shp.Decode = Decode;
     ShapeLayerPass pass(main, View, l, index, shp);
     setUpPass(pass, *this, labels, D);

@@ -14,7 +14,7 @@
 
 namespace MapReport {
 
-std::shared_ptr<VectorPicture> ViewPicture(const MapDocument& doc) {
+std::shared_ptr<VectorPicture> ViewPicture(MapDocument& doc) {
     const std::shared_ptr<VectorPicture> main = doc.MainPicture();
     if (!main)
         throw VlmError(QStringLiteral("Карта ещё не нарисована: сохранять нечего"));
@@ -25,7 +25,7 @@ std::shared_ptr<VectorPicture> ViewPicture(const MapDocument& doc) {
     return picture;
 }
 
-QImage ViewBitmap(const MapDocument& doc) {
+QImage ViewBitmap(MapDocument& doc) {
     const std::shared_ptr<VectorPicture> picture = ViewPicture(doc);
     const int w = 3 * std::max(1, doc.View.PixelWidth), h = 3 * std::max(1, doc.View.PixelHeight);
     QImage image(w, h, QImage::Format_RGB32);

@@ -12,9 +12,9 @@ namespace MapReport {
 
 // The last drawing of the view (the map and its labels) at the control's
 // size: ViewWidth x ViewHeight hundredths of a millimetre.
-std::shared_ptr<VectorPicture> ViewPicture(const MapDocument& doc);
+std::shared_ptr<VectorPicture> ViewPicture(MapDocument& doc);
 // The view as a 32-bit bitmap three times the control's pixels each way.
-QImage ViewBitmap(const MapDocument& doc);
+QImage ViewBitmap(MapDocument& doc);
 
 // Writes the view by the name's suffix: ".bmp" the bitmap, ".jpg" the same
 // as a JPEG of quality 100, ".svg" (and ".wmf" or ".emf" names, written as

@@ -32,6 +32,13 @@ Canvas::Canvas(QPainter& painter) : m_painter(&painter), m_painterBase(painter.w
     painter.save();
 }
 
+Canvas::Canvas(QPainter& painter, const QTransform& pictureToPainter, double deviceDpi, double referenceDpi)
+    : m_painter(&painter), m_painterBase(painter.worldTransform()), m_pictureToPainter(pictureToPainter),
+      m_deviceDpi(deviceDpi), m_dpiX(referenceDpi), m_dpiY(referenceDpi) {
+    font.height = -mulDiv(8, int(std::lround(m_dpiY)), 72);
+    painter.save();
+}
+
 Canvas::~Canvas() {
     if (m_painter)
         m_painter->restore();
@@ -134,6 +141,10 @@ void Canvas::intersectClipRect(int x1, int y1, int x2, int y2) {
 void Canvas::emitRecord(PictureRecord&& r) {
     if (m_picture) {
         m_picture->append(std::move(r));
+        return;
+    }
+    if (m_deviceDpi > 0) {
+        VectorPicture::playRecord(*m_painter, r, m_pictureToPainter, m_deviceDpi, m_dpiY);
         return;
     }
     const QTransform pictureToPainter =

@@ -26,6 +26,11 @@ public:
     // The painter's current transform is taken as its device coordinates;
     // the painter's state comes back when the canvas goes.
     explicit Canvas(QPainter& painter);
+    // Draws straight onto the painter what a canvas recording into a
+    // picture of referenceDpi would draw, as that picture played through
+    // pictureToPainter at deviceDpi would show it, record by record, without
+    // keeping the records.
+    Canvas(QPainter& painter, const QTransform& pictureToPainter, double deviceDpi, double referenceDpi);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -114,6 +119,8 @@ private:
     VectorPicture* m_picture = nullptr;
     QPainter* m_painter = nullptr;
     QTransform m_painterBase;
+    QTransform m_pictureToPainter; // picture units to the painter's coordinates
+    double m_deviceDpi = 0;        // 0: the painter's device and base transform
     double m_dpiX = 96;
     double m_dpiY = 96;
     int m_mapMode = Gdi::MM_TEXT;

@@ -146,8 +146,15 @@ public:
     }
 
 private:
+    // The painter takes the transform anew only when it changes: records in
+    // a row mostly share one.
+    void setTransform(const QTransform& t) {
+        if (m_p.transform() != t)
+            m_p.setTransform(t);
+    }
+
     void setPen(const PictureRecord& r, const QTransform& t, double scale) {
-        m_p.setTransform(t);
+        setTransform(t);
         if (r.pen.style == Gdi::PS_NULL) {
             m_p.setPen(Qt::NoPen);
             return;
@@ -161,7 +168,7 @@ private:
 
     void fill(const PictureRecord& r, const QTransform& t, const QPainterPath& path) {
         const double scale = std::sqrt(std::abs(t.determinant()));
-        m_p.setTransform(t);
+        setTransform(t);
         if (isHatch(r.brush.style)) {
             if (r.opaque)
                 m_p.fillPath(path, r.bkColor);

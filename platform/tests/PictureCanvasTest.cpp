@@ -212,6 +212,58 @@ TEST(PictureCanvas, HatchesAreLaidOutInPixelsOfTheReferenceResolution) {
     }
 }
 
+// Given the transform and the resolutions a picture would be played with, a
+// canvas drawing straight onto the painter gives that picture's pixels
+// exactly: here a picture of 101.6 dpi stretched onto an image of 96 dpi.
+TEST(PictureCanvas, StraightOntoAPainterAsItsPicturePlayedIsExact) {
+    auto draw = [](Canvas& c) {
+        c.setMapMode(Gdi::MM_HIMETRIC);
+        c.setGraphicsMode(Gdi::GM_ADVANCED);
+        c.pen = CanvasPen{Qt::darkGreen, Gdi::PS_DASH, 0};
+        c.brush = CanvasBrush{Qt::yellow, Gdi::BS_SOLID};
+        c.polygon(QPolygon({QPoint(100, -100), QPoint(2000, -300), QPoint(900, -1800)}));
+        c.brush = CanvasBrush{Qt::blue, Gdi::BS_DIAGCROSS};
+        c.ellipse(1000, -1000, 2400, -2400);
+        c.intersectClipRect(0, 0, 1800, -1800);
+        c.pen = CanvasPen{Qt::red, Gdi::PS_SOLID, 45};
+        c.pen.mode = Gdi::R2_XORPEN;
+        c.moveTo(0, -2500);
+        c.lineTo(2500, 0);
+        c.selectClipNone();
+        c.font.height = -400;
+        c.textOut(200, -2000, QStringLiteral("Текст"));
+        c.setMapMode(Gdi::MM_TEXT);
+        c.pen.mode = Gdi::R2_COPYPEN;
+        c.rectangle(5, 5, 20, 20);
+    };
+    const double referenceDpi = 101.6;
+    VectorPicture pic(referenceDpi);
+    pic.setSize(2540, 2540);
+    {
+        Canvas c(pic);
+        draw(c);
+    }
+    auto image = [] {
+        QImage img(93, 97, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        return img;
+    };
+    QImage played = image(), direct = image();
+    {
+        QPainter p(&played);
+        pic.play(p, QRectF(0, 0, played.width(), played.height()));
+    }
+    {
+        QPainter p(&direct);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        Canvas c(p, QTransform(93.0 / 2540, 0, 0, -97.0 / 2540, 0, 0), direct.logicalDpiY(), referenceDpi);
+        EXPECT_EQ(c.dpiY(), referenceDpi) << "measures as the recording canvas does";
+        draw(c);
+    }
+    EXPECT_EQ(direct, played);
+}
+
 TEST(PictureCanvas, StraightOntoAPainterLooksLikeRecordedAndReplayed) {
     auto draw = [](Canvas& c) {
         c.setMapMode(Gdi::MM_HIMETRIC);

@@ -5,6 +5,8 @@
 #include "map/tests/MapFixture.h"
 #include "platform/picture/VectorPicture.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,4 +129,44 @@ TEST(MapRender, LabelSizeFollowsTextScale) {
     EXPECT_NEAR(double(at500) / at1000, 2.0, 0.15);
     EXPECT_EQ(at1000, fixed1000);
     EXPECT_EQ(heightAt(8000), 0); // 10 * 1000 / 8000 rounds to 1: gone
+}
+
+// The window draws straight onto its image; its picture, recorded when
+// printing or export asks for it, played with the labels over it gives the
+// same image pixel for pixel: fills, a hatch, dashes, shadows, vertex marks,
+// labels, lines, a polygon larger than the view beneath them, at two scales
+// and a resolution other than the image's.
+TEST(MapRender, ImageIsItsPicturePlayedBack) {
+    MapFixture f;
+    EXPECT_EQ(f.doc.MainPicture(), nullptr) << "nothing drawn yet";
+    auto& fields = filled(f, "fields.shp", 0x0000FF);
+    fields.BrushStyle = 7; // a diagonal cross hatch
+    fields.PenStyle = 5;   // dashes
+    fields.PenWidth = 0.5;
+    fields.ViewShadow = true;
+    fields.ViewPoints = true;
+    fields.ViewNameObj = true;
+    fields.ViewFieldName = QStringLiteral("name");
+    auto& lines = f.doc.View.Project.Layers[f.open(QStringLiteral("lines.shp"))];
+    lines.ViewNameObj = true;
+    lines.ViewFieldName = QStringLiteral("name");
+    f.doc.View.Project.Layers[f.open(QStringLiteral("marks.shp"))].ViewPoints = true;
+    filled(f, "around.shp", 0x00C0FF); // the last entry, beneath the others
+    for (int denominator : {1000, 2500}) {
+        f.doc.ZoomByFactor(0, denominator);
+        const QImage drawn = f.doc.Image();
+        const std::shared_ptr<VectorPicture> main = f.doc.MainPicture();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(f.doc.MainPicture(), main) << "recorded once per drawing";
+        QImage played(drawn.size(), QImage::Format_RGB32);
+        played.fill(Qt::white);
+        {
+            QPainter p(&played);
+            main->play(p, QRectF(0, 0, played.width(), played.height()));
+            f.doc.LabelPicture()->play(p, QRectF(0, 0, played.width(), played.height()));
+        }
+        EXPECT_FALSE(labels(f.doc).empty());
+        EXPECT_EQ(drawn.pixel(10, 10), qRgb(255, 192, 0)) << "the enclosing layer beneath";
+        EXPECT_EQ(drawn, played) << "at 1:" << denominator;
+    }
 }
