@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -629,7 +630,9 @@ private:
     mutable bool m_writeColumnsKnown = false;
 
     State m_state = State::Inactive;
-    std::vector<Row> m_rows;
+    // A deque: removing or adding a row near either end moves no other row,
+    // so deleting many records from the top (or the bottom) stays linear.
+    std::deque<Row> m_rows;
     int m_serverEnd = 0;
     // Rows on the server before the first one held; -1: some, not counted yet.
     mutable int m_base = 0;

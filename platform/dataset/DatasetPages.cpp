@@ -849,7 +849,6 @@ int Dataset::holdJumpPages(JumpPages& p, bool withEarlier) {
     m_rows.clear();
     m_visible.clear();
     const int k = int(p.earlier.size());
-    m_rows.reserve(p.earlier.size() + p.rows.size());
     for (size_t i = p.earlier.size(); i-- > 0;)
         m_rows.push_back(std::move(p.earlier[i]));
     for (Row& r : p.rows)

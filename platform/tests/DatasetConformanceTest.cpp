@@ -155,6 +155,57 @@ TEST_P(DatasetConformance, EventOrderOfInsertEditPostDeleteAndCancel) {
     EXPECT_EQ(log.take(), L({"BeforeClose", "AfterClose"}));
 }
 
+// Records deleted one after another at the top, in the middle and at the
+// bottom, filtered or not: each delete takes its own row only, the next row
+// (at the bottom the one before) becomes current, and a model over the
+// dataset follows every removal.
+TEST_P(DatasetConformance, DeletesInARowAtTheTopMiddleAndBottomTakeTheirRowsOnly) {
+    QList<std::tuple<QString, QString, double, int>> more;
+    for (int i = 1; i <= 8; ++i)
+        more.append({QStringLiteral("Р%1").arg(i), i % 2 ? QStringLiteral("Київ") : QString(), double(i), 5});
+    addPersons(more);
+    struct Pass {
+        bool filtered;
+        const char* before;
+        std::vector<std::pair<const char*, const char*>> deletes; // deleted, then current
+        const char* after;
+        int inTable;
+    };
+    const Pass passes[] = {
+        {true,
+         "Іваненко,Шевчук,Р1,Р3,Р5,Р7",
+         {{"Іваненко", "Шевчук"}, {"Шевчук", "Р1"}, {"Р3", "Р5"}, {"Р7", "Р5"}},
+         "Р1,Р5",
+         8},
+        {false,
+         "Петренко,Їжакевич,Р1,Р2,Р4,Р5,Р6,Р8",
+         {{"Петренко", "Їжакевич"}, {"Їжакевич", "Р1"}, {"Р2", "Р4"}, {"Р4", "Р5"}, {"Р8", "Р6"}},
+         "Р1,Р5,Р6",
+         3},
+    };
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.filtered ? "filtered" : "all rows");
+        Dataset ds;
+        person(ds);
+        if (p.filtered) {
+            ds.setFilter("Town = 'Київ'");
+            ds.setFiltered(true);
+        }
+        ds.open();
+        DatasetModel model(&ds);
+        ASSERT_EQ(names(ds), QString::fromUtf8(p.before));
+        int held = model.rowCount();
+        for (const auto& [gone, next] : p.deletes) {
+            ASSERT_TRUE(ds.locate("Name", QString::fromUtf8(gone))) << gone;
+            ds.deleteRecord();
+            EXPECT_EQ(ds.fieldByName("Name").AsString(), QString::fromUtf8(next)) << gone;
+            EXPECT_EQ(model.rowCount(), --held) << gone;
+        }
+        EXPECT_EQ(names(ds), QString::fromUtf8(p.after));
+        EXPECT_EQ(count("Person"), p.inTable);
+    }
+}
+
 TEST_P(DatasetConformance, NavigationSetsEofAndBofTheWayLoopsExpect) {
     Dataset ds;
     person(ds);
