@@ -3,6 +3,7 @@
 // field list, read back from the PDF: each holds the texts the register
 // gives it, and a picture document has its picture on the page.
 #include "drawing/print/tests/RichPrint.h"
+#include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QImage>
@@ -211,6 +212,39 @@ VLM_BOTH_BACKENDS(GuiEveryDocument, StateActA3OpenedAsATemplate, DbKind kind) {
                                      true);
     expectTexts(p.texts.value(u("Госакт на право собственности А3.frf")),
                 {u("надано у власність: ") + RichParcel::Owner2 + u(" (частка 1/2, з 01.01.2020) земельна")});
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The file's cover and the reports number the case by the parcel's technical
+// documentation; without one they print no made-up "від" or empty brackets.
+VLM_BOTH_BACKENDS(GuiEveryDocument, CaseNumberedByTheTechnicalDocumentation, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    p.startEditor(p.rich.Holder1);
+    ScriptedPrompt prompt;
+    const char* covers[] = {"N5", "N197", "N215"};
+    for (const char* item : covers) {
+        SCOPED_TRACE(item);
+        const QString text = p.run(item);
+        EXPECT_TRUE(text.contains(u("Справа №"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(u("Справа № від"))) << text.toStdString();
+    }
+    expectTexts(p.run("N224"), {u("Роботи виконано на підставі ") + kDecision}, {u("(документація")});
+
+    const RegisterBuilder build(p.db.m.conn());
+    build.techDoc({.Name = u("технічна документація"),
+                   .Doc_Date = p.db.m.conn().dialect().dateValue(QDate(2021, 2, 10)),
+                   .Doc_Number = u("15/2021"),
+                   .ID_User = p.rich.Holder1,
+                   .ID_Object = p.rich.Parcel});
+    p.setHolder(p.rich.Holder1);
+    p.db.dm().QiTechDoc->refresh();
+    for (const char* item : covers) {
+        SCOPED_TRACE(item);
+        expectTexts(p.run(item), {u("Справа № 15/2021 від 10.02.2021")});
+    }
+    expectTexts(p.run("N224"), {u("(документація № 15/2021 від 10.02.2021).")});
     EXPECT_EQ(prompt.pending(), 0);
 }
 
