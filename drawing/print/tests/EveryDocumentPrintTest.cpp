@@ -226,7 +226,8 @@ VLM_BOTH_BACKENDS(GuiEveryDocument, StateActA3OpenedAsATemplate, DbKind kind) {
 }
 
 // The file's cover and the reports number the case by the parcel's technical
-// documentation; without one they print no made-up "від" or empty brackets.
+// documentation; without one they print no "від", performer or brackets
+// with nothing in them.
 VLM_BOTH_BACKENDS(GuiEveryDocument, CaseNumberedByTheTechnicalDocumentation, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RichPrint p(kind, pdftotext);
@@ -240,7 +241,8 @@ VLM_BOTH_BACKENDS(GuiEveryDocument, CaseNumberedByTheTechnicalDocumentation, DbK
         EXPECT_TRUE(text.contains(u("Справа №"))) << text.toStdString();
         EXPECT_FALSE(text.contains(u("Справа № від"))) << text.toStdString();
     }
-    expectTexts(p.run("N224"), {u("Роботи виконано на підставі ") + kDecision}, {u("(документація")});
+    expectTexts(p.run("N224"), {u("Роботи виконано на підставі ") + kDecision + u(".")},
+                {u("(документація"), u("виконавцем")});
 
     const RegisterBuilder build(p.db.m.conn());
     build.techDoc({.Name = u("технічна документація"),
@@ -254,7 +256,7 @@ VLM_BOTH_BACKENDS(GuiEveryDocument, CaseNumberedByTheTechnicalDocumentation, DbK
         SCOPED_TRACE(item);
         expectTexts(p.run(item), {u("Справа № 15/2021 від 10.02.2021")});
     }
-    expectTexts(p.run("N224"), {u("(документація № 15/2021 від 10.02.2021).")});
+    expectTexts(p.run("N224"), {kDecision + u(" (документація № 15/2021 від 10.02.2021).")});
     EXPECT_EQ(prompt.pending(), 0);
 }
 
