@@ -67,6 +67,8 @@ const QHash<QString, const char*>& editorUntil() {
         {"N242", "while an annotation is under the pointer"},
         {"N239", "while the map print preview can open"},
         {"ToolButton28", "while the map print preview can open"},
+        {"N246", "while the previous version's Vlm.DB and SubVlm.DB are in the program folder"},
+        {"N247", "while the previous version's Vlm.DB and SubVlm.DB are in the program folder"},
     };
     return items;
 }
@@ -89,9 +91,6 @@ const QHash<QString, const char*>& editorNotPressed() {
 // a fragment of its text.
 const QHash<QString, const char*>& editorErrors() {
     static const QHash<QString, const char*> items = {
-        // The previous version's tables are not in the program folder.
-        {"N246", "Не найден файл - "},
-        {"N247", "Не найден файл - "},
         // The clipboard holds the statement of the other parcels, which every
         // composition of all parcels puts there, not points.
         {"N212", "не является правильным числом"},
@@ -146,6 +145,14 @@ TEST(GuiCommandLinks, DrawingEditorItemsAreConnectedOrListedInert) {
     for (const auto* table : {&editorInert(), &editorUntil()})
         for (auto it = table->cbegin(); it != table->cend(); ++it)
             EXPECT_NE(editor->findChild<QAction*>(it.key()), nullptr) << it.key().toStdString();
+    // Without the previous version's tables their documents say what is missing.
+    for (const char* name : {"N246", "N247"}) {
+        const QAction* item = editor->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_FALSE(item->isEnabled()) << name;
+        EXPECT_TRUE(item->toolTip().startsWith(QStringLiteral("Не найден файл - "))) << name;
+        EXPECT_TRUE(item->toolTip().contains(QStringLiteral("Vlm.DB"))) << name;
+    }
     // An item no part of the editor gives a behaviour is not shown.
     EXPECT_EQ(editor->findChild<QAction*>(QStringLiteral("N200")), nullptr);
     editor->close();

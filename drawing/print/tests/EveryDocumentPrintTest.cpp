@@ -3,6 +3,7 @@
 // field list, read back from the PDF: each holds the texts the register
 // gives it, and a picture document has its picture on the page.
 #include "drawing/print/tests/RichPrint.h"
+#include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QImage>
@@ -57,7 +58,7 @@ const QString kContour = u("Контур № 1, площа 1100,00 кв.м");
 const QStringList kSidesByNeighbour = {u("А 5400000,00 1300000,00 19,46 землі Петренка Івана"),
                                        u("Д 5400000,00 1300025,00 25,00 лісосмуга")};
 
-enum Group { Sheets, Files, Acts, Open };
+enum Group { Sheets, Files, Acts };
 
 struct Document {
     Group group;
@@ -66,8 +67,6 @@ struct Document {
     QStringList shows;
     QStringList hides = {};
     bool picture = false;
-    // Why the row waits (the open work it waits for); empty when it holds.
-    const char* waits = "";
 };
 
 QList<Document> documents() {
@@ -75,6 +74,9 @@ QList<Document> documents() {
     const QString owner1 = RichParcel::Owner1, owner2 = RichParcel::Owner2, firm = RichParcel::Firm;
     const QStringList parcel = {ikn, address, kArea};
     const QStringList card = parcel + QStringList{kPurpose, owner1 + u(", частка 1/2"), kAct};
+    // The passport, the file and the plans carry the act's issue date.
+    const QStringList cardIssued = parcel + QStringList{kPurpose, owner1 + u(", частка 1/2"), kActIssued};
+    const QStringList limits = {RichParcel::RestrictionName, RichParcel::ServitudeName, u("з 01.01.2021")};
     const QStringList holders = {owner1, owner2, firm};
     const QStringList sheet = {kContour, kVertex};
     // The description built as the stretches are joined: each neighbour, a blank
@@ -97,21 +99,24 @@ QList<Document> documents() {
         {Sheets, "N167", "Разбивочный чертёж.frf",
          card + sheet + QStringList{u("Периметр земельної ділянки: 131,24 м")}},
         {Files, "N20", "Технический паспорт земельного участка.frf",
-         card + holders + stretches() + sheet + QStringList{kDecision}},
+         cardIssued + holders + stretches() + sheet + QStringList{kDecision}},
         {Files, "N121", "Поземельная книга.frf",
          card + holders + stretches() + sheet +
              QStringList{u("Власників - фізичних осіб: 2, юридичних осіб: 1."),
                          u("ЯЯ123456 ") + owner1 + u(" 010212300077 15.03.2021 01.04.2021"),
                          u("ЯЯ123456 ") + owner2 + u(" 010212300077 15.03.2021 01.04.2021")}},
         {Files, "N5", "Кадастровое дело.frf",
-         card + holders + sheet + QStringList{u("Замовник (власник, користувач): ") + owner1, kDecision}},
-        {Files, "N1103", "Кадастровый план земельного участка 1.frf", card + stretches() + sheet},
-        {Files, "N244", "Кадастровый план земельного участка 2.frf", card + sheet},
+         cardIssued + holders + sheet + kSidesByNeighbour +
+             QStringList{u("Замовник (власник, користувач): ") + owner1, kDecision}},
+        {Files, "N1103", "Кадастровый план земельного участка 1.frf",
+         cardIssued + stretches() + sheet + limits},
+        {Files, "N244", "Кадастровый план земельного участка 2.frf",
+         cardIssued + sheet + kSidesByNeighbour + limits},
         {Files, "N314", "Кадастровый план земельного участка А3.frf",
          parcel +
              QStringList{kPurpose, owner1, kActIssued.left(kActIssued.indexOf(u(", зар"))), kContour,
                          kVertex} +
-             boundary},
+             boundary + kSidesByNeighbour + limits},
         {Files, "N197", "Технический отчёт - оформление.frf",
          card +
              QStringList{
@@ -119,18 +124,30 @@ QList<Document> documents() {
                  u("Державний акт: серія ЯЯ № 123456 від 01.04.2021, реєстраційний № 010212300077 від "
                    "15.03.2021.")}},
         {Files, "N224", "Технический отчёт.frf",
-         card + sheet + QStringList{kDecision, u("периметр 131,24 м")}},
+         card + sheet + kSidesByNeighbour + QStringList{kDecision, u("периметр 131,24 м")}},
         {Files, "N215", "Техническая документация.frf",
          card + holders + stretches() + sheet + QStringList{kDecision}},
         {Files, "N257", "План контуров земель.frf", card},
         {Files, "N260", "План контуров земель для энергетики.frf", card + QStringList{u("1 1100,00 131,24")}},
         {Acts, "N21", "Акт приёмо-передачи земельного участка - пая.frf",
-         parcel + sheet + QStringList{owner1 + u(" (частка 1/2)"), kActIssued}},
-        {Acts, "N22", "Акт согласования границ.frf", parcel + stretches() + QStringList{owner1, kActIssued}},
-        {Acts, "N255", "Акт согласования границ - полигоны.frf",
-         parcel + stretches() + sheet + QStringList{owner1, kActIssued}},
-        {Acts, "N258", "Акт согласования границ - энергетика.frf",
-         parcel + stretches() + QStringList{owner1, kActIssued, u("1 1100,00 131,24")}},
+         parcel + sheet + kSidesByNeighbour + QStringList{owner1 + u(" (частка 1/2)"), kActIssued}},
+        // The boundary agreements name every co-owner, not the firm of the
+        // other right.
+        {Acts,
+         "N22",
+         "Акт согласования границ.frf",
+         parcel + stretches() + QStringList{owner1, owner2, kActIssued},
+         {firm}},
+        {Acts,
+         "N255",
+         "Акт согласования границ - полигоны.frf",
+         parcel + stretches() + sheet + QStringList{owner1, owner2, kActIssued},
+         {firm}},
+        {Acts,
+         "N258",
+         "Акт согласования границ - энергетика.frf",
+         parcel + stretches() + QStringList{owner1, owner2, kActIssued, u("1 1100,00 131,24")},
+         {firm}},
         // The owners' act lists the owners, not the firm of the other right.
         {Acts,
          "N61",
@@ -154,71 +171,6 @@ QList<Document> documents() {
         {Acts, "N211", "Договор аренды сельхоз земель 03.frf", lease},
         {Acts, "N24", "Договор аренды сельхоз земель 04.frf", lease},
 
-        // Rows that wait for open work on the documents.
-        {Open,
-         "N21",
-         "Акт приёмо-передачи земельного участка - пая.frf",
-         kSidesByNeighbour,
-         {},
-         false,
-         "side lengths beside their neighbours"},
-        {Open,
-         "N5",
-         "Кадастровое дело.frf",
-         kSidesByNeighbour + QStringList{u("01.04.2021")},
-         {},
-         false,
-         "side lengths beside their neighbours; the act's issue date"},
-        {Open,
-         "N224",
-         "Технический отчёт.frf",
-         kSidesByNeighbour,
-         {},
-         false,
-         "side lengths beside their neighbours"},
-        {Open,
-         "N244",
-         "Кадастровый план земельного участка 2.frf",
-         kSidesByNeighbour +
-             QStringList{u("01.04.2021"), RichParcel::RestrictionName, RichParcel::ServitudeName},
-         {},
-         false,
-         "side lengths beside their neighbours; the act's issue date; restrictions and servitudes"},
-        {Open,
-         "N314",
-         "Кадастровый план земельного участка А3.frf",
-         kSidesByNeighbour + QStringList{RichParcel::RestrictionName, RichParcel::ServitudeName},
-         {},
-         false,
-         "side lengths beside their neighbours; restrictions and servitudes"},
-        {Open,
-         "N1103",
-         "Кадастровый план земельного участка 1.frf",
-         {u("01.04.2021"), RichParcel::RestrictionName, RichParcel::ServitudeName},
-         {},
-         false,
-         "the act's issue date; restrictions and servitudes"},
-        {Open,
-         "N22",
-         "Акт согласования границ.frf",
-         {owner2},
-         {},
-         false,
-         "every co-owner on the boundary agreement"},
-        {Open,
-         "N255",
-         "Акт согласования границ - полигоны.frf",
-         {owner2},
-         {},
-         false,
-         "every co-owner on the boundary agreement"},
-        {Open,
-         "N258",
-         "Акт согласования границ - энергетика.frf",
-         {owner2},
-         {},
-         false,
-         "every co-owner on the boundary agreement"},
     };
 }
 
@@ -232,8 +184,7 @@ void printGroup(DbKind kind, Group group) {
     for (const Document& d : documents()) {
         if (d.group != group)
             continue;
-        SCOPED_TRACE(std::string(d.item) + " " + d.file +
-                     (*d.waits ? std::string(" waits for: ") + d.waits : ""));
+        SCOPED_TRACE(std::string(d.item) + " " + d.file);
         const QString text = p.run(d.item);
         EXPECT_EQ(p.file, u(d.file));
         expectTexts(text, d.shows, d.hides);
@@ -274,18 +225,57 @@ VLM_BOTH_BACKENDS(GuiEveryDocument, StateActA3OpenedAsATemplate, DbKind kind) {
     EXPECT_EQ(prompt.pending(), 0);
 }
 
-// Faults of the documents whose mending is open elsewhere: the rows say what
-// the documents must hold; run them with --gtest_also_run_disabled_tests.
-VLM_BOTH_BACKENDS(GuiEveryDocument, DISABLED_OpenFaults, DbKind kind) {
-    printGroup(kind, Open);
+// The file's cover and the reports number the case by the parcel's technical
+// documentation; without one they print no "від", performer or brackets
+// with nothing in them.
+VLM_BOTH_BACKENDS(GuiEveryDocument, CaseNumberedByTheTechnicalDocumentation, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    p.startEditor(p.rich.Holder1);
+    ScriptedPrompt prompt;
+    const char* covers[] = {"N5", "N197", "N215"};
+    for (const char* item : covers) {
+        SCOPED_TRACE(item);
+        const QString text = p.run(item);
+        EXPECT_TRUE(text.contains(u("Справа №"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(u("Справа № від"))) << text.toStdString();
+    }
+    expectTexts(p.run("N224"), {u("Роботи виконано на підставі ") + kDecision + u(".")},
+                {u("(документація"), u("виконавцем")});
+
+    const RegisterBuilder build(p.db.m.conn());
+    build.techDoc({.Name = u("технічна документація"),
+                   .Doc_Date = p.db.m.conn().dialect().dateValue(QDate(2021, 2, 10)),
+                   .Doc_Number = u("15/2021"),
+                   .ID_User = p.rich.Holder1,
+                   .ID_Object = p.rich.Parcel});
+    p.setHolder(p.rich.Holder1);
+    p.db.dm().QiTechDoc->refresh();
+    for (const char* item : covers) {
+        SCOPED_TRACE(item);
+        expectTexts(p.run(item), {u("Справа № 15/2021 від 10.02.2021")});
+    }
+    expectTexts(p.run("N224"), {kDecision + u(" (документація № 15/2021 від 10.02.2021).")});
+    EXPECT_EQ(prompt.pending(), 0);
 }
 
 // The previous version's decision and acceptance act read its tables: while
-// they are missing the items are disabled.
-VLM_BOTH_BACKENDS(GuiEveryDocument, DISABLED_PreviousVersionItemsNeedTheirTables, DbKind kind) {
+// they are missing the items are disabled, their tip names the files, and
+// nothing prints.
+VLM_BOTH_BACKENDS(GuiEveryDocument, PreviousVersionItemsNeedTheirTables, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RichPrint p(kind, pdftotext);
+    p.fieldRow();
     p.startEditor(p.rich.Holder1);
-    for (const char* item : {"N246", "N247"})
-        EXPECT_FALSE(p.print->Enabled(QString::fromLatin1(item))) << item;
+    const QDir program(p.program.path());
+    for (const char* item : {"N246", "N247"}) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(p.print->Enabled(QString::fromLatin1(item)));
+        EXPECT_EQ(DrawingPrint::MissingSource(QString::fromLatin1(item)),
+                  u("Не найден файл - %1, Не найден файл - %2")
+                      .arg(program.filePath(u("Vlm.DB")), program.filePath(u("SubVlm.DB"))));
+        EXPECT_TRUE(p.run(item).isEmpty());
+        EXPECT_TRUE(p.file.isEmpty());
+    }
 }

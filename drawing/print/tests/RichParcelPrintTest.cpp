@@ -159,9 +159,6 @@ VLM_BOTH_BACKENDS(GuiRichParcelPrint, DocumentsPrintSidesNumbersDatesAndPictures
     p.db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (11, ?)",
                {u("приватної власності на землю")});
     p.startEditor(p.rich.Holder1);
-    // The kinds of restriction and servitude written after the register started.
-    for (Dataset* kinds : {p.db.m.dm2->TbTypeLimit, p.db.m.dm2->TbTypeServ})
-        kinds->refresh();
     ScriptedPrompt prompt;
     // The side starting at each corner: 1-2, 2-3, 3-4, 4-5 and the closing 5-1.
     const double sides[] = {19.46, 33.66, 33.66, 19.46, 25.00};

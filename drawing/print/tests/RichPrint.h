@@ -82,8 +82,10 @@ struct RichPrint {
     // The editor on the parcel with the holder current.
     void startEditor(int holder) {
         ASSERT_TRUE(db.startOn(rich.Parcel));
-        // The purposes were written after the classifiers opened.
-        db.m.dm2->TbUses->refresh();
+        // The purposes and the kinds of restriction and servitude were
+        // written after the classifiers opened.
+        for (Dataset* kinds : {db.m.dm2->TbUses, db.m.dm2->TbTypeLimit, db.m.dm2->TbTypeServ})
+            kinds->refresh();
         // The field list as the register's lists window leaves it.
         Dataset& fields = *db.m.dm2->TbExport;
         if (fields.isActive())
