@@ -363,6 +363,7 @@ private:
         bool key = false;       // a column of the key
         bool imprecise = false; // read back rounded (times on PostgreSQL, to the millisecond)
         bool rowid = false;     // the row number of the one table read (an identity column on SQLite)
+        bool computed = false;  // a value the query of one table computes, not one of its columns
     };
     // Whether a row read before may come again in the next page: its sort
     // values as the last row's, or, from the first rounded one on, close to it.
@@ -377,6 +378,10 @@ private:
     QString rowsSql(const QString& where, const std::vector<PageSort>& order, bool limit,
                     const QStringList& select = {}) const;
     std::vector<PageSort> reversedOrder() const;
+    // "vlm_q.<first> >= :vlm_a0 AND " before a row value of the order where
+    // the row value alone would not let the server seek an index on the
+    // first column; else nothing.
+    QString computedBound(const std::vector<PageSort>& order) const;
     QString keysetCondition(const std::vector<PageSort>& order, const QVariantList& values,
                             QHash<QString, QVariant>& params, bool inclusive) const;
     // The rows after values in an order as parts that do not overlap, each

@@ -87,8 +87,9 @@ QStringList Dataset::keysetParts(const std::vector<PageSort>& order, const QVari
     const bool desc = order.front().desc;
     const QString op = desc ? (inclusive ? QStringLiteral(" <= ") : QStringLiteral(" < "))
                             : (inclusive ? QStringLiteral(" >= ") : QStringLiteral(" > "));
-    parts.prepend(QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')') + op +
-                  QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    parts.prepend(computedBound(order) + QLatin1Char('(') + columns.join(QStringLiteral(", ")) +
+                  QLatin1Char(')') + op + QLatin1Char('(') + marks.join(QStringLiteral(", ")) +
+                  QLatin1Char(')'));
     return parts;
 }
 

@@ -543,6 +543,7 @@ void Dataset::planReading() {
         s.nullable = !notNull(c);
         s.key = keysAll.contains(c);
         s.rowid = catalogue && d.kind() == DbKind::SQLite && m_identityColumns.contains(c.toLower());
+        s.computed = catalogue && !m_tableColumns.contains(c, Qt::CaseInsensitive);
         sorts.push_back(s);
         keysLeft.removeAll(c);
     };
@@ -623,6 +624,18 @@ std::vector<Dataset::PageSort> Dataset::reversedOrder() const {
     return r;
 }
 
+// SQLite seeks a row value by the index's columns only: an index on the
+// expression of a computed first column (a number's sort key) serves a row
+// value bounded by that column on its own as well. A column of the table
+// keeps the row value alone, which the index of several columns seeks whole.
+QString Dataset::computedBound(const std::vector<PageSort>& order) const {
+    const PageSort& first = order.front();
+    if (!first.computed || first.imprecise || conn().dialect().kind() != DbKind::SQLite)
+        return QString();
+    return QStringLiteral("vlm_q.") + q(first.column) +
+           (first.desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + QStringLiteral(":vlm_a0 AND ");
+}
+
 // Rows after (s1, ..., key) = (v1, ..., k) in an order (with inclusive, that
 // row too), as the terms of DatasetInternal::keysetTerms joined.
 QString Dataset::keysetCondition(const std::vector<PageSort>& order, const QVariantList& values,
@@ -643,9 +656,9 @@ QString Dataset::keysetCondition(const std::vector<PageSort>& order, const QVari
         }
         const QString op = first.desc ? (inclusive ? QStringLiteral(" <= ") : QStringLiteral(" < "))
                                       : (inclusive ? QStringLiteral(" >= ") : QStringLiteral(" > "));
-        return QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')') + op +
-               QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QStringLiteral(") AND (") + cond +
-               QLatin1Char(')');
+        return computedBound(order) + QLatin1Char('(') + columns.join(QStringLiteral(", ")) +
+               QLatin1Char(')') + op + QLatin1Char('(') + marks.join(QStringLiteral(", ")) +
+               QStringLiteral(") AND (") + cond + QLatin1Char(')');
     }
     // A bound on the first column lets the server start from its index.
     const QVariant v0 = values.value(0);

@@ -4,6 +4,7 @@
 // server, once each, whatever the order.
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/sql/DriverHandles.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlStatementCounter.h"
 #include "testsupport/InsertRows.h"
@@ -11,6 +12,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -163,6 +165,70 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, TheLastOfALongListCostsAsMuchAsOfAShortOne, 
     EXPECT_EQ(costs[0].second, costs[1].second);
     if (!t.isPg()) {
         EXPECT_LE(costs[1].second, 2u) << "the record with the rows around it, and the count";
+    }
+}
+
+// A list sorted by a value its query computes, served by an index on the
+// same expression (a number's sort key): a record a quarter down, located
+// and kept by a reorder, is sought through the index, so the work of each
+// statement does not grow with the rows before the record.
+VLM_BOTH_BACKENDS_WITH(DatasetJump, AComputedOrderIsSoughtThroughItsIndex, itemTable) {
+    t.exec("CREATE INDEX Item_NameKey ON Item ((substr(Name, 9)))");
+    sqlite3* h = t.isPg() ? nullptr : DriverHandles::sqliteOf(t.db());
+    // The most virtual-machine steps one statement took (SQLite).
+    quint64 steps = 0;
+    const auto measure = [&](bool on) {
+        if (!h)
+            return;
+        steps = 0;
+        if (on)
+            sqlite3_trace_v2(
+                h, SQLITE_TRACE_PROFILE,
+                [](unsigned, void* context, void* statement, void*) {
+                    quint64& most = *static_cast<quint64*>(context);
+                    most = std::max<quint64>(
+                        most, quint64(sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement),
+                                                          SQLITE_STMTSTATUS_VM_STEP, 0)));
+                    return 0;
+                },
+                &steps);
+        else
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    };
+    int rows = 0;
+    std::vector<std::pair<quint64, quint64>> costs; // locate, reorder
+    for (int size : {2000, 20000}) {
+        SCOPED_TRACE(size);
+        fill(t, size - rows, rows + 1);
+        rows = size;
+        t.exec("ANALYZE");
+        const QList<qint64> order =
+            keys(t.column("SELECT ID_Item FROM Item ORDER BY substr(Name, 9), ID_Item"));
+        const int pos = size / 4;
+        Dataset ds(nullptr, &t.conn);
+        ds.setSql("Select *, substr(Name, 9) As NameKey From Item Order By NameKey");
+        ds.open();
+        measure(true);
+        ASSERT_TRUE(ds.locate("ID_Item", order[pos]));
+        const quint64 located = steps;
+        measure(false);
+        EXPECT_EQ(key(ds), order[pos]);
+        EXPECT_EQ(ds.recNo(), pos + 1);
+        ds.reorder("Grp");
+        measure(true);
+        ds.reorder("NameKey");
+        costs.emplace_back(located, steps);
+        measure(false);
+        ASSERT_EQ(key(ds), order[pos]);
+        EXPECT_LT(ds.bufferedCount(), 1000);
+        for (int at = pos + 1; at < pos + 300; ++at) {
+            ds.next();
+            ASSERT_EQ(key(ds), order[at]) << "on at " << at;
+        }
+    }
+    if (h) {
+        EXPECT_LE(costs[1].first, costs[0].first * 2) << "located";
+        EXPECT_LE(costs[1].second, costs[0].second * 2) << "reordered";
     }
 }
 
