@@ -1,6 +1,8 @@
 // The parcel view window offscreen: the register's plan view opens it
 // fitted, its commands rescale and redraw, and the blank-sheet print puts
 // its picture on paper.
+#include "drawing/DrawingDocument.h"
+#include "drawing/EditorHost.h"
 #include "map/MapWindowsUi.h"
 #include "map/parcelview/FMapVlm.h"
 #include "platform/picture/VectorPicture.h"
@@ -114,6 +116,76 @@ VLM_BOTH_BACKENDS(MapViewWindow, PlanViewAndBlankSheet, DbKind kind) {
         return 0;
     });
     CommandMap::MapView(CommandMap::ViewOf::Plan);
+    EXPECT_EQ(runner.pending(), 0);
+    ReportRunner().SetShowReport(nullptr);
+    MapWindows::reset();
+    SetStartData(nullptr);
+}
+
+// The drawing editor's selection at real coordinates, some contours shown
+// at display offsets: the blank-sheet print has the parcel inside the page.
+VLM_BOTH_BACKENDS(MapViewWindow, EditorObjectsOnBlankSheet, DbKind kind) {
+    RegisterDb db(kind);
+    QTemporaryDir dir;
+    TStartData start;
+    start.StartPath = start.WorkPath = dir.path();
+    SetStartData(&start);
+    EditorHost host;
+    DrawingDocument doc{host};
+    const double e0 = 1300000.25, n0 = 5400000.75;
+    const QList<QPointF> ring{{e0, n0}, {e0 + 40, n0}, {e0 + 45, n0 + 30}, {e0 + 10, n0 + 38}, {e0, n0}};
+    for (const QPointF offset : {QPointF(0, 0), QPointF(120, -80)}) {
+        doc.Model.Items.append(VlmTypes::TArrPoly());
+        const int obj = int(doc.Model.Items.size()) - 1;
+        doc.Model.Items[obj].Oy = offset.x();
+        doc.Model.Items[obj].Ox = offset.y();
+        int n = 0;
+        for (const QPointF& p : ring) {
+            ++n;
+            const int number = n == ring.size() ? 1 : n;
+            doc.AppendVertex(obj, n, n, number, QString::number(number), p.x() + offset.x(),
+                             p.y() + offset.y(), 0);
+        }
+        doc.RecalcObject(obj);
+        VlmTypes::TSelObjectItem item;
+        item.ObjectIndex = obj;
+        doc.Selection.Items.append(item);
+    }
+    MapWindows::install();
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        ASSERT_TRUE(engine.prepare());
+        ReportExport::toPdf(*engine.prepared(), pdf);
+    });
+    runner.expect("MapView", [&](QDialog* d) -> int {
+        auto* w = static_cast<TMapView*>(d);
+        w->show();
+        EXPECT_EQ(w->Hint(), QStringLiteral("Objects"));
+        if (!w->logic.Picture)
+            return 0;
+        // Both contours' lines, inside the view box.
+        const QRectF box(0, -w->logic.WmfHeight, w->logic.WmfWidth, w->logic.WmfHeight);
+        int lines = 0;
+        for (const PictureRecord& r : w->logic.Picture->records())
+            if (r.kind == PictureRecord::Polyline) {
+                ++lines;
+                for (const QPoint& p : r.points)
+                    EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(p)) << p.x() << " " << p.y();
+            }
+        EXPECT_EQ(lines, 2);
+        w->N5->trigger();
+        const PdfInk ink = pdfInk(pdf);
+        EXPECT_GT(ink.Pixels, 0) << "the parcel is on the sheet";
+        EXPECT_GE(ink.Millimetres.left(), 0);
+        EXPECT_GE(ink.Millimetres.top(), 0);
+        EXPECT_LE(ink.Millimetres.right(), ink.Page.width());
+        EXPECT_LE(ink.Millimetres.bottom(), ink.Page.height());
+        w->hide();
+        return 0;
+    });
+    MapViewWindow::Show(QStringLiteral("Objects"), &doc);
     EXPECT_EQ(runner.pending(), 0);
     ReportRunner().SetShowReport(nullptr);
     MapWindows::reset();
