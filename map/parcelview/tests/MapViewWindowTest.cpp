@@ -2,7 +2,9 @@
 // fitted, its commands rescale and redraw, and the blank-sheet print puts
 // its picture on paper.
 #include "drawing/DrawingDocument.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/EditorHost.h"
+#include "drawing/FDrawVlm.h"
 #include "map/MapWindowsUi.h"
 #include "map/parcelview/FMapVlm.h"
 #include "platform/picture/VectorPicture.h"
@@ -189,5 +191,69 @@ VLM_BOTH_BACKENDS(MapViewWindow, EditorObjectsOnBlankSheet, DbKind kind) {
     EXPECT_EQ(runner.pending(), 0);
     ReportRunner().SetShowReport(nullptr);
     MapWindows::reset();
+    SetStartData(nullptr);
+}
+
+// The drawing editor opened on a parcel at real coordinates, its contour
+// selected: "Objects" from the editor prints the parcel on the sheet.
+VLM_BOTH_BACKENDS(MapViewWindow, ParcelFromDrawingEditorOnBlankSheet, DbKind kind) {
+    RegisterDb db(kind);
+    QTemporaryDir dir;
+    TStartData start;
+    start.StartPath = start.WorkPath = dir.path();
+    SetStartData(&start);
+    const double n0 = 5400000, e0 = 1300000;
+    const int a = db.addParcel(QStringLiteral("1"), 0);
+    db.addContour(a, {{n0, e0}, {n0 + 40, e0}, {n0 + 45, e0 + 30}, {n0 + 10, e0 + 38}, {n0, e0}});
+    ASSERT_TRUE(db.startOn(a));
+    StartData().CurrentScale = QStringLiteral("0");
+    MapWindows::install();
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    ScriptedModalRunner runner;
+    TDrawVlm* editor = ShowDrawVlm();
+    ASSERT_NE(editor, nullptr);
+    DrawingDocument& doc = editor->Doc;
+    doc.Selection.Items.clear();
+    for (int i = 0; i < doc.Model.Items.size(); ++i)
+        if (!doc.Model.Items[i].Points.isEmpty()) {
+            VlmTypes::TSelObjectItem item;
+            item.ObjectIndex = i;
+            doc.Selection.Items.append(item);
+        }
+    ASSERT_FALSE(doc.Selection.Items.isEmpty());
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        ASSERT_TRUE(engine.prepare());
+        ReportExport::toPdf(*engine.prepared(), pdf);
+    });
+    runner.expect("MapView", [&](QDialog* d) -> int {
+        auto* w = static_cast<TMapView*>(d);
+        w->show();
+        EXPECT_EQ(w->Hint(), QStringLiteral("Objects"));
+        if (!w->logic.Picture)
+            return 0;
+        const QRect box(0, -int(w->logic.WmfHeight), int(w->logic.WmfWidth), int(w->logic.WmfHeight));
+        int points = 0;
+        for (const PictureRecord& r : w->logic.Picture->records())
+            if (r.kind == PictureRecord::Polyline)
+                for (const QPoint& p : r.points) {
+                    ++points;
+                    EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(p)) << p.x() << " " << p.y();
+                }
+        EXPECT_GE(points, 5);
+        w->N5->trigger();
+        const PdfInk ink = pdfInk(pdf);
+        EXPECT_GT(ink.Pixels, 0) << "the parcel is on the sheet";
+        EXPECT_LE(ink.Millimetres.right(), ink.Page.width());
+        EXPECT_LE(ink.Millimetres.bottom(), ink.Page.height());
+        w->hide();
+        return 0;
+    });
+    DrawingLinks::MapViewObjects();
+    EXPECT_EQ(runner.pending(), 0);
+    ReportRunner().SetShowReport(nullptr);
+    MapWindows::reset();
+    FreeDrawVlm();
     SetStartData(nullptr);
 }
