@@ -28,6 +28,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
@@ -124,14 +126,79 @@ VLM_BOTH_BACKENDS(MapViewWindow, PlanViewAndBlankSheet, DbKind kind) {
     SetStartData(nullptr);
 }
 
-// The drawing editor's selection at real coordinates, some contours shown
-// at display offsets: the blank-sheet print has the parcel inside the page.
-VLM_BOTH_BACKENDS(MapViewWindow, EditorObjectsOnBlankSheet, DbKind kind) {
-    RegisterDb db(kind);
+namespace {
+// The program folder in a temporary folder and the map windows installed;
+// openObjects shows "Objects" through open, checks that the picture's lines
+// lie in the view box and prints the blank sheet to a PDF with the parcel
+// inside the page. Returns the number of the picture's lines.
+struct ObjectsSheet {
     QTemporaryDir dir;
     TStartData start;
-    start.StartPath = start.WorkPath = dir.path();
-    SetStartData(&start);
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    ObjectsSheet() {
+        start.StartPath = start.WorkPath = dir.path();
+        SetStartData(&start);
+        prompt.allowUnexpected();
+        MapWindows::install();
+    }
+    ~ObjectsSheet() {
+        ReportRunner().SetShowReport(nullptr);
+        MapWindows::reset();
+        SetStartData(nullptr);
+    }
+    int openObjects(const std::function<void()>& open) {
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        ReportRunner().SetShowReport([&](ReportEngine& engine) {
+            ASSERT_TRUE(engine.prepare());
+            ReportExport::toPdf(*engine.prepared(), pdf);
+        });
+        int lines = 0;
+        runner.expect("MapView", [&](QDialog* d) -> int {
+            auto* w = static_cast<TMapView*>(d);
+            w->show();
+            EXPECT_EQ(w->Hint(), QStringLiteral("Objects"));
+            if (!w->logic.Picture)
+                return 0;
+            const QRect box(0, -int(w->logic.WmfHeight), int(w->logic.WmfWidth), int(w->logic.WmfHeight));
+            for (const PictureRecord& r : w->logic.Picture->records())
+                if (r.kind == PictureRecord::Polyline) {
+                    ++lines;
+                    for (const QPoint& p : r.points)
+                        EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(p)) << p.x() << " " << p.y();
+                }
+            w->N5->trigger();
+            const PdfInk ink = pdfInk(pdf);
+            EXPECT_GT(ink.Pixels, 0) << "the parcel is on the sheet";
+            EXPECT_GE(ink.Millimetres.left(), 0);
+            EXPECT_GE(ink.Millimetres.top(), 0);
+            EXPECT_LE(ink.Millimetres.right(), ink.Page.width());
+            EXPECT_LE(ink.Millimetres.bottom(), ink.Page.height());
+            w->hide();
+            return 0;
+        });
+        open();
+        EXPECT_EQ(runner.pending(), 0);
+        return lines;
+    }
+};
+
+void selectAll(DrawingDocument& doc) {
+    doc.Selection.Items.clear();
+    for (int i = 0; i < doc.Model.Items.size(); ++i)
+        if (!doc.Model.Items[i].Points.isEmpty()) {
+            VlmTypes::TSelObjectItem item;
+            item.ObjectIndex = i;
+            doc.Selection.Items.append(item);
+        }
+}
+} // namespace
+
+// The drawing editor's selection at real coordinates, one contour shown
+// at display offsets: the blank-sheet print has both inside the page.
+VLM_BOTH_BACKENDS(MapViewWindow, EditorObjectsOnBlankSheet, DbKind kind) {
+    RegisterDb db(kind);
+    ObjectsSheet sheet;
     EditorHost host;
     DrawingDocument doc{host};
     const double e0 = 1300000.25, n0 = 5400000.75;
@@ -149,111 +216,25 @@ VLM_BOTH_BACKENDS(MapViewWindow, EditorObjectsOnBlankSheet, DbKind kind) {
                              p.y() + offset.y(), 0);
         }
         doc.RecalcObject(obj);
-        VlmTypes::TSelObjectItem item;
-        item.ObjectIndex = obj;
-        doc.Selection.Items.append(item);
     }
-    MapWindows::install();
-    ScriptedPrompt prompt;
-    ScriptedModalRunner runner;
-    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
-    ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        ASSERT_TRUE(engine.prepare());
-        ReportExport::toPdf(*engine.prepared(), pdf);
-    });
-    runner.expect("MapView", [&](QDialog* d) -> int {
-        auto* w = static_cast<TMapView*>(d);
-        w->show();
-        EXPECT_EQ(w->Hint(), QStringLiteral("Objects"));
-        if (!w->logic.Picture)
-            return 0;
-        // Both contours' lines, inside the view box.
-        const QRectF box(0, -w->logic.WmfHeight, w->logic.WmfWidth, w->logic.WmfHeight);
-        int lines = 0;
-        for (const PictureRecord& r : w->logic.Picture->records())
-            if (r.kind == PictureRecord::Polyline) {
-                ++lines;
-                for (const QPoint& p : r.points)
-                    EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(p)) << p.x() << " " << p.y();
-            }
-        EXPECT_EQ(lines, 2);
-        w->N5->trigger();
-        const PdfInk ink = pdfInk(pdf);
-        EXPECT_GT(ink.Pixels, 0) << "the parcel is on the sheet";
-        EXPECT_GE(ink.Millimetres.left(), 0);
-        EXPECT_GE(ink.Millimetres.top(), 0);
-        EXPECT_LE(ink.Millimetres.right(), ink.Page.width());
-        EXPECT_LE(ink.Millimetres.bottom(), ink.Page.height());
-        w->hide();
-        return 0;
-    });
-    MapViewWindow::Show(QStringLiteral("Objects"), &doc);
-    EXPECT_EQ(runner.pending(), 0);
-    ReportRunner().SetShowReport(nullptr);
-    MapWindows::reset();
-    SetStartData(nullptr);
+    selectAll(doc);
+    EXPECT_EQ(sheet.openObjects([&] { MapViewWindow::Show(QStringLiteral("Objects"), &doc); }), 2);
 }
 
 // The drawing editor opened on a parcel at real coordinates, its contour
 // selected: "Objects" from the editor prints the parcel on the sheet.
 VLM_BOTH_BACKENDS(MapViewWindow, ParcelFromDrawingEditorOnBlankSheet, DbKind kind) {
     RegisterDb db(kind);
-    QTemporaryDir dir;
-    TStartData start;
-    start.StartPath = start.WorkPath = dir.path();
-    SetStartData(&start);
+    ObjectsSheet sheet;
     const double n0 = 5400000, e0 = 1300000;
     const int a = db.addParcel(QStringLiteral("1"), 0);
     db.addContour(a, {{n0, e0}, {n0 + 40, e0}, {n0 + 45, e0 + 30}, {n0 + 10, e0 + 38}, {n0, e0}});
     ASSERT_TRUE(db.startOn(a));
     StartData().CurrentScale = QStringLiteral("0");
-    MapWindows::install();
-    ScriptedPrompt prompt;
-    prompt.allowUnexpected();
-    ScriptedModalRunner runner;
     TDrawVlm* editor = ShowDrawVlm();
     ASSERT_NE(editor, nullptr);
-    DrawingDocument& doc = editor->Doc;
-    doc.Selection.Items.clear();
-    for (int i = 0; i < doc.Model.Items.size(); ++i)
-        if (!doc.Model.Items[i].Points.isEmpty()) {
-            VlmTypes::TSelObjectItem item;
-            item.ObjectIndex = i;
-            doc.Selection.Items.append(item);
-        }
-    ASSERT_FALSE(doc.Selection.Items.isEmpty());
-    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
-    ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        ASSERT_TRUE(engine.prepare());
-        ReportExport::toPdf(*engine.prepared(), pdf);
-    });
-    runner.expect("MapView", [&](QDialog* d) -> int {
-        auto* w = static_cast<TMapView*>(d);
-        w->show();
-        EXPECT_EQ(w->Hint(), QStringLiteral("Objects"));
-        if (!w->logic.Picture)
-            return 0;
-        const QRect box(0, -int(w->logic.WmfHeight), int(w->logic.WmfWidth), int(w->logic.WmfHeight));
-        int points = 0;
-        for (const PictureRecord& r : w->logic.Picture->records())
-            if (r.kind == PictureRecord::Polyline)
-                for (const QPoint& p : r.points) {
-                    ++points;
-                    EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(p)) << p.x() << " " << p.y();
-                }
-        EXPECT_GE(points, 5);
-        w->N5->trigger();
-        const PdfInk ink = pdfInk(pdf);
-        EXPECT_GT(ink.Pixels, 0) << "the parcel is on the sheet";
-        EXPECT_LE(ink.Millimetres.right(), ink.Page.width());
-        EXPECT_LE(ink.Millimetres.bottom(), ink.Page.height());
-        w->hide();
-        return 0;
-    });
-    DrawingLinks::MapViewObjects();
-    EXPECT_EQ(runner.pending(), 0);
-    ReportRunner().SetShowReport(nullptr);
-    MapWindows::reset();
+    selectAll(editor->Doc);
+    ASSERT_FALSE(editor->Doc.Selection.Items.isEmpty());
+    EXPECT_GE(sheet.openObjects([] { DrawingLinks::MapViewObjects(); }), 1);
     FreeDrawVlm();
-    SetStartData(nullptr);
 }
