@@ -1,6 +1,10 @@
 // The parcel view window offscreen: the register's plan view opens it
 // fitted, its commands rescale and redraw, and the blank-sheet print puts
 // its picture on paper.
+#include "drawing/DrawingDocument.h"
+#include "drawing/DrawingLinks.h"
+#include "drawing/EditorHost.h"
+#include "drawing/FDrawVlm.h"
 #include "map/MapWindowsUi.h"
 #include "map/parcelview/FMapVlm.h"
 #include "platform/picture/VectorPicture.h"
@@ -23,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 QString u(const char* s) {
@@ -118,4 +124,117 @@ VLM_BOTH_BACKENDS(MapViewWindow, PlanViewAndBlankSheet, DbKind kind) {
     ReportRunner().SetShowReport(nullptr);
     MapWindows::reset();
     SetStartData(nullptr);
+}
+
+namespace {
+// The program folder in a temporary folder and the map windows installed;
+// openObjects shows "Objects" through open, checks that the picture's lines
+// lie in the view box and prints the blank sheet to a PDF with the parcel
+// inside the page. Returns the number of the picture's lines.
+struct ObjectsSheet {
+    QTemporaryDir dir;
+    TStartData start;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    ObjectsSheet() {
+        start.StartPath = start.WorkPath = dir.path();
+        SetStartData(&start);
+        prompt.allowUnexpected();
+        MapWindows::install();
+    }
+    ~ObjectsSheet() {
+        ReportRunner().SetShowReport(nullptr);
+        MapWindows::reset();
+        SetStartData(nullptr);
+    }
+    int openObjects(const std::function<void()>& open) {
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        ReportRunner().SetShowReport([&](ReportEngine& engine) {
+            ASSERT_TRUE(engine.prepare());
+            ReportExport::toPdf(*engine.prepared(), pdf);
+        });
+        int lines = 0;
+        runner.expect("MapView", [&](QDialog* d) -> int {
+            auto* w = static_cast<TMapView*>(d);
+            w->show();
+            EXPECT_EQ(w->Hint(), QStringLiteral("Objects"));
+            if (!w->logic.Picture)
+                return 0;
+            const QRect box(0, -int(w->logic.WmfHeight), int(w->logic.WmfWidth), int(w->logic.WmfHeight));
+            for (const PictureRecord& r : w->logic.Picture->records())
+                if (r.kind == PictureRecord::Polyline) {
+                    ++lines;
+                    for (const QPoint& p : r.points)
+                        EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(p)) << p.x() << " " << p.y();
+                }
+            w->N5->trigger();
+            const PdfInk ink = pdfInk(pdf);
+            EXPECT_GT(ink.Pixels, 0) << "the parcel is on the sheet";
+            EXPECT_GE(ink.Millimetres.left(), 0);
+            EXPECT_GE(ink.Millimetres.top(), 0);
+            EXPECT_LE(ink.Millimetres.right(), ink.Page.width());
+            EXPECT_LE(ink.Millimetres.bottom(), ink.Page.height());
+            w->hide();
+            return 0;
+        });
+        open();
+        EXPECT_EQ(runner.pending(), 0);
+        return lines;
+    }
+};
+
+void selectAll(DrawingDocument& doc) {
+    doc.Selection.Items.clear();
+    for (int i = 0; i < doc.Model.Items.size(); ++i)
+        if (!doc.Model.Items[i].Points.isEmpty()) {
+            VlmTypes::TSelObjectItem item;
+            item.ObjectIndex = i;
+            doc.Selection.Items.append(item);
+        }
+}
+} // namespace
+
+// The drawing editor's selection at real coordinates, one contour shown
+// at display offsets: the blank-sheet print has both inside the page.
+VLM_BOTH_BACKENDS(MapViewWindow, EditorObjectsOnBlankSheet, DbKind kind) {
+    RegisterDb db(kind);
+    ObjectsSheet sheet;
+    EditorHost host;
+    DrawingDocument doc{host};
+    const double e0 = 1300000.25, n0 = 5400000.75;
+    const QList<QPointF> ring{{e0, n0}, {e0 + 40, n0}, {e0 + 45, n0 + 30}, {e0 + 10, n0 + 38}, {e0, n0}};
+    for (const QPointF offset : {QPointF(0, 0), QPointF(120, -80)}) {
+        doc.Model.Items.append(VlmTypes::TArrPoly());
+        const int obj = int(doc.Model.Items.size()) - 1;
+        doc.Model.Items[obj].Oy = offset.x();
+        doc.Model.Items[obj].Ox = offset.y();
+        int n = 0;
+        for (const QPointF& p : ring) {
+            ++n;
+            const int number = n == ring.size() ? 1 : n;
+            doc.AppendVertex(obj, n, n, number, QString::number(number), p.x() + offset.x(),
+                             p.y() + offset.y(), 0);
+        }
+        doc.RecalcObject(obj);
+    }
+    selectAll(doc);
+    EXPECT_EQ(sheet.openObjects([&] { MapViewWindow::Show(QStringLiteral("Objects"), &doc); }), 2);
+}
+
+// The drawing editor opened on a parcel at real coordinates, its contour
+// selected: "Objects" from the editor prints the parcel on the sheet.
+VLM_BOTH_BACKENDS(MapViewWindow, ParcelFromDrawingEditorOnBlankSheet, DbKind kind) {
+    RegisterDb db(kind);
+    ObjectsSheet sheet;
+    const double n0 = 5400000, e0 = 1300000;
+    const int a = db.addParcel(QStringLiteral("1"), 0);
+    db.addContour(a, {{n0, e0}, {n0 + 40, e0}, {n0 + 45, e0 + 30}, {n0 + 10, e0 + 38}, {n0, e0}});
+    ASSERT_TRUE(db.startOn(a));
+    StartData().CurrentScale = QStringLiteral("0");
+    TDrawVlm* editor = ShowDrawVlm();
+    ASSERT_NE(editor, nullptr);
+    selectAll(editor->Doc);
+    ASSERT_FALSE(editor->Doc.Selection.Items.isEmpty());
+    EXPECT_GE(sheet.openObjects([] { DrawingLinks::MapViewObjects(); }), 1);
+    FreeDrawVlm();
 }
