@@ -74,7 +74,7 @@ QList<Document> documents() {
     const QString owner1 = RichParcel::Owner1, owner2 = RichParcel::Owner2, firm = RichParcel::Firm;
     const QStringList parcel = {ikn, address, kArea};
     const QStringList card = parcel + QStringList{kPurpose, owner1 + u(", частка 1/2"), kAct};
-    // The passport, the file and the plans carry the act's issue date.
+    // The passport, the file and the plans carry the date the act was issued.
     const QStringList cardIssued = parcel + QStringList{kPurpose, owner1 + u(", частка 1/2"), kActIssued};
     const QStringList limits = {RichParcel::RestrictionName, RichParcel::ServitudeName, u("з 01.01.2021")};
     const QStringList holders = {owner1, owner2, firm};

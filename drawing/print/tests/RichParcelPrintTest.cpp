@@ -147,7 +147,7 @@ VLM_BOTH_BACKENDS(GuiRichParcelPrint, BoundaryDescriptionAndTechnicalReport, DbK
 
 // The boundary tables give each row the length of the side its neighbour runs
 // along, the closing side included; the act's number prints whole without
-// made-up series letters and with its issue date; the agreement names both
+// made-up series letters and with the date it was issued; the agreement names both
 // co-owners; the cadastral plans list the restriction and the servitude; no
 // area prints twice; the pictures print inside the page.
 VLM_BOTH_BACKENDS(GuiRichParcelPrint, DocumentsPrintSidesNumbersDatesAndPictures, DbKind kind) {

@@ -272,7 +272,7 @@ VLM_BOTH_BACKENDS(ArtStore, ExportThenImport, DbKind kind) {
 
 // A parcel at (x, y) with its lengths and two neighbours' marks at one
 // vertex, written in both variants from one register, read into a new one
-// and written again: the vertices read back are the original ones, and the
+// and written again: the vertices read back are the ones first written, and the
 // first text comes back, but for the holder line, which the reader does not
 // store (its parcels are named by their order).
 namespace {
