@@ -88,6 +88,32 @@ protected:
         ds.setObjectName("TbPerson");
         ds.setTableName("Person");
     }
+
+    // The persons with their documents following later, and a document on
+    // the current document row; `reads` counts the documents' re-reads.
+    struct FollowingDocs {
+        Dataset master;
+        Dataset detail;
+        Dataset doc;
+        int reads = 0;
+    };
+    void followingDocs(FollowingDocs& f) {
+        exec("INSERT INTO Doc (ID_Person, Title, Total) VALUES (1, 'Акт', 10), (1, 'Витяг', 20), (3, "
+             "'Договір', 5)");
+        person(f.master);
+        f.master.setDetailsFollowLater(true);
+        f.detail.setConnection(&conn());
+        f.detail.setTableName("Doc");
+        f.detail.setIndexFieldNames("ID_Person;Title");
+        f.detail.setMaster(&f.master, "ID_Person", "ID_Person");
+        f.doc.setConnection(&conn());
+        f.doc.setSql("Select * From Doc Where ID_Doc = :ID_Doc");
+        f.doc.setMasterSource(&f.detail);
+        f.detail.open();
+        f.doc.open();
+        f.master.open();
+        QObject::connect(&f.detail, &Dataset::resetDone, [&f] { ++f.reads; });
+    }
 };
 
 TEST_P(DatasetConformance, EventOrderOfInsertEditPostDeleteAndCancel) {
@@ -446,26 +472,13 @@ TEST_P(DatasetConformance, ADetailFollowsItsMastersScroll) {
 // detail once: when it is first read (its own details reading it first) or
 // when the events run. A grid keeps the rows it shows until then.
 TEST_P(DatasetConformance, DetailsFollowASettledMasterOnce) {
-    exec("INSERT INTO Doc (ID_Person, Title, Total) VALUES (1, 'Акт', 10), (1, 'Витяг', 20), (3, 'Договір', "
-         "5)");
-    Dataset master;
-    person(master);
-    master.setDetailsFollowLater(true);
-    Dataset detail;
-    detail.setConnection(&conn());
-    detail.setTableName("Doc");
-    detail.setIndexFieldNames("ID_Person;Title");
-    detail.setMaster(&master, "ID_Person", "ID_Person");
-    Dataset doc;
-    doc.setConnection(&conn());
-    doc.setSql("Select * From Doc Where ID_Doc = :ID_Doc");
-    doc.setMasterSource(&detail);
-    detail.open();
-    doc.open();
-    master.open();
+    FollowingDocs f;
+    followingDocs(f);
+    Dataset& master = f.master;
+    Dataset& detail = f.detail;
+    Dataset& doc = f.doc;
     DatasetModel shown(&detail);
-    int reads = 0;
-    QObject::connect(&detail, &Dataset::resetDone, [&reads] { ++reads; });
+    int& reads = f.reads;
     EXPECT_EQ(shown.rowCount(), 2);
 
     master.next();
@@ -514,26 +527,13 @@ TEST_P(DatasetConformance, DetailsFollowASettledMasterOnce) {
 // moves, settles and re-readings, its own details with it, until it is read
 // or set to follow again; a grid showing it keeps its rows meanwhile.
 TEST_P(DatasetConformance, DetailFollowingWhenReadWaitsUntilRead) {
-    exec("INSERT INTO Doc (ID_Person, Title, Total) VALUES (1, 'Акт', 10), (1, 'Витяг', 20), (3, 'Договір', "
-         "5)");
-    Dataset master;
-    person(master);
-    master.setDetailsFollowLater(true);
-    Dataset detail;
-    detail.setConnection(&conn());
-    detail.setTableName("Doc");
-    detail.setIndexFieldNames("ID_Person;Title");
-    detail.setMaster(&master, "ID_Person", "ID_Person");
-    Dataset doc;
-    doc.setConnection(&conn());
-    doc.setSql("Select * From Doc Where ID_Doc = :ID_Doc");
-    doc.setMasterSource(&detail);
-    detail.open();
-    doc.open();
-    master.open();
+    FollowingDocs f;
+    followingDocs(f);
+    Dataset& master = f.master;
+    Dataset& detail = f.detail;
+    Dataset& doc = f.doc;
     DatasetModel shown(&detail);
-    int reads = 0;
-    QObject::connect(&detail, &Dataset::resetDone, [&reads] { ++reads; });
+    int& reads = f.reads;
     detail.setFollowsWhenRead(true);
 
     master.next();
