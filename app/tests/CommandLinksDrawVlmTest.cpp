@@ -8,6 +8,7 @@
 #include "app/tests/ProgramFixture.h"
 #include "drawing/FDrawVlm.h"
 #include "map/parcelview/FMapVlm.h"
+#include "register/CommandMap.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -255,5 +256,47 @@ TEST(GuiCommandLinks, DrawingEditorPressingWalk) {
         for (auto it = table->cbegin(); it != table->cend(); ++it)
             EXPECT_TRUE(r.Pressed.contains(it.key()) || table == &editorNotPressed())
                 << it.key().toStdString();
+    editor->close();
+}
+
+// Every enabled item of the parcel view, opened on the register's parcel,
+// and of the map print preview, opened from the editor on it, pressed as a
+// user would: none throws, shows an error box or opens a window past the
+// scripted services.
+TEST(GuiCommandLinks, ParcelViewAndMapPrintPressingWalks) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 6"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    const auto pressing = [](bool& walked) {
+        return [&walked](QDialog* d) {
+            d->show();
+            const CommandWalk::PressResult r = CommandWalk::Press(d, {}, {});
+            EXPECT_TRUE(r.Ok()) << d->objectName().toStdString() << ": " << r.Report().toStdString();
+            EXPECT_GT(r.Pressed.size(), 5) << d->objectName().toStdString();
+            ::testing::Test::RecordProperty(d->objectName().toStdString() + "_unchanged",
+                                            r.Unchanged.join(QLatin1Char(' ')).toStdString());
+            d->hide();
+            walked = true;
+            return 0;
+        };
+    };
+    bool view = false, print = false;
+    {
+        ScriptedModalRunner modal;
+        modal.expect("MapView", pressing(view));
+        CommandMap::MapView(CommandMap::ViewOf::Polygon);
+    }
+    {
+        ScriptedModalRunner modal;
+        modal.expect("MapPreView", pressing(print));
+        QAction* item = editor->findChild<QAction*>(QStringLiteral("N239"));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+    }
+    EXPECT_TRUE(view);
+    EXPECT_TRUE(print);
     editor->close();
 }
