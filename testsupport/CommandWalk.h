@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QKeySequence>
@@ -222,6 +224,7 @@ struct PressResult {
     QStringList Failed;    // an exception, an error box or a window outside the scripted services
     QStringList Unchanged; // pressed, and nothing visible changed
     QStringList Pressed;
+    QStringList Answered; // the fixture files open-file dialogs were answered with
     QString Report() const {
         return QStringLiteral("failed when pressed:\n") + Failed.join(QLatin1Char('\n'));
     }
@@ -254,7 +257,9 @@ inline QByteArray Seen(QWidget* Window, QWidget* Area) {
 }
 
 // Opens every modal window and closes it as the user's Escape does (its own
-// reject runs), recording its objectName.
+// reject runs), recording its objectName. An open-file dialog whose default
+// suffix Files holds (lower case, without the dot) is answered with that
+// fixture file instead.
 class ClosingRunner : public ModalRunner {
 public:
     ClosingRunner() : m_previous(Modal::current()) { Modal::install(this); }
@@ -271,11 +276,22 @@ public:
         if (++PerPress > 50)
             throw std::runtime_error("more than 50 modal windows in one command, the last " +
                                      dialog->objectName().toStdString());
+        if (auto* files = qobject_cast<QFileDialog*>(dialog);
+            files && files->acceptMode() == QFileDialog::AcceptOpen &&
+            Files.contains(files->defaultSuffix().toLower())) {
+            const QString path = Files.value(files->defaultSuffix().toLower());
+            files->setDirectory(QFileInfo(path).absolutePath());
+            files->selectFile(path);
+            Answered << QFileInfo(path).fileName();
+            return QDialog::Accepted;
+        }
         dialog->show();
         dialog->reject();
         return dialog->result();
     }
     QStringList Shown;
+    QHash<QString, QString> Files; // default suffix -> fixture file
+    QStringList Answered;          // the fixture files given, in turn
     int PerPress = 0;
 
 private:
@@ -288,9 +304,11 @@ private:
 // windows it opens beside Window are closed after it. Errors lists the
 // items whose error box is expected (key -> a fragment of its text). Area is
 // the widget whose picture tells whether anything visible changed (a main
-// window's central widget, else Window, when null).
+// window's central widget, else Window, when null). Files answers open-file
+// dialogs by their default suffix (see ClosingRunner).
 inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Skip,
-                         const QHash<QString, const char*>& Errors = {}, QWidget* Area = nullptr) {
+                         const QHash<QString, const char*>& Errors = {}, QWidget* Area = nullptr,
+                         const QHash<QString, QString>& Files = {}) {
     PressResult r;
     if (!Area) {
         auto* main = qobject_cast<QMainWindow*>(Window);
@@ -299,6 +317,7 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     ScriptedPrompt prompt;
     prompt.allowUnexpected();
     ClosingRunner modal;
+    modal.Files = Files;
     // A pop-up menu's own loop, or a window opened past the scripted
     // services, would block the walk: either is closed; the window fails.
     QString blocked;
@@ -374,6 +393,7 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
             r.Unchanged << p.Key;
         was = now;
     }
+    r.Answered = modal.Answered;
     return r;
 }
 

@@ -2,18 +2,23 @@
 // pop-ups works in the running program, or is listed below as inert with
 // its reason; an item listed here that works now fails too.
 #include "app/Program.h"
+#include "app/tests/ProgramFixture.h"
 #include "data/Data2.h"
+#include "data/Data3.h"
 #include "geodesy/calculation/FCalcGeodetic.h"
 #include "register/CommandMap.h"
 #include "shell/FStart.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
+#include <QDir>
 #include <QHash>
 #include <QMenuBar>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +37,16 @@ const QHash<QString, const char*>& inert() {
         {"NMoveEdit", "\"Изменить ход\" / \"Изменить группу\" of the tabs' pop-up is shown disabled"},
     };
     return items;
+}
+
+// The open-file dialogs' fixture files by default suffix: the geodetic
+// readers' own sample files.
+QHash<QString, QString> fixtureFiles() {
+    const QString seeds = QDir::cleanPath(QStringLiteral(VLM_TEST_DATA "/../../../geodesy/fuzz/seeds"));
+    return {{QStringLiteral("equ"), seeds + QStringLiteral("/equ/project.equ")},
+            {QStringLiteral("ics"), seeds + QStringLiteral("/ics/measures.ics")},
+            {QStringLiteral("r02"), seeds + QStringLiteral("/inventgrad_survey/points.r02")},
+            {QStringLiteral("txt"), seeds + QStringLiteral("/totalstation/topcon.txt")}};
 }
 
 struct ProgramRun {
@@ -76,4 +91,63 @@ TEST(GuiCommandLinks, CalcGeodeticItemsConnectedOrListedInert) {
     CommandMap::CalcGeodetic();
     EXPECT_TRUE(walked);
     EXPECT_EQ(modal.pending(), 0);
+}
+
+// Every enabled item of the geodetic window, pressed on a register holding a
+// closed traverse between two stations: none throws, shows an error box or
+// opens a window past the scripted services.
+TEST(GuiCommandLinks, CalcGeodeticPressingWalk) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    RegisterBuilder b(DbConnection::current());
+    const int traverse = b.traverse({.Name = QStringLiteral("Хід 1"), .HV = 0});
+    b.station(
+        {.ID_Geodetic = traverse, .SortNumber = 1, .NPoint = QStringLiteral("Т1"), .X = 5000.0, .Y = 1000.0});
+    b.station(
+        {.ID_Geodetic = traverse, .SortNumber = 2, .NPoint = QStringLiteral("Т2"), .X = 5100.0, .Y = 1000.0});
+    b.insert(QStringLiteral("Geomove"),
+             {QStringLiteral("ID_Geodetic"), QStringLiteral("Type"), QStringLiteral("Number")},
+             {traverse, 0, 1});
+    const struct {
+        const char* point;
+        double x, y, l, cut;
+    } course[] = {{"Т1", 5000, 1000, 0, 90}, {"1", 5050, 1000.02, 50.0, 180}, {"Т2", 5100, 1000, 50.0, 90}};
+    int n = 0;
+    for (const auto& c : course)
+        b.coursePoint({.ID_Geodetic = traverse,
+                       .Move = 1,
+                       .SortNumber = ++n,
+                       .NPoint = QString::fromUtf8(c.point),
+                       .X = c.x,
+                       .Y = c.y,
+                       .L = c.l,
+                       .Dcut = c.cut});
+    ASSERT_NE(DM3, nullptr);
+    DM3->TGeodetic->refresh();
+    ASSERT_EQ(DM3->ProjectKey(), traverse);
+    bool walked = false;
+    ScriptedModalRunner modal;
+    modal.expect("CalcGeodetic", [&](QDialog* d) {
+        d->show();
+        const CommandWalk::PressResult r = CommandWalk::Press(d, {}, {}, nullptr, fixtureFiles());
+        EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        EXPECT_GT(r.Pressed.size(), 20);
+        // Each reader is given its file: the exchange project, the PowerSet
+        // measures, the survey program's points and a total station's record.
+        for (const char* file : {"project.equ", "measures.ics", "points.r02", "topcon.txt"})
+            EXPECT_TRUE(r.Answered.contains(QLatin1String(file))) << file;
+        RecordProperty("pressed", int(r.Pressed.size()));
+        RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+        d->hide();
+        walked = true;
+        return 0;
+    });
+    CommandMap::CalcGeodetic();
+    EXPECT_TRUE(walked);
+    // The readers added to the project what their files hold.
+    QSqlQuery rows(DbConnection::current().database());
+    rows.prepare(QStringLiteral("Select Count(*) From Geoproject Where ID_Geodetic = ?"));
+    rows.addBindValue(traverse);
+    ASSERT_TRUE(rows.exec() && rows.next());
+    EXPECT_GT(rows.value(0).toInt(), 3);
 }
