@@ -143,6 +143,17 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
     RegisterDb db(kind);
     const RichParcel rich = RichParcel::Seed(db.m.conn());
     db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
+    // As the shipped classifiers hold: the firm's right is a legal person's,
+    // and the parcel's use has its kind of use.
+    db.m.run("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = 5", {true});
+    db.m.run("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = 1", {false});
+    db.m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Select ID_Uses, 1 From UserRec Where ID_User = ?",
+             {rich.Holder1});
+    db.build.card({.C_Number = "РК-0077",
+                   .Reg_Date = db.m.conn().dialect().dateValue(QDate(2021, 3, 15)),
+                   .ID_TypeLegal = 1,
+                   .ID_User = rich.Holder1,
+                   .ID_Object = rich.Parcel});
     db.start();
     const LinkedMergeBase merge(db);
     TMain main;
@@ -168,10 +179,20 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
     } cases[] = {
         {"N120", "Ведомость координат без высот.frf", sheet},
         {"N101", "Ведомость координат с высотами.frf", sheet},
+        {"tbPrintTableClick", "Ведомость координат с высотами.frf", sheet},
+        {"ToolButton13",
+         "Ведомость координат внутрихозяйственного устройства.frf",
+         {RichParcel::Ikn, RichParcel::Address, QStringLiteral("5400046,38")}},
         {"c2", "Список земельных участков.frf", {RichParcel::Ikn, RichParcel::Address}},
         {"c1",
          "Список собственников по участкам.frf",
          {RichParcel::Owner1, RichParcel::Owner2, RichParcel::Firm}},
+        // The card names the parcel, every holder in force and the decision.
+        {"mPrintRegCard",
+         "Регистрационная карточка.frf",
+         {QStringLiteral("РК-0077"), QStringLiteral("15.03.2021"), RichParcel::Ikn, RichParcel::Address,
+          RichParcel::Owner1, RichParcel::Owner2, RichParcel::Firm,
+          QStringLiteral("рішення Вербівської сільської ради")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
