@@ -204,6 +204,15 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("1099,99"))) << text.toStdString();
     }
+    // A lease's card names the lease in force and its lessee.
+    db.m.run("Update RegCard Set ID_TypeLegal = 22");
+    db.dm().QiRegCard->close();
+    text.clear();
+    main.Item("mPrintRegCard")->trigger();
+    EXPECT_EQ(file, QStringLiteral("Регистрационная карточка для аренды.frf"));
+    for (const QString& s : {QStringLiteral("РК-0077"), RichParcel::Ikn, RichParcel::Owner1, RichParcel::Firm,
+                             RichParcel::LeaseNumber, RichParcel::Lessee})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
     ReportRunner().SetShowReport(nullptr);
     EXPECT_EQ(prompt.pending(), 0);
 }
