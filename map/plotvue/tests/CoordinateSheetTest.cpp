@@ -172,3 +172,30 @@ TEST(CoordinateSheet, SelectionIsReadFromTheLayersAndPrinted) {
     EXPECT_TRUE(
         pdfPages(pdftotext, pdf).join(u'|').contains(QStringLiteral("Площа: 0,00 кв.м, периметр: 0,00 м")));
 }
+
+// The rich parcel's five-corner contour as a map object: each row holds the
+// side starting at its corner, the closing side included, and the totals
+// are the contour's own.
+TEST(CoordinateSheet, RichParcelContourPrints) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    TestEnv env;
+    MapFixture f;
+    const int rich = f.open(QStringLiteral("rich.shp"));
+    ASSERT_GE(rich, 0);
+    TMapSelItem item;
+    item.Layer = rich;
+    item.Object = 0;
+    f.doc.Selection = {item};
+    Print(f.doc);
+    ReportEngine& engine = ReportRunner().frReport();
+    ASSERT_TRUE(engine.prepared());
+    const QString pdf = env.path(QStringLiteral("rich.pdf"));
+    ReportExport::toPdf(*engine.prepared(), pdf);
+    const QString text = pdfPages(pdftotext, pdf).join(u'|');
+    for (const char* expected : {"|1 5400000,00 1300000,00 19,46 ", "|2 5400018,43 1299993,75 33,66 ",
+                                 "|3 5400046,38 1300012,50 33,66 ", "|4 5400018,43 1300031,25 19,46 ",
+                                 "|5 5400000,00 1300025,00 25,00 ", "|1 5400000,00 1300000,00 ",
+                                 // The perimeter of the exact sides, 131.2350 m.
+                                 "Площа: 1100,00 кв.м, периметр: 131,23 м"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
