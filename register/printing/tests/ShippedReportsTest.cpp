@@ -149,6 +149,8 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
     db.m.run("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = 1", {false});
     db.m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Select ID_Uses, 1 From UserRec Where ID_User = ?",
              {rich.Holder1});
+    db.build.plan({.ID_Object = rich.Parcel, .Name = "Склад", .IKN = "1", .Area = 48.5, .Perimetr = 29},
+                  {{1, 5400020.25, 1300010.5, std::nullopt}});
     db.build.card({.C_Number = "РК-0077",
                    .Reg_Date = db.m.conn().dialect().dateValue(QDate(2021, 3, 15)),
                    .ID_TypeLegal = 1,
@@ -159,6 +161,7 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
     TMain main;
     ScriptedPrompt prompt;
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", rich.Parcel));
+    db.dm().TbPlan->refresh();
     QTemporaryDir out;
     QString text, file;
     ReportRunner().SetShowReport([&](ReportEngine& engine) {
@@ -187,6 +190,18 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
         {"c1",
          "Список собственников по участкам.frf",
          {RichParcel::Owner1, RichParcel::Owner2, RichParcel::Firm}},
+        // The parcel's building: its areas, its corners, its card with the
+        // parcel's holders.
+        {"N103",
+         "Поконтурная ведомость вычисления площадей.frf",
+         {RichParcel::Ikn, RichParcel::Address, QStringLiteral("Склад"), QStringLiteral("48,50")}},
+        {"N104",
+         "Ведомость координат плана.frf",
+         {RichParcel::Ikn, RichParcel::Address, QStringLiteral("Склад"), QStringLiteral("5400020,25")}},
+        {"N105",
+         "Регистрационная карточка объектов недвижимости.frf",
+         {RichParcel::Ikn, RichParcel::Address, QStringLiteral("Склад"), RichParcel::Owner1,
+          RichParcel::Owner2, RichParcel::Firm}},
         // The card names the parcel, every holder in force and the decision.
         {"mPrintRegCard",
          "Регистрационная карточка.frf",
