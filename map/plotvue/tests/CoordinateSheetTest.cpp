@@ -24,6 +24,17 @@ QVector<double> column(const Sheet& s, double Row::*field) {
         v << r.*field;
     return v;
 }
+
+// The sheet of the document's selection printed through the shipped
+// template, as pdftotext reads it, pages joined by '|'.
+QString printed(MapDocument& doc, const QString& pdftotext, const QString& pdf) {
+    Print(doc);
+    ReportEngine& engine = ReportRunner().frReport();
+    if (!engine.prepared())
+        return QString();
+    ReportExport::toPdf(*engine.prepared(), pdf);
+    return pdfPages(pdftotext, pdf).join(u'|');
+}
 } // namespace
 
 TEST(CoordinateSheet, NumbersLengthsAnglesAndTotals) {
@@ -148,12 +159,8 @@ TEST(CoordinateSheet, SelectionIsReadFromTheLayersAndPrinted) {
     EXPECT_EQ((QVector<double>{s.XMin, s.YMin, s.XMax, s.YMax}), (QVector<double>{1000, 2000, 1080, 2040}));
 
     // Printed through the shipped template; the dataset is gone afterwards.
-    Print(f.doc);
-    ReportEngine& engine = ReportRunner().frReport();
-    ASSERT_TRUE(engine.prepared());
     const QString pdf = env.path(QStringLiteral("sheet.pdf"));
-    ReportExport::toPdf(*engine.prepared(), pdf);
-    const QString text = pdfPages(pdftotext, pdf).join(u'|');
+    const QString text = printed(f.doc, pdftotext, pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("90°00'00\"")) || text.contains(QStringLiteral("270°00'00\"")));
     // Each row: the side starting at its vertex, its length beside its
     // direction; the closing vertex and the lone mark start none.
@@ -167,8 +174,28 @@ TEST(CoordinateSheet, SelectionIsReadFromTheLayersAndPrinted) {
 
     // No selection: an empty sheet with zero totals.
     f.doc.Selection.clear();
-    Print(f.doc);
-    ReportExport::toPdf(*engine.prepared(), pdf);
     EXPECT_TRUE(
-        pdfPages(pdftotext, pdf).join(u'|').contains(QStringLiteral("Площа: 0,00 кв.м, периметр: 0,00 м")));
+        printed(f.doc, pdftotext, pdf).contains(QStringLiteral("Площа: 0,00 кв.м, периметр: 0,00 м")));
+}
+
+// The rich parcel's five-corner contour as a map object: each row holds the
+// side starting at its corner, the closing side included, and the totals
+// are the contour's own.
+TEST(CoordinateSheet, RichParcelContourPrints) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    TestEnv env;
+    MapFixture f;
+    const int rich = f.open(QStringLiteral("rich.shp"));
+    ASSERT_GE(rich, 0);
+    TMapSelItem item;
+    item.Layer = rich;
+    item.Object = 0;
+    f.doc.Selection = {item};
+    const QString text = printed(f.doc, pdftotext, env.path(QStringLiteral("rich.pdf")));
+    for (const char* expected : {"|1 5400000,00 1300000,00 19,46 ", "|2 5400018,43 1299993,75 33,66 ",
+                                 "|3 5400046,38 1300012,50 33,66 ", "|4 5400018,43 1300031,25 19,46 ",
+                                 "|5 5400000,00 1300025,00 25,00 ", "|1 5400000,00 1300000,00 ",
+                                 // The perimeter of the exact sides, 131.2350 m.
+                                 "Площа: 1100,00 кв.м, периметр: 131,23 м"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }

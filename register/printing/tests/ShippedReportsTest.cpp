@@ -143,11 +143,25 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
     RegisterDb db(kind);
     const RichParcel rich = RichParcel::Seed(db.m.conn());
     db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
+    // As the shipped classifiers hold: the firm's right is a legal person's,
+    // and the parcel's use has its kind of use.
+    db.m.run("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = 5", {true});
+    db.m.run("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = 1", {false});
+    db.m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Select ID_Uses, 1 From UserRec Where ID_User = ?",
+             {rich.Holder1});
+    db.build.plan({.ID_Object = rich.Parcel, .Name = "Склад", .IKN = "1", .Area = 48.5, .Perimetr = 29},
+                  {{1, 5400020.25, 1300010.5, std::nullopt}});
+    db.build.card({.C_Number = "РК-0077",
+                   .Reg_Date = db.m.conn().dialect().dateValue(QDate(2021, 3, 15)),
+                   .ID_TypeLegal = 1,
+                   .ID_User = rich.Holder1,
+                   .ID_Object = rich.Parcel});
     db.start();
     const LinkedMergeBase merge(db);
     TMain main;
     ScriptedPrompt prompt;
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", rich.Parcel));
+    db.dm().TbPlan->refresh();
     QTemporaryDir out;
     QString text, file;
     ReportRunner().SetShowReport([&](ReportEngine& engine) {
@@ -168,10 +182,32 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
     } cases[] = {
         {"N120", "Ведомость координат без высот.frf", sheet},
         {"N101", "Ведомость координат с высотами.frf", sheet},
+        {"tbPrintTableClick", "Ведомость координат с высотами.frf", sheet},
+        {"ToolButton13",
+         "Ведомость координат внутрихозяйственного устройства.frf",
+         {RichParcel::Ikn, RichParcel::Address, QStringLiteral("5400046,38")}},
         {"c2", "Список земельных участков.frf", {RichParcel::Ikn, RichParcel::Address}},
         {"c1",
          "Список собственников по участкам.frf",
          {RichParcel::Owner1, RichParcel::Owner2, RichParcel::Firm}},
+        // The parcel's building: its areas, its corners, its card with the
+        // parcel's holders.
+        {"N103",
+         "Поконтурная ведомость вычисления площадей.frf",
+         {RichParcel::Ikn, RichParcel::Address, QStringLiteral("Склад"), QStringLiteral("48,50")}},
+        {"N104",
+         "Ведомость координат плана.frf",
+         {RichParcel::Ikn, RichParcel::Address, QStringLiteral("Склад"), QStringLiteral("5400020,25")}},
+        {"N105",
+         "Регистрационная карточка объектов недвижимости.frf",
+         {RichParcel::Ikn, RichParcel::Address, QStringLiteral("Склад"), RichParcel::Owner1,
+          RichParcel::Owner2, RichParcel::Firm}},
+        // The card names the parcel, every holder in force and the decision.
+        {"mPrintRegCard",
+         "Регистрационная карточка.frf",
+         {QStringLiteral("РК-0077"), QStringLiteral("15.03.2021"), RichParcel::Ikn, RichParcel::Address,
+          RichParcel::Owner1, RichParcel::Owner2, RichParcel::Firm,
+          QStringLiteral("рішення Вербівської сільської ради")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -183,6 +219,15 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("1099,99"))) << text.toStdString();
     }
+    // A lease's card names the lease in force and its lessee.
+    db.m.run("Update RegCard Set ID_TypeLegal = 22");
+    db.dm().QiRegCard->close();
+    text.clear();
+    main.Item("mPrintRegCard")->trigger();
+    EXPECT_EQ(file, QStringLiteral("Регистрационная карточка для аренды.frf"));
+    for (const QString& s : {QStringLiteral("РК-0077"), RichParcel::Ikn, RichParcel::Owner1, RichParcel::Firm,
+                             RichParcel::LeaseNumber, RichParcel::Lessee})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
     ReportRunner().SetShowReport(nullptr);
     EXPECT_EQ(prompt.pending(), 0);
 }

@@ -16,6 +16,7 @@ make_layer plots POLYGON UTF-8
 make_layer marks POINT UTF-8
 make_layer lines LINESTRING UTF-8
 make_layer holes POLYGON UTF-8
+make_layer rich POLYGON UTF-8
 # 250 and 200 points in rows of ten, one metre apart, for the block boxes.
 for n in 250 200; do
     {
