@@ -38,7 +38,9 @@
 
 #include <exception>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace CommandWalk {
 
@@ -148,7 +150,7 @@ struct Given {
 template <typename Find> QStringList CompareBy(Find&& find, std::initializer_list<Given> Table) {
     QStringList out;
     for (const Given& g : Table) {
-        const QString name = QString::fromLatin1(g.Name);
+        const QString name = QString::fromUtf8(g.Name);
         QAction* a = find(name);
         if (!a) {
             out << name + QStringLiteral(": missing");
@@ -218,6 +220,31 @@ inline QList<Pressable> Pressables(QWidget* Window) {
             {b->objectName().isEmpty() ? QStringLiteral("button/") + text : b->objectName(), nullptr, b});
     }
     return out;
+}
+
+// The given commands over everything a user can press: an item or a button
+// by its objectName or by its Pressable key ("<menu>/<caption>"); a button
+// is read by its hint when it has one (a picture button's caption), else by
+// its text.
+inline QStringList CompareAll(QWidget* Window, std::initializer_list<Given> Table) {
+    const QList<Pressable> items = Pressables(Window);
+    std::vector<std::unique_ptr<QAction>> mirrors;
+    return CompareBy(
+        [&](const QString& name) -> QAction* {
+            for (const Pressable& p : items) {
+                if (p.Key != name)
+                    continue;
+                if (p.Action)
+                    return p.Action.data();
+                auto mirror = std::make_unique<QAction>(p.Button->toolTip().isEmpty() ? p.Button->text()
+                                                                                      : p.Button->toolTip());
+                mirror->setShortcut(p.Button->shortcut());
+                mirrors.push_back(std::move(mirror));
+                return mirrors.back().get();
+            }
+            return Window->findChild<QAction*>(name);
+        },
+        Table);
 }
 
 struct PressResult {
