@@ -45,8 +45,10 @@ TListProject::TListProject(QWidget* parent)
                  {"ToolButton1", "Удалить текущую запись"},
                  {"ToolButton2", "Выбор проекта"}};
     for (const auto& h : hints)
-        if (QAction* a = buttons.value(QString::fromLatin1(h.name)))
+        if (QAction* a = buttons.value(QString::fromLatin1(h.name))) {
+            a->setText(QString::fromUtf8(h.hint));
             a->setToolTip(QString::fromUtf8(h.hint));
+        }
     // The projects are not searched.
     for (const char* name : {"ToolButton8", "ToolButton9"})
         if (QAction* a = buttons.value(QString::fromLatin1(name)))
