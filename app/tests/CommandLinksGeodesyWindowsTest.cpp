@@ -1,0 +1,276 @@
+// Every enabled item of the geodesy windows the drawing editor and the
+// register open (the construction windows, the coordinate windows, the
+// point picker, the project list and card), pressed as a user would on a
+// square parcel: none throws, shows an error box or opens a window past the
+// scripted services. Each window first carries the commands and keys it is
+// given.
+#include "app/Program.h"
+#include "app/tests/ProgramFixture.h"
+#include "data/Data1.h"
+#include "data/Data3.h"
+#include "drawing/DrawingLinks.h"
+#include "drawing/FDrawVlm.h"
+#include "platform/dataset/Dataset.h"
+#include "register/CommandMap.h"
+#include "testsupport/CommandWalk.h"
+#include "testsupport/ScriptedModalRunner.h"
+
+#include <QDialog>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+
+namespace {
+// The walk of one modal window: its given commands compared, then every
+// enabled item pressed.
+struct WindowWalk {
+    const char* Name;
+    std::initializer_list<CommandWalk::Given> Given;
+    QHash<QString, const char*> Skip = {};
+    QHash<QString, const char*> Errors = {};
+};
+
+// The handler that walks the window it is given, then hides it.
+ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked) {
+    return [&w, &walked](QDialog* d) {
+        const std::string name = d->objectName().toStdString();
+        EXPECT_EQ(CommandWalk::CompareAll(d, w.Given).join(QLatin1Char('\n')).toStdString(), "") << name;
+        d->show();
+        const CommandWalk::PressResult r = CommandWalk::Press(d, w.Skip, w.Errors);
+        EXPECT_TRUE(r.Ok()) << name << ": " << r.Report().toStdString();
+        EXPECT_FALSE(r.Pressed.isEmpty()) << name;
+        for (auto it = w.Errors.cbegin(); it != w.Errors.cend(); ++it)
+            EXPECT_TRUE(r.Pressed.contains(it.key())) << name << ": " << it.key().toStdString();
+        ::testing::Test::RecordProperty(name + "_unchanged",
+                                        r.Unchanged.join(QLatin1Char(' ')).toStdString());
+        d->hide();
+        walked << d->objectName();
+        return int(QDialog::Rejected);
+    };
+}
+
+// The point picker's answer: the parcel's vertex of that key.
+ScriptedModalRunner::Handler pick(int key) {
+    return [key](QDialog* d) {
+        d->show();
+        EXPECT_TRUE(DM1->QiPoint->locate(QStringLiteral("ID_Point"), key));
+        d->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
+        return d->result();
+    };
+}
+
+DrawingLinks::ChosenPoint chosen(double x, double y, int key) {
+    DrawingLinks::ChosenPoint p;
+    p.ID_Point = key;
+    p.X = x;
+    p.Y = y;
+    return p;
+}
+} // namespace
+
+// The construction windows of the editor's calculation table and of its
+// "Вычисления" menu.
+TEST(GuiCommandLinks, ConstructionWindowsPressingWalk) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 7"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_GE(square.points.size(), 4u);
+    const WindowWalk mark{"MarkCalc", {{"btnCalc", "Просчитать", ""}, {"btnCancel", "Отменить", ""}}};
+    const WindowWalk bazis{"CalcBazis",
+                           {{"SpeedButton1", "Выбор из списка первой координаты приводимого базиса", ""},
+                            {"SpeedButton2", "Выбор из списка второй координаты приводимого базиса", ""},
+                            {"SpeedButton3", "Выбор из списка первой координаты линии", ""},
+                            {"SpeedButton4", "Выбор из списка второй координаты линии", ""},
+                            {"btnCalc", "Просчитать", ""},
+                            {"btnRewrite", "Перезаписать", ""},
+                            {"btnClose", "Закрыть", ""}}};
+    const std::initializer_list<CommandWalk::Given> twoPoints = {
+        {"SpeedButton1", "Выбор из списка первой координаты линии", ""},
+        {"SpeedButton2", "Выбор из списка второй координаты линии", ""},
+        {"btnCalc", "Просчитать", ""},
+        {"btnCancel", "Отменить", ""}};
+    const WindowWalk line{"CalcLine", twoPoints};
+    const WindowWalk buffer{"CalcBuffer", twoPoints};
+    const WindowWalk round{"PutToRound",
+                           {{"SpeedButton4", "Точка № 1", ""},
+                            {"SpeedButton5", "Точка № 2", ""},
+                            {"SpeedButton6", "Точка № 3", ""},
+                            {"SpeedButton7", "Точка № 4", ""},
+                            {"SpeedButton8", "Выбор", ""},
+                            {"SpeedButton9", "Просчитать по 2-м выбранным точкам", ""},
+                            {"SpeedButton10", "Просчитать по 4-м выбранным точкам", ""},
+                            {"SpeedButton1", "Просчитать", ""},
+                            {"SpeedButton3", "Преобразовать", ""},
+                            {"SpeedButton2", "Отменить", ""}}};
+    QStringList walked;
+    {
+        ScriptedModalRunner modal;
+        modal.expect("MarkCalc", walking(mark, walked));
+        DrawingLinks::MarkCalc(QStringLiteral("Enter"), 10.0);
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    {
+        ScriptedModalRunner modal;
+        for (int i = 0; i < 4; ++i)
+            modal.expect("ListPoint", pick(square.points[size_t(i)]));
+        modal.expect("CalcBazis", walking(bazis, walked));
+        DrawingLinks::CalcBazis(QStringLiteral("Bazis1"));
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    {
+        ScriptedModalRunner modal;
+        modal.expect("CalcLine", walking(line, walked));
+        modal.expect("CalcBuffer", walking(buffer, walked));
+        DrawingLinks::CalcLine(chosen(5000, 1000, square.points[0]), chosen(5010, 1000, square.points[1]));
+        DrawingLinks::CalcBuffer(chosen(5000, 1000, square.points[0]), chosen(5010, 1000, square.points[1]));
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    {
+        ScriptedModalRunner modal;
+        modal.expect("PutToRound", walking(round, walked));
+        CommandMap::PutToRound();
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_EQ(walked, (QStringList{"MarkCalc", "CalcBazis", "CalcLine", "CalcBuffer", "PutToRound"}));
+    editor->close();
+}
+
+// The coordinate windows, the point picker and the new point's card.
+TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 8"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    const WindowWalk rotate{"CalcRotate",
+                            {{"SpeedButton5", "Выбор координаты точки стояния из списка", ""},
+                             {"SpeedButton6", "Выбор координаты точки наведения из списка", ""},
+                             {"SpeedButton3", "Выбор координаты точки стояния из списка", ""},
+                             {"SpeedButton4", "Выбор координаты точки наведения из списка", ""},
+                             {"SpeedButton2", "Просчитать", ""},
+                             {"SpeedButton7", "Перезаписать", ""},
+                             {"N2", "Просчитать", ""},
+                             {"N3", "Перезаписать", ""},
+                             {"N4", "Пересчёт и преобразование всех отмеченных участков", ""},
+                             {"N5", "Отменить", ""},
+                             {"N6", "?", "F1"},
+                             {"PopupRound/без округления", "без округления", ""},
+                             {"PopupRound/5", "5", ""}}};
+    const WindowWalk shift{"CalcShift",
+                           {{"SpeedButton2", "Сохранение параметров", ""},
+                            {"SpeedButton3", "Вычисление параметров", ""},
+                            {"SpeedButton4", "Рассчитать", ""},
+                            {"SpeedButton7", "Пеобразовать", ""},
+                            {"N2", "Преобразовать", ""},
+                            {"N3", "Преобразовать для всех отмеченных участков", ""},
+                            {"N4", "Отменить", ""},
+                            {"PopupRound/без округления", "без округления", ""},
+                            {"PopupRound/5", "5", ""}}};
+    const WindowWalk key{"CalcTransform",
+                         {{"N1", "Создать", "Ctrl+N"},
+                          {"N2", "Удалить", "Ctrl+D"},
+                          {"N3", "Пометить", "Ctrl+M"},
+                          {"SpeedButton1", "Расчёт", ""},
+                          {"SpeedButton2", "Да", ""},
+                          {"SpeedButton3", "Нет", ""},
+                          {"SpeedButton4", "Очистка", ""},
+                          {"SpeedButton5", "X, Y -> U,V", ""},
+                          {"SpeedButton6", "Помощь", ""},
+                          {"SpeedButton7", "Отчёт", ""}}};
+    const WindowWalk transform{
+        "TransformXY",
+        {{"mShiftPoints", "Преобразование координат на заданную величину по X и Y", ""},
+         {"tbShiftPoints", "Преобразование координат на заданную величину по X и Y", ""},
+         {"mShiftPointsForAll", "Преобразование координат для всех отмеченных участков", ""},
+         {"mSortPolygon", "Сортировка координат по контуру участка", ""},
+         {"tbSortPolygon", "Сортировка координат по контуру участка", ""},
+         {"mResortBack", "Упорядочить координаты по часовой стрелке и наоборот", ""},
+         {"tbResortBack", "Упорядочить координаты по часовой стрелке и наоборот", ""},
+         {"mPointToUp", "Установить текущую координату - первой", ""},
+         {"tbPointToUp", "Установить текущую координату - первой", ""},
+         {"mChangeXtoY", "Поменять местами координаты X с Y", ""},
+         {"tbChangeXtoY", "Поменять местами координаты X с Y", ""},
+         {"mAddPlanMinPoly", "Увеличение координат плана на точки минимума участка", ""},
+         {"mLineToPoly", "Преобразование привязок в вырезки", ""},
+         {"mPolyLine", "Преобразование вырезок в привязки", ""},
+         {"mPointsToLine", "Пересортировать точки участка в линию по наименьшим расстояниям", ""},
+         {"mSortPntByName", "Пересортировка точек участка по наименованиям точек", ""},
+         {"mTransToWgs", "Преобразование в географическую систему координат", ""},
+         {"mTransToKras", "Преобразование в прямоугольную систему координат", ""},
+         {"N2", "?", "F1"}}};
+    const WindowWalk click{"ClickPoint",
+                           {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}},
+                           {},
+                           // Opened without the pointer over the picture: the
+                           // boxes of the cursor's position are empty.
+                           {{"SpeedButton1", "'' не является правильным числом"}}};
+    const WindowWalk points{"ListPoint",
+                            {{"SpeedButton1", "Выбор точки из списка координат", ""},
+                             {"SpeedButton2", "Выбор списка координат другого земельного участка", ""}}};
+    QStringList walked;
+    {
+        ScriptedModalRunner modal;
+        modal.expect("CalcRotate", walking(rotate, walked));
+        // The key's window is walked from the shift's "...", then the shift.
+        modal.expect("CalcShift", [&](QDialog* d) {
+            d->show();
+            d->findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();
+            return walking(shift, walked)(d);
+        });
+        modal.expect("CalcTransform", walking(key, walked));
+        modal.expect("TransformXY", walking(transform, walked));
+        modal.expect("ClickPoint", walking(click, walked));
+        modal.expect("ListPoint", walking(points, walked));
+        DrawingLinks::CalcRotate();
+        DrawingLinks::CalcShift(QStringLiteral("Full"));
+        DrawingLinks::TransformXY(QStringLiteral("5"), QString());
+        DrawingLinks::ClickPoint();
+        DrawingLinks::ListPoint(QStringLiteral("CalcXY1"), false);
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_EQ(walked, (QStringList{"CalcRotate", "CalcTransform", "CalcShift", "TransformXY", "ClickPoint",
+                                   "ListPoint"}));
+    editor->close();
+}
+
+// The project list and the project card.
+TEST(GuiCommandLinks, ProjectWindowsPressingWalk) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    RegisterBuilder b(DbConnection::current());
+    b.traverse({.Name = QStringLiteral("Хід 1"), .HV = 0});
+    ASSERT_NE(DM3, nullptr);
+    DM3->TGeodetic->refresh();
+    const WindowWalk list{"ListProject",
+                          {{"ToolButton3", "Создать новую запись", ""},
+                           {"ToolButton26", "Изменить текущую запись", ""},
+                           {"ToolButton1", "Удалить текущую запись", ""},
+                           {"ToolButton2", "Выбор проекта", ""},
+                           {"PopupMenu1/Создать", "Создать", "Ctrl+N"},
+                           {"PopupMenu1/Изменить", "Изменить", "Ctrl+E"},
+                           {"PopupMenu1/Удалить", "Удалить", "Ctrl+D"},
+                           {"PopupMenu1/Пометить", "Пометить", "Ctrl+M"},
+                           {"PopupMenu1/Выбрать", "Выбрать", "Return"},
+                           {"SpeedButton1", "Сортировка по наименованию проекта", ""},
+                           {"SpeedButton2", "Сортировка по дате создания", ""},
+                           {"SpeedButton3", "Сортировка по коду проекта", ""}}};
+    const WindowWalk card{"NewProject",
+                          {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}},
+                          {},
+                          // The new project's card is pressed with its name empty.
+                          {{"SpeedButton1", "необходимо заполнить поле \"Наименование проекта\""}}};
+    QStringList walked;
+    {
+        ScriptedModalRunner modal;
+        modal.expect("ListProject", walking(list, walked));
+        modal.expect("NewProject", walking(card, walked));
+        CommandMap::ListProject();
+        DrawingLinks::NewProject(QStringLiteral("New"));
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_EQ(walked, (QStringList{"ListProject", "NewProject"}));
+}
