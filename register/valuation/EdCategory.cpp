@@ -167,9 +167,15 @@ void TNewCategory::SpeedButton1Click() {
 }
 
 void TNewCategory::SpeedButton2Click() {
-    Hint = u"Cancel"_s;
-    Dataset* ds = DM7->TbCategory;
-    if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
-        ds->cancel();
     reject();
+}
+
+void TNewCategory::reject() {
+    Hint = u"Cancel"_s;
+    CommandGuard::run([] {
+        Dataset* ds = DM7 ? DM7->TbCategory : nullptr;
+        if (ds && (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert))
+            ds->cancel();
+    });
+    QDialog::reject();
 }
