@@ -53,6 +53,10 @@ TListProject::TListProject(QWidget* parent)
     for (const char* name : {"ToolButton8", "ToolButton9"})
         if (QAction* a = buttons.value(QString::fromLatin1(name)))
             a->setVisible(false), a->setEnabled(false);
+    // Nor do their twins stand in the pop-up.
+    for (QAction* a : PopupMenu1->actions())
+        if (a->text() == QStringLiteral("Найти ...") || a->text() == QStringLiteral("Продолжить поиск"))
+            a->setVisible(false), a->setEnabled(false);
     const QList<QToolButton*> sorts =
         addSortButtons({{"SpeedButton1", "Сортировка по наименованию проекта", "Name"},
                         {"SpeedButton2", "Сортировка по дате создания", "Date"},
