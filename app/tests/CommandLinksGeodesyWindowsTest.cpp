@@ -33,8 +33,9 @@ struct WindowWalk {
 };
 
 // The handler that walks the window it is given, then hides it.
-ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked) {
-    return [&w, &walked](QDialog* d) {
+ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked,
+                                     QHash<QString, CommandWalk::PressResult>* results = nullptr) {
+    return [&w, &walked, results](QDialog* d) {
         const std::string name = d->objectName().toStdString();
         EXPECT_EQ(CommandWalk::CompareAll(d, w.Given).join(QLatin1Char('\n')).toStdString(), "") << name;
         d->show();
@@ -47,6 +48,8 @@ ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked) {
                                         r.Unchanged.join(QLatin1Char(' ')).toStdString());
         d->hide();
         walked << d->objectName();
+        if (results)
+            results->insert(d->objectName(), r);
         return int(QDialog::Rejected);
     };
 }
@@ -76,7 +79,12 @@ TEST(GuiCommandLinks, ConstructionWindowsPressingWalk) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
     SquareParcel square;
-    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 7"), 10, square);
+    // A plan contour of four points: the circle window takes its points.
+    TDrawVlm* editor = EditorOnSquareParcel(
+        QStringLiteral("вул. Польова, 7"), 10, square, [](RegisterBuilder& b, const SquareParcel& p) {
+            b.plan(p.parcel, QStringLiteral("Колодязь"),
+                   {{1, 5004, 1004, 0}, {2, 5006, 1004, 0}, {3, 5006, 1006, 0}, {4, 5004, 1006, 0}});
+        });
     ASSERT_NE(editor, nullptr);
     ASSERT_GE(square.points.size(), 4u);
     const WindowWalk mark{"MarkCalc", {{"btnCalc", "Просчитать", ""}, {"btnCancel", "Отменить", ""}}};
@@ -95,6 +103,7 @@ TEST(GuiCommandLinks, ConstructionWindowsPressingWalk) {
         {"btnCancel", "Отменить", ""}};
     const WindowWalk line{"CalcLine", twoPoints};
     const WindowWalk buffer{"CalcBuffer", twoPoints};
+    QHash<QString, CommandWalk::PressResult> results;
     const WindowWalk round{"PutToRound",
                            {{"SpeedButton4", "Точка № 1", ""},
                             {"SpeedButton5", "Точка № 2", ""},
@@ -131,10 +140,16 @@ TEST(GuiCommandLinks, ConstructionWindowsPressingWalk) {
     }
     {
         ScriptedModalRunner modal;
-        modal.expect("PutToRound", walking(round, walked));
+        modal.expect("PutToRound", walking(round, walked, &results));
         CommandMap::PutToRound();
         EXPECT_EQ(modal.pending(), 0);
     }
+    // The point buttons of the circle window took the plan's point the
+    // navigator was left on, its last, into their rows (the fourth row holds
+    // it from the start).
+    for (const char* button : {"SpeedButton4", "SpeedButton5", "SpeedButton6", "SpeedButton8"})
+        EXPECT_FALSE(results.value(QStringLiteral("PutToRound")).Unchanged.contains(QLatin1String(button)))
+            << button;
     EXPECT_EQ(walked, (QStringList{"MarkCalc", "CalcBazis", "CalcLine", "CalcBuffer", "PutToRound"}));
     editor->close();
 }
@@ -245,6 +260,7 @@ TEST(GuiCommandLinks, ProjectWindowsPressingWalk) {
     b.traverse({.Name = QStringLiteral("Хід 1"), .HV = 0});
     ASSERT_NE(DM3, nullptr);
     DM3->TGeodetic->refresh();
+    QHash<QString, CommandWalk::PressResult> results;
     const WindowWalk list{"ListProject",
                           {{"ToolButton3", "Создать новую запись", ""},
                            {"ToolButton26", "Изменить текущую запись", ""},
@@ -266,13 +282,17 @@ TEST(GuiCommandLinks, ProjectWindowsPressingWalk) {
     QStringList walked;
     {
         ScriptedModalRunner modal;
-        modal.expect("ListProject", walking(list, walked));
+        modal.expect("ListProject", walking(list, walked, &results));
         modal.expect("NewProject", walking(card, walked));
         CommandMap::ListProject();
         DrawingLinks::NewProject(QStringLiteral("New"));
         EXPECT_EQ(modal.pending(), 0);
     }
     EXPECT_EQ(walked, (QStringList{"ListProject", "NewProject"}));
+    // The projects are not searched: no item offers it.
+    for (const QString& pressed : results.value(QStringLiteral("ListProject")).Pressed)
+        EXPECT_FALSE(pressed.contains(QStringLiteral("поиск")) || pressed.contains(QStringLiteral("Найти")))
+            << pressed.toStdString();
 }
 
 // The calculation table's commands in the drawing editor: its menus "Таблица
