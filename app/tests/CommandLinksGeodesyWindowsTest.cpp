@@ -159,8 +159,13 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
     SquareParcel square;
-    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 8"), 10, square);
+    TDrawVlm* editor = EditorOnSquareParcel(
+        QStringLiteral("вул. Польова, 8"), 10, square, [](RegisterBuilder& b, const SquareParcel& p) {
+            b.plan(p.parcel, QStringLiteral("Сарай"),
+                   {{1, 5002, 1002, 0}, {2, 5004, 1002, 0}, {3, 5004, 1004, 0}});
+        });
     ASSERT_NE(editor, nullptr);
+    QHash<QString, CommandWalk::PressResult> results;
     const WindowWalk rotate{"CalcRotate",
                             {{"SpeedButton5", "Выбор координаты точки стояния из списка", ""},
                              {"SpeedButton6", "Выбор координаты точки наведения из списка", ""},
@@ -247,8 +252,17 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
         DrawingLinks::ListPoint(QStringLiteral("CalcXY1"), false);
         EXPECT_EQ(modal.pending(), 0);
     }
+    // The register's plan command: the same window on the plan's points.
+    {
+        ScriptedModalRunner modal;
+        modal.expect("TransformXY", walking(transform, walked, &results));
+        CommandMap::TransformXY(CommandMap::TransformOf::PlanPoints);
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_TRUE(
+        results.value(QStringLiteral("TransformXY")).Pressed.contains(QStringLiteral("mAddPlanMinPoly")));
     EXPECT_EQ(walked, (QStringList{"CalcRotate", "CalcTransform", "CalcShift", "TransformXY", "ClickPoint",
-                                   "ListPoint"}));
+                                   "ListPoint", "TransformXY"}));
     editor->close();
 }
 
