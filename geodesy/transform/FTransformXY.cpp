@@ -42,7 +42,7 @@ QToolButton* toolButton(QToolBar* bar, const char* name, QAction* action) {
 
 TTransformXY::TTransformXY(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TransformXY"));
-    setWindowTitle(QStringLiteral("Преобразование координат"));
+    setWindowTitle(QStringLiteral("Перобразование координат"));
     auto* layout = new QVBoxLayout(this);
     auto* menuBar = new QMenuBar(this);
     layout->setMenuBar(menuBar);
