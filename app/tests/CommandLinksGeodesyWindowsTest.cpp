@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 namespace {
 // The walk of one modal window: its given commands compared, then every
@@ -32,12 +33,36 @@ struct WindowWalk {
     QHash<QString, const char*> Errors = {};
 };
 
+// The windows' captions.
+const QHash<QString, std::string>& windowTitles() {
+    static const QHash<QString, std::string> titles = {
+        {QStringLiteral("MarkCalc"), "Вычисление прямой линейной засечки"},
+        {QStringLiteral("CalcBazis"), "Сведение расстояния между базисами"},
+        {QStringLiteral("CalcLine"), "Ресчёт секущей линии"},
+        {QStringLiteral("CalcBuffer"), "Ресчёт буферной зоны"},
+        {QStringLiteral("PutToRound"), "Преобразование точки в окружность"},
+        {QStringLiteral("CalcRotate"), "Преобразование прямоугольной системы координат"},
+        {QStringLiteral("CalcShift"),
+         "Перевод из одной прямоугольной системы координат в другую по ключу перехода на плоскости"},
+        {QStringLiteral("CalcTransform"),
+         "Вычисление ключа перевода из одной прямоугольной системы координат в другую на плоскости"},
+        {QStringLiteral("TransformXY"), "Перобразование координат"},
+        {QStringLiteral("ClickPoint"), "Создание новой точки"},
+        {QStringLiteral("ListPoint"), "Выбор координат из списка"},
+        {QStringLiteral("ListProject"), "Список проектов геодезических расчётов"},
+    };
+    return titles;
+}
+
 // The handler that walks the window it is given, then hides it.
 ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked,
                                      QHash<QString, CommandWalk::PressResult>* results = nullptr) {
     return [&w, &walked, results](QDialog* d) {
         const std::string name = d->objectName().toStdString();
         EXPECT_EQ(CommandWalk::CompareAll(d, w.Given).join(QLatin1Char('\n')).toStdString(), "") << name;
+        if (const auto title = windowTitles().constFind(d->objectName()); title != windowTitles().cend()) {
+            EXPECT_EQ(d->windowTitle().toStdString(), *title) << name;
+        }
         d->show();
         const CommandWalk::PressResult r = CommandWalk::Press(d, w.Skip, w.Errors);
         EXPECT_TRUE(r.Ok()) << name << ": " << r.Report().toStdString();
