@@ -13,6 +13,7 @@
 
 namespace {
 struct WindowWalk {
+    const char* Title;
     std::initializer_list<CommandWalk::Given> Given;
     QHash<QString, const char*> Errors = {};
     QHash<QString, QString> Files = {};
@@ -21,6 +22,7 @@ struct WindowWalk {
 // Compares and presses the window it is given, then hides it.
 CommandWalk::PressResult walk(QDialog* d, const WindowWalk& w) {
     const std::string name = d->objectName().toStdString();
+    EXPECT_EQ(d->windowTitle().toStdString(), w.Title) << name;
     EXPECT_EQ(CommandWalk::CompareAll(d, w.Given).join(QLatin1Char('\n')).toStdString(), "") << name;
     d->show();
     const CommandWalk::PressResult r = CommandWalk::Press(d, {}, w.Errors, nullptr, w.Files);
@@ -42,9 +44,12 @@ TEST(GuiValuationWindow, PressingWalk) {
     TCalcKofAgro* w = TCalcKofAgro::instance();
     ASSERT_EQ(w->logic.CurrentKsp, 5);
 
-    const WindowWalk category{{{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}}};
-    const WindowWalk ground{{{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}}};
-    const WindowWalk import{{{"sbSelectKsp", "Выбор хозяйства", ""},
+    const WindowWalk category{"Создание записи использования земель",
+                              {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}}};
+    const WindowWalk ground{"Изменение параметров почвенной характеристики земельного участка",
+                            {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}}};
+    const WindowWalk import{"Импорт коэффициентов и баллов бонитета для агрогрупп",
+                            {{"sbSelectKsp", "Выбор хозяйства", ""},
                              {"SpeedButton4", "Выбор Xls файла", ""},
                              {"SpeedButton2", "Импортировать", ""},
                              {"SpeedButton3", "Отменить", ""}},
@@ -83,6 +88,7 @@ TEST(GuiValuationWindow, PressingWalk) {
     w->GridEnter(w->DBGrid1);
 
     const WindowWalk valuation{
+        "Расчёт среднего пая и индексов плодородия почв",
         {{"ToolButton1", "Удаление текущей записи", ""},
          {"ToolButton2", "Создание новой записи", ""},
          {"ToolButton3", "Изменение текущей записи", ""},
