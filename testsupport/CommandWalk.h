@@ -424,4 +424,31 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     return r;
 }
 
+// The whole walk of one window: its given commands compared (CompareAll),
+// then the window shown and every enabled item pressed (Press), then hidden.
+// Problems lists what fails either, and each item of Errors that was never
+// pressed, so that table stays true.
+struct WindowResult {
+    PressResult Press;
+    QStringList Problems;
+};
+inline WindowResult WalkWindow(QWidget* Window, std::initializer_list<Given> Table,
+                               const QHash<QString, const char*>& Skip = {},
+                               const QHash<QString, const char*>& Errors = {},
+                               const QHash<QString, QString>& Files = {}) {
+    WindowResult w;
+    w.Problems = CompareAll(Window, Table);
+    Window->show();
+    w.Press = Press(Window, Skip, Errors, nullptr, Files);
+    if (!w.Press.Ok())
+        w.Problems << w.Press.Report();
+    if (w.Press.Pressed.isEmpty())
+        w.Problems << QStringLiteral("nothing pressed");
+    for (auto it = Errors.cbegin(); it != Errors.cend(); ++it)
+        if (!w.Press.Pressed.contains(it.key()))
+            w.Problems << it.key() + QStringLiteral(": its error box is listed, but it was not pressed");
+    Window->hide();
+    return w;
+}
+
 } // namespace CommandWalk

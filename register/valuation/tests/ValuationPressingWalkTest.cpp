@@ -19,20 +19,15 @@ struct WindowWalk {
     QHash<QString, QString> Files = {};
 };
 
-// Compares and presses the window it is given, then hides it.
+// Walks the window it is given, its caption checked too.
 CommandWalk::PressResult walk(QDialog* d, const WindowWalk& w) {
     const std::string name = d->objectName().toStdString();
     EXPECT_EQ(d->windowTitle().toStdString(), w.Title) << name;
-    EXPECT_EQ(CommandWalk::CompareAll(d, w.Given).join(QLatin1Char('\n')).toStdString(), "") << name;
-    d->show();
-    const CommandWalk::PressResult r = CommandWalk::Press(d, {}, w.Errors, nullptr, w.Files);
-    EXPECT_TRUE(r.Ok()) << name << ": " << r.Report().toStdString();
-    EXPECT_FALSE(r.Pressed.isEmpty()) << name;
-    for (auto it = w.Errors.cbegin(); it != w.Errors.cend(); ++it)
-        EXPECT_TRUE(r.Pressed.contains(it.key())) << name << ": " << it.key().toStdString();
-    ::testing::Test::RecordProperty(name + "_unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
-    d->hide();
-    return r;
+    const CommandWalk::WindowResult r = CommandWalk::WalkWindow(d, w.Given, {}, w.Errors, w.Files);
+    EXPECT_TRUE(r.Problems.isEmpty()) << name << ":\n" << r.Problems.join(QLatin1Char('\n')).toStdString();
+    ::testing::Test::RecordProperty(name + "_unchanged",
+                                    r.Press.Unchanged.join(QLatin1Char(' ')).toStdString());
+    return r.Press;
 }
 } // namespace
 
