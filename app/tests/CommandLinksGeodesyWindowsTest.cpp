@@ -10,12 +10,15 @@
 #include "data/Data3.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
+#include "geodesy/construction/FCalcLine.h"
 #include "platform/dataset/Dataset.h"
 #include "register/CommandMap.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/ScriptedModalRunner.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QRadioButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -59,22 +62,17 @@ ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked,
                                      QHash<QString, CommandWalk::PressResult>* results = nullptr) {
     return [&w, &walked, results](QDialog* d) {
         const std::string name = d->objectName().toStdString();
-        EXPECT_EQ(CommandWalk::CompareAll(d, w.Given).join(QLatin1Char('\n')).toStdString(), "") << name;
         if (const auto title = windowTitles().constFind(d->objectName()); title != windowTitles().cend()) {
             EXPECT_EQ(d->windowTitle().toStdString(), *title) << name;
         }
-        d->show();
-        const CommandWalk::PressResult r = CommandWalk::Press(d, w.Skip, w.Errors);
-        EXPECT_TRUE(r.Ok()) << name << ": " << r.Report().toStdString();
-        EXPECT_FALSE(r.Pressed.isEmpty()) << name;
-        for (auto it = w.Errors.cbegin(); it != w.Errors.cend(); ++it)
-            EXPECT_TRUE(r.Pressed.contains(it.key())) << name << ": " << it.key().toStdString();
+        const CommandWalk::WindowResult r = CommandWalk::WalkWindow(d, w.Given, w.Skip, w.Errors);
+        EXPECT_TRUE(r.Problems.isEmpty()) << name << ":\n"
+                                          << r.Problems.join(QLatin1Char('\n')).toStdString();
         ::testing::Test::RecordProperty(name + "_unchanged",
-                                        r.Unchanged.join(QLatin1Char(' ')).toStdString());
-        d->hide();
+                                        r.Press.Unchanged.join(QLatin1Char(' ')).toStdString());
         walked << d->objectName();
         if (results)
-            results->insert(d->objectName(), r);
+            results->insert(d->objectName(), r.Press);
         return int(QDialog::Rejected);
     };
 }
@@ -378,4 +376,26 @@ TEST(GuiCommandLinks, CalculationTableCommands) {
                  {"N55", "Создание теодолитного хода (обратная задача)", ""}});
     EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
     editor->close();
+}
+
+// The kept windows go with the program that made them: after a new start
+// the secant's window opens anew, not with what was chosen before.
+TEST(GuiCommandLinks, KeptWindowsGoWithTheProgram) {
+    QPointer<QDialog> first;
+    for (const bool again : {false, true}) {
+        RunningProgram program(false);
+        ASSERT_TRUE(program.up());
+        ScriptedModalRunner modal;
+        modal.expect("CalcLine", [&](QDialog* d) {
+            auto* line = static_cast<TCalcLine*>(d);
+            EXPECT_FALSE(line->rbBeyond->isChecked()) << (again ? "after a new start" : "at first");
+            line->rbBeyond->setChecked(true);
+            if (!again)
+                first = d;
+            return int(QDialog::Rejected);
+        });
+        DrawingLinks::CalcLine(chosen(5000, 1000, 1), chosen(5010, 1000, 2));
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_TRUE(first.isNull());
 }
