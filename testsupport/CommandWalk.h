@@ -424,10 +424,28 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     return r;
 }
 
+// The visible items of the window shown disabled that Disabled (key -> the
+// reason it is disabled) does not list, and the listed ones shown enabled.
+inline QStringList CheckDisabled(QWidget* Window, const QHash<QString, const char*>& Disabled) {
+    QStringList out;
+    for (const Pressable& p : Pressables(Window)) {
+        const bool visible = p.Action ? p.Action->isVisible() : p.Button && p.Button->isVisibleTo(Window);
+        if (!visible)
+            continue;
+        if (!p.enabled() && !Disabled.contains(p.Key))
+            out << p.Key + QStringLiteral(": disabled without a listed reason");
+        if (p.enabled() && Disabled.contains(p.Key))
+            out << p.Key + QStringLiteral(": listed disabled (") + QString::fromUtf8(Disabled.value(p.Key)) +
+                       QStringLiteral("), shown enabled");
+    }
+    return out;
+}
+
 // The whole walk of one window: its given commands compared (CompareAll),
-// then the window shown and every enabled item pressed (Press), then hidden.
-// Problems lists what fails either, and each item of Errors that was never
-// pressed, so that table stays true.
+// then the window shown, its disabled items checked against Disabled
+// (CheckDisabled), every enabled item pressed (Press), and the window
+// hidden. Problems lists what fails any of them, and each item of Errors
+// that was never pressed, so that table stays true.
 struct WindowResult {
     PressResult Press;
     QStringList Problems;
@@ -435,10 +453,13 @@ struct WindowResult {
 inline WindowResult WalkWindow(QWidget* Window, std::initializer_list<Given> Table,
                                const QHash<QString, const char*>& Skip = {},
                                const QHash<QString, const char*>& Errors = {},
-                               const QHash<QString, QString>& Files = {}) {
+                               const QHash<QString, QString>& Files = {},
+                               const QHash<QString, const char*>& Disabled = {}) {
     WindowResult w;
     w.Problems = CompareAll(Window, Table);
     Window->show();
+    QApplication::processEvents();
+    w.Problems << CheckDisabled(Window, Disabled);
     w.Press = Press(Window, Skip, Errors, nullptr, Files);
     if (!w.Press.Ok())
         w.Problems << w.Press.Report();
