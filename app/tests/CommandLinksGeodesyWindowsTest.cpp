@@ -34,6 +34,7 @@ struct WindowWalk {
     std::initializer_list<CommandWalk::Given> Given;
     QHash<QString, const char*> Skip = {};
     QHash<QString, const char*> Errors = {};
+    QHash<QString, const char*> Disabled = {};
 };
 
 // The windows' captions.
@@ -65,7 +66,8 @@ ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked,
         if (const auto title = windowTitles().constFind(d->objectName()); title != windowTitles().cend()) {
             EXPECT_EQ(d->windowTitle().toStdString(), *title) << name;
         }
-        const CommandWalk::WindowResult r = CommandWalk::WalkWindow(d, w.Given, w.Skip, w.Errors);
+        const CommandWalk::WindowResult r =
+            CommandWalk::WalkWindow(d, w.Given, w.Skip, w.Errors, {}, w.Disabled);
         EXPECT_TRUE(r.Problems.isEmpty()) << name << ":\n"
                                           << r.Problems.join(QLatin1Char('\n')).toStdString();
         ::testing::Test::RecordProperty(name + "_unchanged",
@@ -137,7 +139,11 @@ TEST(GuiCommandLinks, ConstructionWindowsPressingWalk) {
                             {"SpeedButton10", "Просчитать по 4-м выбранным точкам", ""},
                             {"SpeedButton1", "Просчитать", ""},
                             {"SpeedButton3", "Преобразовать", ""},
-                            {"SpeedButton2", "Отменить", ""}}};
+                            {"SpeedButton2", "Отменить", ""}},
+                           {},
+                           {},
+                           {{"nbFirst", "the navigator stands on the plan's first point"},
+                            {"nbPrior", "the navigator stands on the plan's first point"}}};
     QStringList walked;
     {
         ScriptedModalRunner modal;
@@ -212,7 +218,10 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
                             {"N3", "Преобразовать для всех отмеченных участков", ""},
                             {"N4", "Отменить", ""},
                             {"PopupRound/без округления", "без округления", ""},
-                            {"PopupRound/5", "5", ""}}};
+                            {"PopupRound/5", "5", ""}},
+                           {},
+                           {},
+                           {{"SpeedButton4", "\"Рассчитать\" is enabled only for the editor's \"Combi\""}}};
     const WindowWalk key{"CalcTransform",
                          {{"N1", "Создать", "Ctrl+N"},
                           {"N2", "Удалить", "Ctrl+D"},
@@ -223,28 +232,56 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
                           {"SpeedButton4", "Очистка", ""},
                           {"SpeedButton5", "X, Y -> U,V", ""},
                           {"SpeedButton6", "Помощь", ""},
-                          {"SpeedButton7", "Отчёт", ""}}};
+                          {"SpeedButton7", "Отчёт", ""}},
+                         {},
+                         {},
+                         {{"SpeedButton6", "\"Помощь\" is present and disabled"},
+                          {"SpeedButton7", "\"Отчёт\" is present and disabled"}}};
+    const std::initializer_list<CommandWalk::Given> transformItems = {
+        {"mShiftPoints", "Преобразование координат на заданную величину по X и Y", ""},
+        {"tbShiftPoints", "Преобразование координат на заданную величину по X и Y", ""},
+        {"mShiftPointsForAll", "Преобразование координат для всех отмеченных участков", ""},
+        {"mSortPolygon", "Сортировка координат по контуру участка", ""},
+        {"tbSortPolygon", "Сортировка координат по контуру участка", ""},
+        {"mResortBack", "Упорядочить координаты по часовой стрелке и наоборот", ""},
+        {"tbResortBack", "Упорядочить координаты по часовой стрелке и наоборот", ""},
+        {"mPointToUp", "Установить текущую координату - первой", ""},
+        {"tbPointToUp", "Установить текущую координату - первой", ""},
+        {"mChangeXtoY", "Поменять местами координаты X с Y", ""},
+        {"tbChangeXtoY", "Поменять местами координаты X с Y", ""},
+        {"mAddPlanMinPoly", "Увеличение координат плана на точки минимума участка", ""},
+        {"mLineToPoly", "Преобразование привязок в вырезки", ""},
+        {"mPolyLine", "Преобразование вырезок в привязки", ""},
+        {"mPointsToLine", "Пересортировать точки участка в линию по наименьшим расстояниям", ""},
+        {"mSortPntByName", "Пересортировка точек участка по наименованиям точек", ""},
+        {"mTransToWgs", "Преобразование в географическую систему координат", ""},
+        {"mTransToKras", "Преобразование в прямоугольную систему координат", ""},
+        {"N2", "?", "F1"}};
     const WindowWalk transform{
         "TransformXY",
-        {{"mShiftPoints", "Преобразование координат на заданную величину по X и Y", ""},
-         {"tbShiftPoints", "Преобразование координат на заданную величину по X и Y", ""},
-         {"mShiftPointsForAll", "Преобразование координат для всех отмеченных участков", ""},
-         {"mSortPolygon", "Сортировка координат по контуру участка", ""},
-         {"tbSortPolygon", "Сортировка координат по контуру участка", ""},
-         {"mResortBack", "Упорядочить координаты по часовой стрелке и наоборот", ""},
-         {"tbResortBack", "Упорядочить координаты по часовой стрелке и наоборот", ""},
-         {"mPointToUp", "Установить текущую координату - первой", ""},
-         {"tbPointToUp", "Установить текущую координату - первой", ""},
-         {"mChangeXtoY", "Поменять местами координаты X с Y", ""},
-         {"tbChangeXtoY", "Поменять местами координаты X с Y", ""},
-         {"mAddPlanMinPoly", "Увеличение координат плана на точки минимума участка", ""},
-         {"mLineToPoly", "Преобразование привязок в вырезки", ""},
-         {"mPolyLine", "Преобразование вырезок в привязки", ""},
-         {"mPointsToLine", "Пересортировать точки участка в линию по наименьшим расстояниям", ""},
-         {"mSortPntByName", "Пересортировка точек участка по наименованиям точек", ""},
-         {"mTransToWgs", "Преобразование в географическую систему координат", ""},
-         {"mTransToKras", "Преобразование в прямоугольную систему координат", ""},
-         {"N2", "?", "F1"}}};
+        transformItems,
+        {},
+        {},
+        {{"mAddPlanMinPoly", "the plan's items are enabled on the plan's points only"}}};
+    const char* const onlyVertices = "the contour's items are enabled on the contour's vertices only";
+    const WindowWalk transformPlan{"TransformXY",
+                                   transformItems,
+                                   {},
+                                   {},
+                                   {{"mShiftPoints", onlyVertices},
+                                    {"mShiftPointsForAll", onlyVertices},
+                                    {"mSortPolygon", onlyVertices},
+                                    {"mPointToUp", onlyVertices},
+                                    {"mChangeXtoY", onlyVertices},
+                                    {"mLineToPoly", onlyVertices},
+                                    {"mPointsToLine", onlyVertices},
+                                    {"mSortPntByName", onlyVertices},
+                                    {"mTransToWgs", onlyVertices},
+                                    {"mTransToKras", onlyVertices},
+                                    {"tbShiftPoints", onlyVertices},
+                                    {"tbSortPolygon", onlyVertices},
+                                    {"tbPointToUp", onlyVertices},
+                                    {"tbChangeXtoY", onlyVertices}}};
     const WindowWalk click{"ClickPoint",
                            {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}},
                            {},
@@ -253,7 +290,11 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
                            {{"SpeedButton1", "'' не является правильным числом"}}};
     const WindowWalk points{"ListPoint",
                             {{"SpeedButton1", "Выбор точки из списка координат", ""},
-                             {"SpeedButton2", "Выбор списка координат другого земельного участка", ""}}};
+                             {"SpeedButton2", "Выбор списка координат другого земельного участка", ""}},
+                            {},
+                            {},
+                            {{"nbFirst", "the list stands on the parcel's first vertex"},
+                             {"nbPrior", "the list stands on the parcel's first vertex"}}};
     QStringList walked;
     {
         ScriptedModalRunner modal;
@@ -278,7 +319,7 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
     // The register's plan command: the same window on the plan's points.
     {
         ScriptedModalRunner modal;
-        modal.expect("TransformXY", walking(transform, walked, &results));
+        modal.expect("TransformXY", walking(transformPlan, walked, &results));
         CommandMap::TransformXY(CommandMap::TransformOf::PlanPoints);
         EXPECT_EQ(modal.pending(), 0);
     }
@@ -315,7 +356,10 @@ TEST(GuiCommandLinks, ProjectWindowsPressingWalk) {
                           {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}},
                           {},
                           // The new project's card is pressed with its name empty.
-                          {{"SpeedButton1", "необходимо заполнить поле \"Наименование проекта\""}}};
+                          {{"SpeedButton1", "необходимо заполнить поле \"Наименование проекта\""}},
+                          {{"PSelectMeter/электронным тахеометром", "the item is disabled"},
+                           {"PSelectMeter/лазерным тахеометром (рулеткой)", "the item is disabled"},
+                           {"PSelectDegree/лазетным теодолитом (тахеометром)", "the item is disabled"}}};
     QStringList walked;
     {
         ScriptedModalRunner modal;

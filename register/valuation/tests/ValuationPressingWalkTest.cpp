@@ -17,13 +17,15 @@ struct WindowWalk {
     std::initializer_list<CommandWalk::Given> Given;
     QHash<QString, const char*> Errors = {};
     QHash<QString, QString> Files = {};
+    QHash<QString, const char*> Disabled = {};
 };
 
 // Walks the window it is given, its caption checked too.
 CommandWalk::PressResult walk(QDialog* d, const WindowWalk& w) {
     const std::string name = d->objectName().toStdString();
     EXPECT_EQ(d->windowTitle().toStdString(), w.Title) << name;
-    const CommandWalk::WindowResult r = CommandWalk::WalkWindow(d, w.Given, {}, w.Errors, w.Files);
+    const CommandWalk::WindowResult r =
+        CommandWalk::WalkWindow(d, w.Given, {}, w.Errors, w.Files, w.Disabled);
     EXPECT_TRUE(r.Problems.isEmpty()) << name << ":\n" << r.Problems.join(QLatin1Char('\n')).toStdString();
     ::testing::Test::RecordProperty(name + "_unchanged",
                                     r.Press.Unchanged.join(QLatin1Char(' ')).toStdString());
@@ -107,7 +109,13 @@ TEST(GuiValuationWindow, PressingWalk) {
          {"N23", "Изменить шаблон", ""},
          {"nCreate", "Создать", ""},
          {"nEdit", "Изменить", ""},
-         {"nDelete", "Удалить", ""}}};
+         {"nDelete", "Удалить", ""}},
+        {},
+        {},
+        {{"nbNext", "the category list stands on its last row, the one just made"},
+         {"nbLast", "the category list stands on its last row, the one just made"},
+         {"nbPost", "the category list is not being edited"},
+         {"nbCancel", "the category list is not being edited"}}};
     walk(w, valuation);
 }
 
