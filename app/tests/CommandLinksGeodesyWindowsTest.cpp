@@ -443,3 +443,55 @@ TEST(GuiCommandLinks, KeptWindowsGoWithTheProgram) {
     }
     EXPECT_TRUE(first.isNull());
 }
+
+// The traverse scheme's tools and the point and measurement files of the
+// calculation window carry their captions and keys.
+TEST(GuiCommandLinks, CalcGeodeticSchemeAndFileCommands) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    bool compared = false;
+    ScriptedModalRunner modal;
+    modal.expect("CalcGeodetic", [&](QDialog* d) {
+        const QStringList differ = CommandWalk::Compare(
+            d, {{"TBZoom", "Масштабирование", ""},
+                {"TBMove", "Смещение", ""},
+                {"TbLabel", "Смещение обозначений", ""},
+                {"ToolButton11", "Увеличение", ""},
+                {"ToolButton10", "Уменьшение", ""},
+                {"TBShowGeoTable", "Отображение таблицы расчётов", ""},
+                {"TBCalcGeoTable", "Автоматический пересчёт при корректировании записей", ""},
+                {"ToolButton12", "Просмотр всех объектов", ""},
+                {"ToolButton13", "Просмотр текущего объекта", ""},
+                {"ToolButton15", "Позиционирование на объект", ""},
+                {"ToolButton17", "Предшествующий масштаб", ""},
+                {"ToolButton18", "Следующий масштаб", ""},
+                {"N10", "Обновить экран", "F5"},
+                {"N11", "Предшествующий масштаб", ""},
+                {"N12", "Следующий масштаб", ""},
+                {"N14", "Все объекты", ""},
+                {"N15", "Текущий объект", ""},
+                {"N17", "Позиционирование на объект", ""},
+                {"N19", "Увеличить", "F4"},
+                {"N20", "Уменьшить", "F3"},
+                {"NS1", "1:1", ""},
+                {"NS2", "1:50", ""},
+                {"NM1", "1:1", ""},
+                {"NM2", "1:50", ""},
+                {"nViewPoints", "пикетов", ""},
+                {"nViewColor", "рисунка в цвете", ""},
+                {"N23", "координат", ""},
+                {"N24", "измерений", ""},
+                {"N25", "обменного файла", ""},
+                {"N6", "координат в окно импорта", ""},
+                {"N26", "измерений", ""},
+                {"N27", "обменного файла", ""},
+                {"N28", "исходных пунктов из участка", ""},
+                {"N42", "данных из Инвент-Град", ""},
+                {"N3", "теодолитного хода", ""}});
+        EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+        compared = true;
+        return 0;
+    });
+    CommandMap::CalcGeodetic();
+    EXPECT_TRUE(compared);
+}
