@@ -444,8 +444,8 @@ TEST(GuiCommandLinks, KeptWindowsGoWithTheProgram) {
     EXPECT_TRUE(first.isNull());
 }
 
-// The traverse scheme's tools and the point and measurement files of the
-// calculation window carry their captions and keys.
+// The traverse scheme's tools, the point and measurement files and the
+// editing commands of the calculation window carry their captions and keys.
 TEST(GuiCommandLinks, CalcGeodeticSchemeAndFileCommands) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
@@ -487,7 +487,16 @@ TEST(GuiCommandLinks, CalcGeodeticSchemeAndFileCommands) {
                 {"N27", "обменного файла", ""},
                 {"N28", "исходных пунктов из участка", ""},
                 {"N42", "данных из Инвент-Град", ""},
-                {"N3", "теодолитного хода", ""}});
+                {"N3", "теодолитного хода", ""},
+                {"MenuItemAdd", "Создать запись", ""},
+                {"MenuItemDel", "Удалить запись", ""},
+                {"NMoveAdd", "Создать ход", ""},
+                {"miMoveAdd", "Создать ход", ""},
+                {"NMoveDel", "Удалить ход", ""},
+                {"nRotateWay", "Изменить направление хода", ""},
+                {"nCalcHorL", "Рассчитать горизонтальное расстояние", ""},
+                {"N55", "теодолитного хода из участка", ""},
+                {"N71", "пикетов/засечек из участка", ""}});
         EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
         compared = true;
         return 0;
