@@ -172,10 +172,14 @@ void TNewCategory::SpeedButton2Click() {
 
 void TNewCategory::reject() {
     Hint = u"Cancel"_s;
-    CommandGuard::run([] {
-        Dataset* ds = DM7 ? DM7->TbCategory : nullptr;
-        if (ds && (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert))
-            ds->cancel();
-    });
+    CancelCardRow(DM7 ? DM7->TbCategory : nullptr);
     QDialog::reject();
+}
+
+void CancelCardRow(Dataset* dataset) {
+    CommandGuard::run([dataset] {
+        if (dataset &&
+            (dataset->state() == Dataset::State::Edit || dataset->state() == Dataset::State::Insert))
+            dataset->cancel();
+    });
 }

@@ -46,3 +46,6 @@ QButtonGroup* AddValueGroup(QWidget* owner, QBoxLayout* layout, const QString& t
                             const QList<QPair<QString, int>>& items, Dataset* dataset, const QString& field);
 // Shows the field's value in the group made by AddValueGroup.
 void ShowValueGroup(QButtonGroup* group, Dataset* dataset, const QString& field);
+// Cancels the row the card was editing or inserting, if any: what a card
+// closed without saving leaves.
+void CancelCardRow(Dataset* dataset);

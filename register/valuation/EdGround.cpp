@@ -124,10 +124,6 @@ void TNewGround::SpeedButton2Click() {
 
 void TNewGround::reject() {
     Hint = u"Cancel"_s;
-    CommandGuard::run([] {
-        Dataset* ds = DM7 ? DM7->TbGround : nullptr;
-        if (ds && (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert))
-            ds->cancel();
-    });
+    CancelCardRow(DM7 ? DM7->TbGround : nullptr);
     QDialog::reject();
 }
