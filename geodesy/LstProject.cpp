@@ -45,11 +45,17 @@ TListProject::TListProject(QWidget* parent)
                  {"ToolButton1", "Удалить текущую запись"},
                  {"ToolButton2", "Выбор проекта"}};
     for (const auto& h : hints)
-        if (QAction* a = buttons.value(QString::fromLatin1(h.name)))
+        if (QAction* a = buttons.value(QString::fromLatin1(h.name))) {
+            a->setText(QString::fromUtf8(h.hint));
             a->setToolTip(QString::fromUtf8(h.hint));
+        }
     // The projects are not searched.
     for (const char* name : {"ToolButton8", "ToolButton9"})
         if (QAction* a = buttons.value(QString::fromLatin1(name)))
+            a->setVisible(false), a->setEnabled(false);
+    // Nor do their twins stand in the pop-up.
+    for (QAction* a : PopupMenu1->actions())
+        if (a->text() == QStringLiteral("Найти ...") || a->text() == QStringLiteral("Продолжить поиск"))
             a->setVisible(false), a->setEnabled(false);
     const QList<QToolButton*> sorts =
         addSortButtons({{"SpeedButton1", "Сортировка по наименованию проекта", "Name"},

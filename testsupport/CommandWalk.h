@@ -38,7 +38,9 @@
 
 #include <exception>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace CommandWalk {
 
@@ -148,7 +150,7 @@ struct Given {
 template <typename Find> QStringList CompareBy(Find&& find, std::initializer_list<Given> Table) {
     QStringList out;
     for (const Given& g : Table) {
-        const QString name = QString::fromLatin1(g.Name);
+        const QString name = QString::fromUtf8(g.Name);
         QAction* a = find(name);
         if (!a) {
             out << name + QStringLiteral(": missing");
@@ -218,6 +220,31 @@ inline QList<Pressable> Pressables(QWidget* Window) {
             {b->objectName().isEmpty() ? QStringLiteral("button/") + text : b->objectName(), nullptr, b});
     }
     return out;
+}
+
+// The given commands over everything a user can press: an item or a button
+// by its objectName or by its Pressable key ("<menu>/<caption>"); a button
+// is read by its hint when it has one (a picture button's caption), else by
+// its text.
+inline QStringList CompareAll(QWidget* Window, std::initializer_list<Given> Table) {
+    const QList<Pressable> items = Pressables(Window);
+    std::vector<std::unique_ptr<QAction>> mirrors;
+    return CompareBy(
+        [&](const QString& name) -> QAction* {
+            for (const Pressable& p : items) {
+                if (p.Key != name)
+                    continue;
+                if (p.Action)
+                    return p.Action.data();
+                auto mirror = std::make_unique<QAction>(p.Button->toolTip().isEmpty() ? p.Button->text()
+                                                                                      : p.Button->toolTip());
+                mirror->setShortcut(p.Button->shortcut());
+                mirrors.push_back(std::move(mirror));
+                return mirrors.back().get();
+            }
+            return Window->findChild<QAction*>(name);
+        },
+        Table);
 }
 
 struct PressResult {
@@ -395,6 +422,54 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     }
     r.Answered = modal.Answered;
     return r;
+}
+
+// The visible items of the window shown disabled that Disabled (key -> the
+// reason it is disabled) does not list, and the listed ones shown enabled.
+inline QStringList CheckDisabled(QWidget* Window, const QHash<QString, const char*>& Disabled) {
+    QStringList out;
+    for (const Pressable& p : Pressables(Window)) {
+        const bool visible = p.Action ? p.Action->isVisible() : p.Button && p.Button->isVisibleTo(Window);
+        if (!visible)
+            continue;
+        if (!p.enabled() && !Disabled.contains(p.Key))
+            out << p.Key + QStringLiteral(": disabled without a listed reason");
+        if (p.enabled() && Disabled.contains(p.Key))
+            out << p.Key + QStringLiteral(": listed disabled (") + QString::fromUtf8(Disabled.value(p.Key)) +
+                       QStringLiteral("), shown enabled");
+    }
+    return out;
+}
+
+// The whole walk of one window: its given commands compared (CompareAll),
+// then the window shown, its disabled items checked against Disabled
+// (CheckDisabled), every enabled item pressed (Press), and the window
+// hidden. Problems lists what fails any of them, and each item of Errors
+// that was never pressed, so that table stays true.
+struct WindowResult {
+    PressResult Press;
+    QStringList Problems;
+};
+inline WindowResult WalkWindow(QWidget* Window, std::initializer_list<Given> Table,
+                               const QHash<QString, const char*>& Skip = {},
+                               const QHash<QString, const char*>& Errors = {},
+                               const QHash<QString, QString>& Files = {},
+                               const QHash<QString, const char*>& Disabled = {}) {
+    WindowResult w;
+    w.Problems = CompareAll(Window, Table);
+    Window->show();
+    QApplication::processEvents();
+    w.Problems << CheckDisabled(Window, Disabled);
+    w.Press = Press(Window, Skip, Errors, nullptr, Files);
+    if (!w.Press.Ok())
+        w.Problems << w.Press.Report();
+    if (w.Press.Pressed.isEmpty())
+        w.Problems << QStringLiteral("nothing pressed");
+    for (auto it = Errors.cbegin(); it != Errors.cend(); ++it)
+        if (!w.Press.Pressed.contains(it.key()))
+            w.Problems << it.key() + QStringLiteral(": its error box is listed, but it was not pressed");
+    Window->hide();
+    return w;
 }
 
 } // namespace CommandWalk

@@ -282,33 +282,36 @@ void CalcTablePanel::buildMenus() {
         const char* name;
         const char* popupName; // its twin in PopupMenu2, "" for none
         const char* caption;
+        const char* popupCaption; // the twin's own caption, "" for the same
         void (CalcTableCommands::*run)();
         bool inTable;
     };
     const Item items[] = {
-        {"N68", "N82", "Очистка списка углов и расстояний", &CalcTableCommands::ClearTable, true},
-        {"N66", "", "Вычисление координат в таблице расчётов", &CalcTableCommands::ComputeTableCoordinates,
-         true},
-        {"N77", "", "Просчитать расстояния между точками стояния и наведения",
+        {"N68", "N82", "Очистка списка углов и расстояний", "Очистка таблицы расчётов",
+         &CalcTableCommands::ClearTable, true},
+        {"N66", "", "Вычисление координат в таблице расчётов", "",
+         &CalcTableCommands::ComputeTableCoordinates, true},
+        {"N77", "", "Просчитать расстояния между точками стояния и наведения", "",
          &CalcTableCommands::ComputeStationDistances, true},
-        {"N72", "N89", "Перезаписать в участке текущую координату", &CalcTableCommands::OverwriteCurrentPoint,
-         true},
-        {"N165", "N163", "Перезаписать координаты участка от текущей позиции",
+        {"N72", "N89", "Перезаписать в участке текущую координату", "",
+         &CalcTableCommands::OverwriteCurrentPoint, true},
+        {"N165", "N163", "Перезаписать координаты участка от текущей позиции", "",
          &CalcTableCommands::OverwritePointsFromCurrent, true},
-        {"N57", "N164", "Заменить координаты участка координатами из таблицы расчётов",
+        {"N57", "N164", "Заменить координаты участка координатами из таблицы расчётов", "",
          &CalcTableCommands::ReplaceParcelPoints, true},
-        {"N71", "N91", "Добавить к участку текущую координату", &CalcTableCommands::AppendCurrentPoint, true},
-        {"N70", "N90", "Добавить к участку все координаты ", &CalcTableCommands::AppendAllPoints, true},
-        {"", "N152", "Удалить координату", &CalcTableCommands::DeleteTableCoordinate, false},
-        {"", "N161", "Создание агрогруппы с координатами из таблицы расчётов",
+        {"N71", "N91", "Добавить к участку текущую координату", "", &CalcTableCommands::AppendCurrentPoint,
+         true},
+        {"N70", "N90", "Добавить к участку все координаты ", "", &CalcTableCommands::AppendAllPoints, true},
+        {"", "N152", "Удалить координату", "", &CalcTableCommands::DeleteTableCoordinate, false},
+        {"", "N161", "Создание агрогруппы с координатами из таблицы расчётов", "",
          &CalcTableCommands::CreateAgroGroupFromTable, false},
-        {"", "N162", "Создание плана с координатами из таблицы расчётов",
+        {"", "N162", "Создание плана с координатами из таблицы расчётов", "",
          &CalcTableCommands::CreatePlanFromTable, false},
-        {"", "N122", "Создание объекта в косметическом слое", &CalcTableCommands::CreateCosmeticObject,
+        {"", "N122", "Создание объекта в косметическом слое", "", &CalcTableCommands::CreateCosmeticObject,
          false},
-        {"", "N55", "Создание теодолитного хода (обратная задача)", &CalcTableCommands::CreateInverseTraverse,
-         false},
-        {"c1", "N133", "Добавить координаты из таблицы расчётов в окно импорта данных",
+        {"", "N55", "Создание теодолитного хода (обратная задача)", "",
+         &CalcTableCommands::CreateInverseTraverse, false},
+        {"c1", "N133", "Добавить координаты из таблицы расчётов в окно импорта данных", "",
          &CalcTableCommands::c1Click, true},
     };
     // The overlay item of the window draws through the table now; its twin
@@ -327,7 +330,8 @@ void CalcTablePanel::buildMenus() {
         if (*i.popupName) {
             if (QAction* old = Window.findChild<QAction*>(QString::fromLatin1(i.popupName)))
                 delete old;
-            command(i.popupName, QString::fromUtf8(i.caption), run, PopupMenu2);
+            command(i.popupName, QString::fromUtf8(*i.popupCaption ? i.popupCaption : i.caption), run,
+                    PopupMenu2);
         }
     }
     if (QAction* a = Window.findChild<QAction*>(QStringLiteral("N55")))

@@ -647,12 +647,12 @@ void TCalcGeodetic::buildMenu() {
         [this] { Calc.ClearLevellingAdjustment(); });
 
     QMenu* picture = menu(QStringLiteral("Рисунок"));
-    QAction* refresh = item(picture, "N5", QStringLiteral("Обновить экран"));
+    QAction* refresh = item(picture, "N10", QStringLiteral("Обновить экран"));
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     run(refresh, [this] { Scheme.RedrawScheme(); });
     run(item(picture, "N11", QStringLiteral("Предшествующий масштаб")), [this] { Scheme.ZoomHistory(1); });
-    run(item(picture, "N7", QStringLiteral("Следующий масштаб")), [this] { Scheme.ZoomHistory(2); });
-    run(item(picture, "N8", QStringLiteral("Все объекты")), [this] { Scheme.FitAll(); });
+    run(item(picture, "N12", QStringLiteral("Следующий масштаб")), [this] { Scheme.ZoomHistory(2); });
+    run(item(picture, "N14", QStringLiteral("Все объекты")), [this] { Scheme.FitAll(); });
     run(item(picture, "N15", QStringLiteral("Текущий объект")), [this] { Tools->CentreOnData(2); });
     QMenu* scales = picture->addMenu(QStringLiteral("Шкала"));
     scales->setObjectName(QStringLiteral("N16"));
@@ -662,10 +662,10 @@ void TCalcGeodetic::buildMenu() {
         run(a, [this, i] { NSClick(i); });
     }
     run(item(picture, "N17", QStringLiteral("Позиционирование на объект")), [this] { ToolButton15Click(); });
-    QAction* in = item(picture, "N12", QStringLiteral("Увеличить"));
+    QAction* in = item(picture, "N19", QStringLiteral("Увеличить"));
     in->setShortcut(QKeySequence(Qt::Key_F4));
     run(in, [this] { Scheme.SetScale(1, 0); });
-    QAction* out = item(picture, "N13", QStringLiteral("Уменьшить"));
+    QAction* out = item(picture, "N20", QStringLiteral("Уменьшить"));
     out->setShortcut(QKeySequence(Qt::Key_F3));
     run(out, [this] { Scheme.SetScale(2, 0); });
 

@@ -1,6 +1,7 @@
 #include "geodesy/construction/ConstructionLinksUi.h"
 
 #include "drawing/DrawingLinks.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/construction/FCalcBazis.h"
 #include "geodesy/construction/FCalcBuffer.h"
 #include "geodesy/construction/FCalcLine.h"
@@ -42,6 +43,7 @@ void Install(std::function<ConstructionTable::Link()> table,
 }
 
 void Reset() {
+    KeptWindows::Reset();
     DrawingLinks::MarkCalc = nullptr;
     DrawingLinks::CalcBazis = nullptr;
     DrawingLinks::CalcLine = nullptr;

@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/MergeBaseHost.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/construction/ConstructionWidgetsUi.h"
 #include "geodesy/points/LstPoint.h"
 #include "geodesy/transform/CoordinateCommands.h"
@@ -261,8 +262,10 @@ void TCalcBazis::Rewrite() {
 
 void ShowCalcBazis(const QString& hint, std::function<ConstructionTable::Link()> table) {
     static QPointer<TCalcBazis> window;
-    if (!window)
+    if (!window) {
         window = new TCalcBazis;
+        KeptWindows::Keep(window);
+    }
     window->Hint = hint;
     window->Table = std::move(table);
     // The points are asked for before the window shows; cancelling the

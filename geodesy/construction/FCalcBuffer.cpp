@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "data/MergeBaseHost.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/construction/SecantBuffer.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/sql/DbConnection.h"
@@ -36,8 +37,10 @@ void TCalcBuffer::Calculate() {
 void ShowCalcBuffer(const TTwoPointWindow::Chosen& first, const TTwoPointWindow::Chosen& second,
                     std::function<ConstructionTable::Link()> table) {
     static QPointer<TCalcBuffer> window;
-    if (!window)
+    if (!window) {
         window = new TCalcBuffer;
+        KeptWindows::Keep(window);
+    }
     window->Table = std::move(table);
     window->SetPoint(0, first);
     window->SetPoint(1, second);

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "data/MergeBaseHost.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/construction/SecantBuffer.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/ModalRunnerUi.h"
@@ -68,8 +69,10 @@ void TCalcLine::Calculate() {
 void ShowCalcLine(const TTwoPointWindow::Chosen& first, const TTwoPointWindow::Chosen& second,
                   std::function<ConstructionTable::Link()> table) {
     static QPointer<TCalcLine> window;
-    if (!window)
+    if (!window) {
         window = new TCalcLine;
+        KeptWindows::Keep(window);
+    }
     window->Table = std::move(table);
     window->SetPoint(0, first);
     window->SetPoint(1, second);

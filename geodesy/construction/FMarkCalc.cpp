@@ -1,6 +1,7 @@
 #include "geodesy/construction/FMarkCalc.h"
 
 #include "common/VlmFunctionsText.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/construction/BaseFitting.h"
 #include "geodesy/construction/ConstructionWidgetsUi.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -60,8 +61,10 @@ void TMarkCalc::Calculate() {
 std::optional<std::pair<double, double>> ShowMarkCalc(const QString& hint, double base,
                                                       std::function<ConstructionTable::Link()> table) {
     static QPointer<TMarkCalc> window;
-    if (!window)
+    if (!window) {
         window = new TMarkCalc;
+        KeptWindows::Keep(window);
+    }
     window->Hint = hint;
     window->Base = base;
     window->Table = std::move(table);

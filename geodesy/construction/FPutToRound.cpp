@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/MergeBaseHost.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/construction/ConstructionWidgetsUi.h"
 #include "geodesy/transform/CoordinateCommands.h"
 #include "platform/dataset/Dataset.h"
@@ -293,8 +294,10 @@ void TPutToRound::Convert() {
 void ShowPutToRound(const QString& mode, std::function<PointCircle::ImportPane()> readPane,
                     std::function<void(const QStringList&)> writePane) {
     static QPointer<TPutToRound> window;
-    if (!window)
+    if (!window) {
         window = new TPutToRound;
+        KeptWindows::Keep(window);
+    }
     window->Hint = mode;
     window->ReadPane = std::move(readPane);
     window->WritePane = std::move(writePane);

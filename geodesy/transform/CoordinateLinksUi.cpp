@@ -1,6 +1,7 @@
 #include "geodesy/transform/CoordinateLinksUi.h"
 
 #include "drawing/DrawingLinks.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/transform/FCalcRotate.h"
 #include "geodesy/transform/FCalcShift.h"
 #include "geodesy/transform/FTransformXY.h"
@@ -73,6 +74,7 @@ void Install(std::function<CoordinateCommands::EditorRecalc()> editorRecalc,
 }
 
 void Reset() {
+    KeptWindows::Reset();
     CommandMap::TransformXY = nullptr;
     DrawingLinks::TransformXY = nullptr;
     DrawingLinks::CalcRotate = nullptr;

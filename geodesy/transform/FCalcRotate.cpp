@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/construction/ConstructionWidgetsUi.h"
 #include "geodesy/points/LstPoint.h"
 #include "platform/VlmError.h"
@@ -278,8 +279,10 @@ void ShowCalcRotate(const CoordinateCommands::EditorRecalc& recalc,
                     std::function<void(const QVector<VlmTypes::TVlmObjPoint>&)> fillTable,
                     std::function<void()> clearTable, const std::function<void(TCalcRotate&)>& prepare) {
     static QPointer<TCalcRotate> window;
-    if (!window)
+    if (!window) {
         window = new TCalcRotate;
+        KeptWindows::Keep(window);
+    }
     window->EditorRecalc = recalc;
     window->FillTable = std::move(fillTable);
     window->ClearTable = std::move(clearTable);

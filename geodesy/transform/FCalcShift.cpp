@@ -1,6 +1,7 @@
 #include "geodesy/transform/FCalcShift.h"
 
 #include "common/VlmFunctionsText.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "geodesy/transform/CommonPoints.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -426,8 +427,10 @@ void TCalcShift::ConvertAll() {
 
 QString ShowCalcShift(const QString& hint, const CoordinateCommands::EditorRecalc& recalc) {
     static QPointer<TCalcShift> window;
-    if (!window)
+    if (!window) {
         window = new TCalcShift;
+        KeptWindows::Keep(window);
+    }
     window->Hint = hint;
     window->EditorRecalc = recalc;
     window->Prepare(StartData().WorkPath,

@@ -3,6 +3,7 @@
 #include "common/Projector.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "geodesy/KeptWindowsUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -42,7 +43,7 @@ QToolButton* toolButton(QToolBar* bar, const char* name, QAction* action) {
 
 TTransformXY::TTransformXY(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TransformXY"));
-    setWindowTitle(QStringLiteral("Преобразование координат"));
+    setWindowTitle(QStringLiteral("Перобразование координат"));
     auto* layout = new QVBoxLayout(this);
     auto* menuBar = new QMenuBar(this);
     layout->setMenuBar(menuBar);
@@ -293,8 +294,10 @@ void TClickPoint::Prepare(const QString& x, const QString& y) {
 void ShowTransformXY(const QString& hint, const QString& item,
                      const CoordinateCommands::EditorRecalc& recalc) {
     static QPointer<TTransformXY> window;
-    if (!window)
+    if (!window) {
         window = new TTransformXY;
+        KeptWindows::Keep(window);
+    }
     window->Hint = hint;
     window->EditorRecalc = recalc;
     if (!item.isEmpty()) {

@@ -167,9 +167,19 @@ void TNewCategory::SpeedButton1Click() {
 }
 
 void TNewCategory::SpeedButton2Click() {
-    Hint = u"Cancel"_s;
-    Dataset* ds = DM7->TbCategory;
-    if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
-        ds->cancel();
     reject();
+}
+
+void TNewCategory::reject() {
+    Hint = u"Cancel"_s;
+    CancelCardRow(DM7 ? DM7->TbCategory : nullptr);
+    QDialog::reject();
+}
+
+void CancelCardRow(Dataset* dataset) {
+    CommandGuard::run([dataset] {
+        if (dataset &&
+            (dataset->state() == Dataset::State::Edit || dataset->state() == Dataset::State::Insert))
+            dataset->cancel();
+    });
 }

@@ -28,6 +28,10 @@ public:
     void FormShow();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // Closing the card any other way than saving ("Отменить", Escape, the
+    // close button) cancels the row's changes, so no half-made row is left
+    // behind the window.
+    void reject() override;
 
 private:
     void showKind();
@@ -42,3 +46,6 @@ QButtonGroup* AddValueGroup(QWidget* owner, QBoxLayout* layout, const QString& t
                             const QList<QPair<QString, int>>& items, Dataset* dataset, const QString& field);
 // Shows the field's value in the group made by AddValueGroup.
 void ShowValueGroup(QButtonGroup* group, Dataset* dataset, const QString& field);
+// Cancels the row the card was editing or inserting, if any: what a card
+// closed without saving leaves.
+void CancelCardRow(Dataset* dataset);

@@ -119,9 +119,11 @@ void TNewGround::SpeedButton1Click() {
 }
 
 void TNewGround::SpeedButton2Click() {
-    Hint = u"Cancel"_s;
-    Dataset* ds = DM7->TbGround;
-    if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
-        ds->cancel();
     reject();
+}
+
+void TNewGround::reject() {
+    Hint = u"Cancel"_s;
+    CancelCardRow(DM7 ? DM7->TbGround : nullptr);
+    QDialog::reject();
 }

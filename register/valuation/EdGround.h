@@ -24,6 +24,10 @@ public:
     void FormShow();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // Closing the card any other way than saving ("Отменить", Escape, the
+    // close button) cancels the row's changes, so no half-made row is left
+    // behind the window.
+    void reject() override;
 
 private:
     void showGroups();
