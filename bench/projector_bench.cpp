@@ -1,11 +1,11 @@
 // 1,000,000 points of a grid over Ukraine through TProjector::GeoToPlane
-// with the register's plane coordinates, against PROJ's own API carrying the
-// same points in memory by the same projection (proj_trans_generic on
-// arrays of radians filled beforehand, in place). Both are timed alike:
-// warm, in turn, the best of five rounds each; ours writes into arrays of
-// the caller, touched beforehand as PROJ's are. Prints both costs per point
-// and the largest difference between the results; ours must be at most
-// PROJ's.
+// over arrays, the path the contour's conversion takes, with the register's
+// plane coordinates, against PROJ's own API carrying the same points in
+// memory by the same projection (proj_trans_generic on arrays of radians
+// filled beforehand, in place). Both are timed alike: warm, in turn, the
+// best of five rounds each; ours converts in place arrays of degrees filled
+// beforehand as PROJ's are. Prints both costs per point and the largest
+// difference between the results; ours must be at most PROJ's.
 #include "common/Projector.h"
 
 #include <QCoreApplication>
@@ -41,10 +41,11 @@ int main(int argc, char** argv) {
     std::vector<double> x(n), y(n), px(n), py(n);
     double ours = 1e18, theirs = 1e18;
     for (int round = 0; round < 5; ++round) {
+        x = lon;
+        y = lat;
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < n; ++i)
-            p.GeoToPlane(x[size_t(i)], y[size_t(i)], lon[size_t(i)], lat[size_t(i)]);
+        p.GeoToPlane(x.data(), y.data(), size_t(n));
         ours = std::min(ours, double(timer.nsecsElapsed()) / n);
 
         for (int i = 0; i < n; ++i) {

@@ -1,6 +1,7 @@
 #include "common/Projector.h"
 #include "platform/VlmError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <proj.h>
 
@@ -8,6 +9,33 @@ namespace {
 QString keyOf(const QString& line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     return (eq < 0 ? line : line.left(eq)).trimmed();
+}
+
+// Points handed to the library per call: few enough for their values to
+// stay in the cache from scaling through converting to checking.
+constexpr std::size_t kChunk = 512;
+
+constexpr double kToRad = M_PI / 180;
+constexpr double kToDeg = 180 / M_PI;
+
+inline double& nth(double* first, std::size_t i, std::size_t stride) {
+    return *reinterpret_cast<double*>(reinterpret_cast<char*>(first) + i * stride);
+}
+
+// Multiplies n values of two arrays; plain arrays in a loop the compiler
+// can vectorise.
+void scale(double* a, double* b, std::size_t n, std::size_t stride, double factor) {
+    if (stride == sizeof(double)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            a[i] *= factor;
+            b[i] *= factor;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        nth(a, i, stride) *= factor;
+        nth(b, i, stride) *= factor;
+    }
 }
 
 bool hasKey(const QStringList& lines, const QString& key) {
@@ -120,9 +148,8 @@ void TProjector::transform(double& a, double& b, bool forward) const {
 }
 
 void TProjector::GeoToPlane(double& X, double& Y, double Lon, double Lat) const {
-    // As proj_torad computes it, without a call per value.
-    double a = Lon * M_PI / 180;
-    double b = Lat * M_PI / 180;
+    double a = Lon * kToRad;
+    double b = Lat * kToRad;
     transform(a, b, true);
     X = a;
     Y = b;
@@ -132,6 +159,41 @@ void TProjector::PlaneToGeo(double& Lon, double& Lat, double X, double Y) const 
     double a = X;
     double b = Y;
     transform(a, b, false);
-    Lon = a * 180 / M_PI;
-    Lat = b * 180 / M_PI;
+    Lon = a * kToDeg;
+    Lat = b * kToDeg;
+}
+
+void TProjector::GeoToPlane(double* lonX, double* latY, std::size_t count, std::size_t stride) const {
+    transform(lonX, latY, count, stride, true);
+}
+
+void TProjector::PlaneToGeo(double* xLon, double* yLat, std::size_t count, std::size_t stride) const {
+    transform(xLon, yLat, count, stride, false);
+}
+
+// Degrees are scaled as for one point, so both paths give the same bits.
+// The chunk's values are checked after the library's call: a point it
+// cannot convert comes back as HUGE_VAL.
+void TProjector::transform(double* a, double* b, std::size_t count, std::size_t stride, bool forward) const {
+    if (!m_pj)
+        throw VlmError(QStringLiteral("Параметры проекции не применены"));
+    for (std::size_t first = 0; first < count; first += kChunk) {
+        const std::size_t n = std::min(kChunk, count - first);
+        double* ca = &nth(a, first, stride);
+        double* cb = &nth(b, first, stride);
+        if (forward)
+            scale(ca, cb, n, stride, kToRad);
+        proj_trans_generic(m_pj, forward ? PJ_FWD : PJ_INV, ca, stride, n, cb, stride, n, nullptr, 0, 0,
+                           nullptr, 0, 0);
+        bool finite = true;
+        for (std::size_t i = 0; i < n; ++i)
+            finite = finite && std::isfinite(nth(ca, i, stride)) && std::isfinite(nth(cb, i, stride));
+        const int code = proj_errno(m_pj);
+        if (code || !finite) {
+            proj_errno_reset(m_pj);
+            fail(code ? code : PROJ_ERR_COORD_TRANSFM);
+        }
+        if (!forward)
+            scale(ca, cb, n, stride, kToDeg);
+    }
 }

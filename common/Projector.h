@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstddef>
+
 struct pj_ctx;
 struct PJconsts;
 
@@ -38,8 +40,19 @@ public:
     // Degrees from easting and northing.
     void PlaneToGeo(double& Lon, double& Lat, double X, double Y) const;
 
+    // Many points at once, in place: `lonX[i]` and `latY[i]` hold degrees on
+    // entry and easting and northing on return (PlaneToGeo the other way
+    // round). `stride` is the distance in bytes from one value of an array
+    // to the next: sizeof(double) for plain arrays, the size of the record
+    // for two fields of an array of records. A point that cannot be
+    // converted throws as for one point; the arrays are then left partly
+    // converted.
+    void GeoToPlane(double* lonX, double* latY, std::size_t count, std::size_t stride = sizeof(double)) const;
+    void PlaneToGeo(double* xLon, double* yLat, std::size_t count, std::size_t stride = sizeof(double)) const;
+
 private:
     void transform(double& a, double& b, bool forward) const;
+    void transform(double* a, double* b, std::size_t count, std::size_t stride, bool forward) const;
     [[noreturn]] void fail(int code) const;
 
     pj_ctx* m_ctx = nullptr;

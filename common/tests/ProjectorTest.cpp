@@ -166,6 +166,83 @@ TEST(Projector, FailuresThrowWithTheLibrarysText) {
     EXPECT_THROW(p.GeoToPlane(x, y, 30, 50), VlmError);
 }
 
+// Arrays of several chunks, plain and as two fields of records, give the
+// bits of point-by-point calls both ways.
+TEST(Projector, ArraysConvertAsSinglePoints) {
+    TProjector p;
+    applySystem(p);
+    std::vector<LonLat> grid;
+    while (grid.size() < 1500)
+        for (const LonLat& g : ukraineGrid())
+            grid.push_back({g.lon + 1e-4 * double(grid.size() % 7), g.lat});
+    struct Record {
+        int id;
+        double lat, lon;
+        char tag;
+    };
+    const size_t counts[] = {0, 1, 511, 512, 513, grid.size()};
+    for (size_t n : counts) {
+        SCOPED_TRACE(testing::Message() << n << " points");
+        std::vector<double> x(n), y(n);
+        std::vector<Record> rec(n);
+        for (size_t i = 0; i < n; ++i) {
+            x[i] = grid[i].lon;
+            y[i] = grid[i].lat;
+            rec[i] = {int(i), grid[i].lat, grid[i].lon, 'q'};
+        }
+        p.GeoToPlane(x.data(), y.data(), n);
+        p.GeoToPlane(n ? &rec[0].lon : nullptr, n ? &rec[0].lat : nullptr, n, sizeof(Record));
+        for (size_t i = 0; i < n; ++i) {
+            double e = 0, nn = 0;
+            p.GeoToPlane(e, nn, grid[i].lon, grid[i].lat);
+            ASSERT_EQ(x[i], e) << i;
+            ASSERT_EQ(y[i], nn) << i;
+            ASSERT_EQ(rec[i].lon, e) << i;
+            ASSERT_EQ(rec[i].lat, nn) << i;
+            ASSERT_EQ(rec[i].id, int(i));
+            ASSERT_EQ(rec[i].tag, 'q');
+        }
+        const std::vector<double> px = x, py = y;
+        p.PlaneToGeo(x.data(), y.data(), n);
+        p.PlaneToGeo(n ? &rec[0].lon : nullptr, n ? &rec[0].lat : nullptr, n, sizeof(Record));
+        for (size_t i = 0; i < n; ++i) {
+            double lon = 0, lat = 0;
+            p.PlaneToGeo(lon, lat, px[i], py[i]);
+            ASSERT_EQ(x[i], lon) << i;
+            ASSERT_EQ(y[i], lat) << i;
+            ASSERT_NEAR(x[i], grid[i].lon, 1e-9) << i;
+            ASSERT_NEAR(y[i], grid[i].lat, 1e-9) << i;
+            ASSERT_EQ(rec[i].lon, x[i]) << i;
+            ASSERT_EQ(rec[i].lat, y[i]) << i;
+        }
+    }
+}
+
+// A point the projection cannot take, anywhere in the arrays, fails the
+// whole call; the projector stays usable.
+TEST(Projector, ArraysFailOnAPointTheProjectionCannotTake) {
+    TProjector merc;
+    merc.Params = QStringList({"proj=merc", "ellps=WGS84"});
+    merc.ApplyParams();
+    TProjector system;
+    applySystem(system);
+    for (size_t bad : {size_t(0), size_t(511), size_t(512), size_t(999)}) {
+        SCOPED_TRACE(testing::Message() << "bad point " << bad);
+        std::vector<double> lon(1000, 30), lat(1000, 50);
+        lat[bad] = 95;
+        EXPECT_THROW(merc.GeoToPlane(lon.data(), lat.data(), lon.size()), VlmError);
+        std::vector<double> x(1000, 6500000), y(1000, 5500000);
+        x[bad] = y[bad] = 1e30;
+        EXPECT_THROW(system.PlaneToGeo(x.data(), y.data(), x.size()), VlmError);
+        std::vector<double> x2(1000, 30), y2(1000, 50);
+        merc.GeoToPlane(x2.data(), y2.data(), x2.size());
+        EXPECT_TRUE(std::isfinite(x2[bad]) && std::isfinite(y2[bad]));
+    }
+    TProjector never;
+    double a = 30, b = 50;
+    EXPECT_THROW(never.GeoToPlane(&a, &b, 1), VlmError);
+}
+
 TEST(Projector, AgreesWithProjAndCs2csOverUkraine) {
     const QString proj = QStandardPaths::findExecutable(QStringLiteral("proj"));
     const QString cs2cs = QStandardPaths::findExecutable(QStringLiteral("cs2cs"));

@@ -344,25 +344,18 @@ QStringList ProjectionParams() {
             QStringLiteral("x_0=6500000"), QStringLiteral("y_0=0")};
 }
 
+// Longitude and easting sit in Y, latitude and northing in X.
 Points PlaneToGeo(const Points& points, const TProjector& projector) {
     Points r = points;
-    for (ContourPoint& p : r) {
-        double lon = 0, lat = 0;
-        projector.PlaneToGeo(lon, lat, p.Y, p.X);
-        p.Y = lon;
-        p.X = lat;
-    }
+    if (!r.isEmpty())
+        projector.PlaneToGeo(&r.data()->Y, &r.data()->X, size_t(r.size()), sizeof(ContourPoint));
     return r;
 }
 
 Points GeoToPlane(const Points& points, const TProjector& projector) {
     Points r = points;
-    for (ContourPoint& p : r) {
-        double e = 0, n = 0;
-        projector.GeoToPlane(e, n, p.Y, p.X);
-        p.Y = e;
-        p.X = n;
-    }
+    if (!r.isEmpty())
+        projector.GeoToPlane(&r.data()->Y, &r.data()->X, size_t(r.size()), sizeof(ContourPoint));
     return r;
 }
 
