@@ -93,12 +93,29 @@ TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* par
             f->setDisplayLabel(c.title);
     showColumns(columns, config.editableGrid, config.multiSelect, [this] { logic.doubleClick(); });
 
-    // The popup menu: the same commands with their keys.
-    addMenu({{QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), tbNew},
-             {QStringLiteral("Изменить"), QKeySequence(Qt::CTRL | Qt::Key_E), tbEdit},
-             {QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), tbDelete},
-             {QStringLiteral("Выбрать"), QKeySequence(Qt::Key_Return), tbSelect}},
-            false);
+    // The popup menu: the same commands with their keys; the searching
+    // lists add find and continue, the latter enabled with its button.
+    QList<MenuItem> menu = {{QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), tbNew},
+                            {QStringLiteral("Изменить"), QKeySequence(Qt::CTRL | Qt::Key_E), tbEdit},
+                            {QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), tbDelete},
+                            {QStringLiteral("Выбрать"), QKeySequence(Qt::Key_Return), tbSelect}};
+    if (tbFind)
+        menu << MenuItem{tbFind->text(), tbFind->shortcut(), tbFind}
+             << MenuItem{tbFindNext->text(), tbFindNext->shortcut(), tbFindNext};
+    addMenu(menu, false);
+    if (tbFindNext) {
+        QAction* next = PopupMenu1->actions().constLast();
+        connect(tbFindNext, &QAction::changed, next,
+                [this, next] { next->setEnabled(tbFindNext->isEnabled()); });
+    }
+    // The person and firm lists speak of the active record; the rights list's
+    // select button keeps its own hint.
+    if (config.name == QLatin1String("ListPeople") || config.name == QLatin1String("ListFirm")) {
+        tbDelete->setToolTip(QStringLiteral("Удалить активную запись"));
+        tbSelect->setToolTip(QStringLiteral("Выбрать активную запись"));
+    } else if (config.name == QLatin1String("ListTypeRole")) {
+        tbSelect->setToolTip(QStringLiteral("Выбор проекта"));
+    }
 
     onTriggered(tbDelete, [this] { logic.deleteCommand(); });
     onTriggered(tbNew, [this] { logic.newCommand(); });
