@@ -1,0 +1,228 @@
+// The directory windows carry the commands and keys of their family and of
+// their members, and every enabled item of every list and card, pressed on
+// filled directories, works: no exception, no error box, no window past the
+// scripted services. The administration window likewise.
+#include "data/tests/ModulesFixture.h"
+#include "directories/FAdmin.h"
+#include "directories/FDirectory.h"
+#include "platform/dataset/Dataset.h"
+#include "testsupport/CommandWalk.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QHash>
+#include <QMenu>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct Windows {
+    ~Windows() { DirectoryWindows::reset(); }
+};
+
+// A row in every directory the lists show, so that edit, delete and the
+// pick buttons have something to work on.
+void fillDirectories(Modules& m) {
+    m.run("Insert Into Country (ID_Country, Name) Values (804, 'Україна')");
+    m.run("Insert Into Area (ID_Area, Name) Values (32, 'Київська')");
+    m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, 'Баришівський район')");
+    m.run("Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name) Values (7, 32, 1, 80100, "
+          "'Лукаші')");
+    m.run("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Advice, ID_Place, Name) Values (1, 32, 1, 7, "
+          "80101, 'Лукаші')");
+    m.run("Insert Into Street (ID_Kuatu, ID_TypeStreet, NameStreet) Values ('3220880101', 1, 'Шевченка')");
+    m.run("Insert Into People (Family, Taxcode, Address) Values (?, '3123456789', ?)",
+          {u("Іваненко Петро Іванович"), u("вул. Шевченка, 1")});
+    m.run("Insert Into Firm (Name_Who, Name_Small, ID_Code) Values (?, ?, '12345678')",
+          {u("Агрофірма \"Лан\""), u("Лан")});
+    m.run("Insert Into Ksp (ID_Ksp, ID_Advice, ID_Firm, Name) Values (5, 7, 1, 'Лан')");
+    m.run("Insert Into Bank (ID_Bank, Name) Values (300001, 'Ощадбанк')");
+    m.run("Insert Into BankScore (ID_Firm, ID_Bank, CountNumber) Values (1, 300001, '2600')");
+    m.run("Insert Into Working (ID_Firm, ID_People, ID_TypeWorking) Values (1, 1, 1)");
+    TDM1& dm1 = *m.dm1;
+    TDM2& dm2 = *m.dm2;
+    for (Dataset* ds : {dm2.TbCountry, dm2.TbArea, dm2.TbRegion, dm2.TbAdvice, dm2.TbPlace, dm2.TbKsp,
+                        dm2.TbStreet, dm1.QbPeople, dm1.QbFirm, dm1.QbBank, dm1.TbBankScore, dm1.TbWorking})
+        ds->close();
+    for (Dataset* ds : {dm2.TbCountry, dm2.TbArea, dm2.TbRegion, dm2.TbAdvice, dm2.TbPlace, dm2.TbKsp,
+                        dm2.TbStreet, dm1.QbPeople, dm1.QbFirm, dm1.QbBank, dm1.TbBankScore, dm1.TbWorking})
+        ds->open();
+}
+
+// The item of the list's pop-up menu by the tool bar command it presses
+// ("tbNew"): its caption and key are the pop-up's own.
+QAction* popupItem(TDirectoryList* list, const QString& command) {
+    const QHash<QString, QString> captions = {
+        {QStringLiteral("tbNew"), u("Создать")},    {QStringLiteral("tbEdit"), u("Изменить")},
+        {QStringLiteral("tbDelete"), u("Удалить")}, {QStringLiteral("tbSelect"), u("Выбрать")},
+        {QStringLiteral("tbFind"), u("Найти ...")}, {QStringLiteral("tbFindNext"), u("Продолжить поиск")},
+    };
+    for (QAction* a : list->PopupMenu1->actions()) {
+        QString text = a->text();
+        if (text.remove(QLatin1Char('&')) == captions.value(command))
+            return a;
+    }
+    return nullptr;
+}
+
+bool searching(const QString& list) {
+    return list == QLatin1String("ListPeople") || list == QLatin1String("ListFirm") ||
+           list == QLatin1String("ListStreet");
+}
+} // namespace
+
+// Each list's pop-up carries the family's commands with their keys, the
+// searching lists add find and continue; its tool bar carries the commands
+// with their tooltips.
+TEST(GuiCommandLinksDirectories, ListsCarryTheirCommandsAndKeys) {
+    Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
+    m.startWorking();
+    Windows windows;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    modal.allowUnexpected();
+    for (const Directory::ListConfig& l : Directory::lists()) {
+        SCOPED_TRACE(l.name.toStdString());
+        auto* list = qobject_cast<TDirectoryList*>(DirectoryWindows::window(l.name));
+        ASSERT_NE(list, nullptr);
+        const auto find = [list](const QString& caption) { return popupItem(list, caption); };
+        QStringList differ = CommandWalk::CompareBy(find, {
+                                                              {"tbNew", "Создать", "Ctrl+N"},
+                                                              {"tbEdit", "Изменить", "Ctrl+E"},
+                                                              {"tbDelete", "Удалить", "Ctrl+D"},
+                                                              {"tbSelect", "Выбрать", "Return"},
+                                                          });
+        if (searching(l.name))
+            differ << CommandWalk::CompareBy(find, {
+                                                       {"tbFind", "Найти ...", "Ctrl+F"},
+                                                       {"tbFindNext", "Продолжить поиск", "F3"},
+                                                   });
+        EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+        // Continue is offered in the pop-up exactly when its button is.
+        if (searching(l.name) && list->tbFindNext)
+            for (const bool enabled : {false, true}) {
+                list->tbFindNext->setEnabled(enabled);
+                ASSERT_NE(find(QStringLiteral("tbFindNext")), nullptr);
+                EXPECT_EQ(find(QStringLiteral("tbFindNext"))->isEnabled(), enabled);
+            }
+
+        // The tool bar's commands by their tooltips.
+        const bool parties = l.name == QLatin1String("ListPeople") || l.name == QLatin1String("ListFirm");
+        QList<std::pair<QAction*, QString>> tips = {
+            {list->tbDelete, parties ? u("Удалить активную запись") : u("Удалить текущую запись")},
+            {list->tbNew, u("Создать новую запись")},
+            {list->tbEdit, u("Изменить текущую запись")},
+        };
+        if (parties) {
+            tips.append({list->tbReload, u("Сохранение изменений")});
+            tips.append({list->tbSelect, u("Выбрать активную запись")});
+        }
+        if (l.name == QLatin1String("ListFirm")) {
+            tips.append({list->tbWorking, u("Список сотрудников")});
+            tips.append({list->tbBankScore, u("Список счетов")});
+        }
+        if (l.name == QLatin1String("ListTypeRole"))
+            tips.append({list->tbSelect, u("Выбор проекта")});
+        if (l.select == Directory::SelectKind::S5)
+            tips.append({list->tbStopHere, u("Выбор значения")});
+        for (const auto& [item, tip] : tips) {
+            ASSERT_NE(item, nullptr) << tip.toStdString();
+            EXPECT_EQ(item->toolTip(), tip) << item->objectName().toStdString();
+            EXPECT_TRUE(list->ToolBar1->actions().contains(item)) << item->objectName().toStdString();
+        }
+        if (searching(l.name))
+            for (QAction* a : {list->tbFind, list->tbFindNext}) {
+                ASSERT_NE(a, nullptr);
+                EXPECT_TRUE(list->ToolBar1->actions().contains(a)) << a->text().toStdString();
+            }
+    }
+}
+
+// Every enabled item of every list, then of every card, pressed on filled
+// directories: questions are refused and the windows a command opens are
+// closed.
+TEST(GuiCommandLinksDirectories, ListsAndCardsPressingWalk) {
+    Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
+    m.startWorking();
+    fillDirectories(m);
+    Windows windows;
+    ScriptedPrompt opening;
+    opening.allowUnexpected();
+    CommandWalk::ClosingRunner closing;
+    int pressed = 0;
+    for (const Directory::ListConfig& l : Directory::lists()) {
+        SCOPED_TRACE(l.name.toStdString());
+        auto* list = qobject_cast<TDirectoryList*>(DirectoryWindows::window(l.name));
+        ASSERT_NE(list, nullptr);
+        list->Hint() = QStringLiteral("Edit");
+        list->prepare();
+        list->logic.show();
+        list->show();
+        const CommandWalk::PressResult r = CommandWalk::Press(list, {});
+        EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        EXPECT_FALSE(r.Pressed.isEmpty());
+        pressed += int(r.Pressed.size());
+        list->hide();
+    }
+    for (const Directory::CardConfig& c : Directory::cards()) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto* card = qobject_cast<TDirectoryCard*>(DirectoryWindows::window(c.name));
+        ASSERT_NE(card, nullptr);
+        Dataset* ds = card->logic.dataset();
+        ASSERT_NE(ds, nullptr);
+        card->Hint() = QStringLiteral("Edit");
+        // An empty directory gets its first record through the card, code first.
+        const bool first = ds->isEmpty();
+        if (c.starts == Directory::Starts::List)
+            first ? ds->append() : ds->edit();
+        card->prepare();
+        // The record as the user completes it, so that the save saves.
+        for (const Directory::Required& r : c.required) {
+            DatasetField& f = ds->fieldByName(r.column);
+            if (r.number && f.AsInteger() == 0)
+                f.setValue(9);
+            else if (!r.number && f.AsString().trimmed().isEmpty())
+                f.setValue(u("Зразок"));
+        }
+        if (first && ds->fieldByName(c.fields.first().column).AsString().isEmpty())
+            ds->fieldByName(c.fields.first().column).setValue(9);
+        card->show();
+        const CommandWalk::PressResult r = CommandWalk::Press(card, {});
+        EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        pressed += int(r.Pressed.size());
+        if (ds->state() != Dataset::State::Browse)
+            ds->cancel();
+        card->hide();
+    }
+    RecordProperty("pressed", pressed);
+}
+
+// The administration window's pop-ups carry their commands; each, pressed
+// on a login and a role with rights, works.
+TEST(GuiCommandLinksDirectories, AdministrationPressingWalk) {
+    Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
+    m.startWorking();
+    Windows windows;
+    TAdmin admin;
+    const QStringList differ = CommandWalk::Compare(&admin, {
+                                                                {"UserNew", "Создать", ""},
+                                                                {"UserEdit", "Изменить", ""},
+                                                                {"UserDelete", "Удалить", ""},
+                                                                {"RoleNew", "Создать", ""},
+                                                                {"RoleEdit", "Изменить", ""},
+                                                                {"RoleDelete", "Удалить", ""},
+                                                                {"RightAdd", "Создать", ""},
+                                                                {"RightDelete", "Удалить", ""},
+                                                            });
+    EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+    admin.show();
+    const CommandWalk::PressResult r = CommandWalk::Press(&admin, {});
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_GE(r.Pressed.size(), 8);
+    RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+}
