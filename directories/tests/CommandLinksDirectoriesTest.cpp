@@ -159,10 +159,18 @@ TEST(GuiCommandLinksDirectories, ListsAndCardsPressingWalk) {
         SCOPED_TRACE(l.name.toStdString());
         auto* list = qobject_cast<TDirectoryList*>(DirectoryWindows::window(l.name));
         ASSERT_NE(list, nullptr);
-        list->Hint() = QStringLiteral("Edit");
+        // As the directory menus open them: the streets all shown (their
+        // header buttons work only then), the others for maintenance.
+        list->Hint() =
+            l.name == QLatin1String("ListStreet") ? QStringLiteral("ShowAll") : QStringLiteral("Edit");
         list->prepare();
         list->logic.show();
         list->show();
+        // With rows, only continue waits, for a search to continue.
+        for (const CommandWalk::Pressable& p : CommandWalk::Pressables(list))
+            if (!p.enabled()) {
+                EXPECT_TRUE(p.Action && p.Action->text() == u("Продолжить поиск")) << p.Key.toStdString();
+            }
         const CommandWalk::PressResult r = CommandWalk::Press(list, {});
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
         EXPECT_FALSE(r.Pressed.isEmpty());
