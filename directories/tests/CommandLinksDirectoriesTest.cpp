@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QHash>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ void fillDirectories(Modules& m) {
           {u("Іваненко Петро Іванович"), u("вул. Шевченка, 1")});
     m.run("Insert Into Firm (Name_Who, Name_Small, ID_Code) Values (?, ?, '12345678')",
           {u("Агрофірма \"Лан\""), u("Лан")});
+    m.run("Insert Into People (Family) Values (?)", {u("Бондар Олена")});
+    m.run("Insert Into Firm (Name_Who, Name_Small) Values (?, ?)", {u("ТОВ \"Рута\""), u("Рута")});
     m.run("Insert Into Ksp (ID_Ksp, ID_Advice, ID_Firm, Name) Values (5, 7, 1, 'Лан')");
     m.run("Insert Into Bank (ID_Bank, Name) Values (300001, 'Ощадбанк')");
     m.run("Insert Into BankScore (ID_Firm, ID_Bank, CountNumber) Values (1, 300001, '2600')");
@@ -143,7 +146,7 @@ TEST(GuiCommandLinksDirectories, ListsCarryTheirCommandsAndKeys) {
     }
 }
 
-// Every enabled item of every list, then of every card, pressed on filled
+// Every enabled item of every card, then of every list, pressed on filled
 // directories: questions are refused and the windows a command opens are
 // closed.
 TEST(GuiCommandLinksDirectories, ListsAndCardsPressingWalk) {
@@ -151,32 +154,13 @@ TEST(GuiCommandLinksDirectories, ListsAndCardsPressingWalk) {
     m.startWorking();
     fillDirectories(m);
     Windows windows;
+    // The territorial picks go through the lists, as in the program.
+    DirectoryWindows::install();
     ScriptedPrompt opening;
     opening.allowUnexpected();
     CommandWalk::ClosingRunner closing;
     int pressed = 0;
-    for (const Directory::ListConfig& l : Directory::lists()) {
-        SCOPED_TRACE(l.name.toStdString());
-        auto* list = qobject_cast<TDirectoryList*>(DirectoryWindows::window(l.name));
-        ASSERT_NE(list, nullptr);
-        // As the directory menus open them: the streets all shown (their
-        // header buttons work only then), the others for maintenance.
-        list->Hint() =
-            l.name == QLatin1String("ListStreet") ? QStringLiteral("ShowAll") : QStringLiteral("Edit");
-        list->prepare();
-        list->logic.show();
-        list->show();
-        // With rows, only continue waits, for a search to continue.
-        for (const CommandWalk::Pressable& p : CommandWalk::Pressables(list))
-            if (!p.enabled()) {
-                EXPECT_TRUE(p.Action && p.Action->text() == u("Продолжить поиск")) << p.Key.toStdString();
-            }
-        const CommandWalk::PressResult r = CommandWalk::Press(list, {});
-        EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
-        EXPECT_FALSE(r.Pressed.isEmpty());
-        pressed += int(r.Pressed.size());
-        list->hide();
-    }
+    // The cards first: an empty directory gets its first record there.
     for (const Directory::CardConfig& c : Directory::cards()) {
         SCOPED_TRACE(c.name.toStdString());
         auto* card = qobject_cast<TDirectoryCard*>(DirectoryWindows::window(c.name));
@@ -207,7 +191,72 @@ TEST(GuiCommandLinksDirectories, ListsAndCardsPressingWalk) {
             ds->cancel();
         card->hide();
     }
+    for (const Directory::ListConfig& l : Directory::lists()) {
+        SCOPED_TRACE(l.name.toStdString());
+        auto* list = qobject_cast<TDirectoryList*>(DirectoryWindows::window(l.name));
+        ASSERT_NE(list, nullptr);
+        // As the directory menus open them: the streets all shown (their
+        // header buttons work only then), the others for maintenance.
+        list->Hint() =
+            l.name == QLatin1String("ListStreet") ? QStringLiteral("ShowAll") : QStringLiteral("Edit");
+        // Every directory holds a row by now: the cards' Save wrote the first ones.
+        ASSERT_FALSE(list->logic.dataset()->isEmpty());
+        list->prepare();
+        list->logic.show();
+        list->show();
+        // With rows, only continue waits, for a search to continue.
+        for (const CommandWalk::Pressable& p : CommandWalk::Pressables(list))
+            if (!p.enabled()) {
+                EXPECT_TRUE(p.Action && p.Action->text() == u("Продолжить поиск")) << p.Key.toStdString();
+            }
+        const CommandWalk::PressResult r = CommandWalk::Press(list, {});
+        EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        EXPECT_FALSE(r.Pressed.isEmpty());
+        pressed += int(r.Pressed.size());
+        list->hide();
+    }
     RecordProperty("pressed", pressed);
+}
+
+// The person and firm searches: their three buttons, pressed with a text in
+// the first option's box, find, step and close; the list stands on the match.
+TEST(GuiCommandLinksDirectories, SearchWindowsPressingWalk) {
+    Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
+    m.startWorking();
+    fillDirectories(m);
+    Windows windows;
+    ScriptedPrompt prompt;
+    CommandWalk::ClosingRunner closing;
+    const struct {
+        const char* window;
+        const char* typed;
+        Dataset* list;
+        const char* column;
+        const char* found;
+        const char* other;
+    } searches[] = {
+        {"SeekPeople", "Петро", m.dm1->QbPeople, "Family", "Іваненко Петро Іванович", "Бондар Олена"},
+        {"SeekFirm", "Лан", m.dm1->QbFirm, "Name_Small", "Лан", "Рута"},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.window);
+        auto* w = qobject_cast<TSeekWindow*>(DirectoryWindows::window(QLatin1String(s.window)));
+        ASSERT_NE(w, nullptr);
+        const std::pair<QPushButton*, const char*> buttons[] = {
+            {w->btnFind, "&Найти"}, {w->btnNext, "&Найти далее"}, {w->btnClose, "&Отменить"}};
+        for (const auto& [button, caption] : buttons)
+            EXPECT_EQ(button->text(), u(caption));
+        ASSERT_TRUE(s.list->locate(QLatin1String(s.column), u(s.other)));
+        w->edits[0]->setText(u(s.typed));
+        w->show();
+        const CommandWalk::PressResult r = CommandWalk::Press(w, {});
+        EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        for (const char* b : {"btnFind", "btnNext", "btnClose"})
+            EXPECT_TRUE(r.Pressed.contains(QLatin1String(b))) << b;
+        EXPECT_EQ(s.list->fieldByName(QLatin1String(s.column)).AsString(), u(s.found));
+        EXPECT_TRUE(prompt.shown().isEmpty());
+        w->hide();
+    }
 }
 
 // The administration window's pop-ups carry their commands; each, pressed
