@@ -149,8 +149,8 @@ TEST(GuiCommandLinksDirectories, ListsCarryTheirCommandsAndKeys) {
 // Every enabled item of every card, then of every list, pressed on filled
 // directories: questions are refused and the windows a command opens are
 // closed.
-TEST(GuiCommandLinksDirectories, ListsAndCardsPressingWalk) {
-    Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
+VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, ListsAndCardsPressingWalk, DbKind kind) {
+    Modules m(kind, QStringLiteral("sa"), Modules::withClassifiers);
     m.startWorking();
     fillDirectories(m);
     Windows windows;
@@ -215,13 +215,13 @@ TEST(GuiCommandLinksDirectories, ListsAndCardsPressingWalk) {
         pressed += int(r.Pressed.size());
         list->hide();
     }
-    RecordProperty("pressed", pressed);
+    testing::Test::RecordProperty("pressed", pressed);
 }
 
 // The person and firm searches: their three buttons, pressed with a text in
 // the first option's box, find, step and close; the list stands on the match.
-TEST(GuiCommandLinksDirectories, SearchWindowsPressingWalk) {
-    Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
+VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, SearchWindowsPressingWalk, DbKind kind) {
+    Modules m(kind, QStringLiteral("sa"), Modules::withClassifiers);
     m.startWorking();
     fillDirectories(m);
     Windows windows;
@@ -261,8 +261,8 @@ TEST(GuiCommandLinksDirectories, SearchWindowsPressingWalk) {
 
 // The administration window's pop-ups carry their commands; each, pressed
 // on a login and a role with rights, works.
-TEST(GuiCommandLinksDirectories, AdministrationPressingWalk) {
-    Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
+VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, AdministrationPressingWalk, DbKind kind) {
+    Modules m(kind, QStringLiteral("sa"), Modules::withClassifiers);
     m.startWorking();
     Windows windows;
     TAdmin admin;
@@ -281,5 +281,5 @@ TEST(GuiCommandLinksDirectories, AdministrationPressingWalk) {
     const CommandWalk::PressResult r = CommandWalk::Press(&admin, {});
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
     EXPECT_GE(r.Pressed.size(), 8);
-    RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+    testing::Test::RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
 }
