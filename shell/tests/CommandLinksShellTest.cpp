@@ -1,6 +1,7 @@
-// The settings window and the information window carry the commands and
+// The settings, information and splash windows carry the commands and
 // keys they must, and every one of them, pressed, works: no exception, no
 // error box, no window past the scripted services.
+#include "shell/FAbout.h"
 #include "shell/FInfo.h"
 #include "shell/FSetup.h"
 #include "shell/Help.h"
@@ -149,4 +150,13 @@ TEST(GuiCommandLinksShell, InfoPressingWalk) {
     info.reset();
     UrlOpener::SetOpener(nullptr);
     Settings::Reset();
+}
+
+// The splash offers nothing to press: a picture, the step and the gauge.
+TEST(GuiCommandLinksShell, SplashHasNothingToPress) {
+    TestEnv env;
+    TAbout splash;
+    splash.show();
+    EXPECT_TRUE(CommandWalk::Pressables(&splash).isEmpty());
+    EXPECT_TRUE(CommandWalk::Items(&splash).isEmpty());
 }
