@@ -94,7 +94,7 @@ TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* par
     showColumns(columns, config.editableGrid, config.multiSelect, [this] { logic.doubleClick(); });
 
     // The popup menu: the same commands with their keys; the searching
-    // lists add find and continue, the latter enabled with its button.
+    // lists add find and continue.
     QList<MenuItem> menu = {{QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), tbNew},
                             {QStringLiteral("Изменить"), QKeySequence(Qt::CTRL | Qt::Key_E), tbEdit},
                             {QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), tbDelete},
@@ -103,11 +103,6 @@ TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* par
         menu << MenuItem{tbFind->text(), tbFind->shortcut(), tbFind}
              << MenuItem{tbFindNext->text(), tbFindNext->shortcut(), tbFindNext};
     addMenu(menu, false);
-    if (tbFindNext) {
-        QAction* next = PopupMenu1->actions().constLast();
-        connect(tbFindNext, &QAction::changed, next,
-                [this, next] { next->setEnabled(tbFindNext->isEnabled()); });
-    }
     // The person and firm lists speak of the active record; the rights list's
     // select button keeps its own hint.
     if (config.name == QLatin1String("ListPeople") || config.name == QLatin1String("ListFirm")) {

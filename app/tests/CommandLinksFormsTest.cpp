@@ -51,7 +51,7 @@ void seed() {
               .DateFirst = DbConnection::current().dialect().dateValue(QDate(2020, 1, 1)),
               .ID_Decision = decision});
     Start->wObjectClick();
-    for (Dataset* ds : {DM1->QbObject, DM1->TbUser, DM1->QbDecision})
+    for (Dataset* ds : {DM1->QbObject, DM1->QsObject, DM1->TbUser, DM1->QbDecision})
         if (ds && ds->isActive())
             ds->refresh();
 }
@@ -112,6 +112,13 @@ TEST(GuiCommandLinksForms, CardsAndListsPressingWalk) {
         const QHash<QString, const char*> refused = {
             {QStringLiteral("ToolButton1"), "указано в записях других таблиц"},
             {QStringLiteral("PopupMenu1/Удалить"), "указано в записях других таблиц"}};
+        // Each pop-up item is offered exactly when its button is.
+        for (const char* command :
+             {"ToolButton3", "ToolButton26", "ToolButton1", "ToolButton2", "ToolButton8", "ToolButton9"}) {
+            QAction* item = menuItem(list, QLatin1String(command));
+            ASSERT_NE(item, nullptr) << command;
+            EXPECT_EQ(item->isEnabled(), list->buttons.value(QLatin1String(command))->isEnabled()) << command;
+        }
         const CommandWalk::PressResult r = CommandWalk::Press(
             list, {}, spec.name == QLatin1String("ListDecision") ? refused : QHash<QString, const char*>());
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
