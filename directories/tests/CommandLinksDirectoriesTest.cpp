@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -282,4 +283,57 @@ VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, AdministrationPressingWalk, DbKind
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
     EXPECT_GE(r.Pressed.size(), 8);
     testing::Test::RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+}
+
+// The pop-up's keys work while the list has the focus, without opening it:
+// create, edit and find open their windows, delete asks, Enter selects.
+TEST(GuiCommandLinksDirectories, PopupKeysWorkInTheList) {
+    Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
+    m.startWorking();
+    fillDirectories(m);
+    Windows windows;
+    const struct {
+        const char* list;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* window; // the modal window the key opens, else null
+        const char* asked;  // the question it asks, else null
+        const char* hint;   // the list's answer afterwards, else null
+    } cases[] = {
+        {"ListCountry", Qt::Key_N, Qt::ControlModifier, "NewCountry", nullptr, nullptr},
+        {"ListCountry", Qt::Key_E, Qt::ControlModifier, "NewCountry", nullptr, nullptr},
+        {"ListCountry", Qt::Key_D, Qt::ControlModifier, nullptr, "удалить страну Україна", nullptr},
+        {"ListPeople", Qt::Key_F, Qt::ControlModifier, "SeekPeople", nullptr, nullptr},
+        {"ListFirm", Qt::Key_F, Qt::ControlModifier, "SeekFirm", nullptr, nullptr},
+        {"ListStreet", Qt::Key_F, Qt::ControlModifier, "NewForAll", nullptr, nullptr},
+        {"ListTypeDoc", Qt::Key_Return, Qt::NoModifier, nullptr, nullptr, "Ok"},
+        {"ListArea", Qt::Key_Return, Qt::NoModifier, nullptr, nullptr, "Ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + QKeySequence(c.key | c.modifiers).toString().toStdString());
+        ScriptedPrompt prompt;
+        prompt.allowUnexpected();
+        CommandWalk::ClosingRunner closing;
+        auto* list = qobject_cast<TDirectoryList*>(DirectoryWindows::window(QLatin1String(c.list)));
+        ASSERT_NE(list, nullptr);
+        list->Hint() = QStringLiteral("Select");
+        list->prepare();
+        list->show();
+        QApplication::setActiveWindow(list);
+        list->DBGrid1->setFocus();
+        QTest::keyClick(list->DBGrid1, c.key, c.modifiers);
+        EXPECT_EQ(closing.Shown.value(0), QLatin1String(c.window ? c.window : ""));
+        if (c.asked) {
+            ASSERT_EQ(prompt.shown().size(), 1);
+            EXPECT_TRUE(prompt.shown()[0].text.contains(u(c.asked))) << prompt.shown()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(prompt.shown().isEmpty());
+        }
+        if (c.hint) {
+            EXPECT_EQ(list->Hint(), QLatin1String(c.hint));
+            EXPECT_FALSE(list->isVisible());
+        }
+        list->hide();
+    }
+    EXPECT_EQ(m.value("Select Count(*) From Country").toInt(), 1);
 }
