@@ -73,10 +73,9 @@ TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* par
         onTriggered(tbStopHere, [this] { logic.stopHereCommand(); });
     }
     if (searches()) {
+        // Their keys are the pop-up's, below.
         tbFind = action("tbFind", QStringLiteral("Найти ..."));
-        tbFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         tbFindNext = action("tbFindNext", QStringLiteral("Продолжить поиск"));
-        tbFindNext->setShortcut(QKeySequence(Qt::Key_F3));
         ToolBar1->addAction(tbFind);
         ToolBar1->addAction(tbFindNext);
         onTriggered(tbFind, [this] { findCommand(); });
@@ -93,12 +92,28 @@ TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* par
             f->setDisplayLabel(c.title);
     showColumns(columns, config.editableGrid, config.multiSelect, [this] { logic.doubleClick(); });
 
-    // The popup menu: the same commands with their keys.
-    addMenu({{QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), tbNew},
-             {QStringLiteral("Изменить"), QKeySequence(Qt::CTRL | Qt::Key_E), tbEdit},
-             {QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), tbDelete},
-             {QStringLiteral("Выбрать"), QKeySequence(Qt::Key_Return), tbSelect}},
-            false);
+    // The popup menu: the same commands with their keys, which work
+    // wherever the list has the focus; the searching lists add find and
+    // continue.
+    QList<MenuItem> menu = {{QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), tbNew},
+                            {QStringLiteral("Изменить"), QKeySequence(Qt::CTRL | Qt::Key_E), tbEdit},
+                            {QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), tbDelete},
+                            {QStringLiteral("Выбрать"), QKeySequence(Qt::Key_Return), tbSelect}};
+    if (tbFind)
+        menu << MenuItem{tbFind->text(), QKeySequence(Qt::CTRL | Qt::Key_F), tbFind}
+             << MenuItem{tbFindNext->text(), QKeySequence(Qt::Key_F3), tbFindNext};
+    addMenu(menu, true);
+    // A grid edited in place keeps Enter for its cells (released, it selects).
+    if (config.editableGrid)
+        removeAction(PopupMenu1->actions().at(3));
+    // The person and firm lists speak of the active record; the rights list's
+    // select button keeps its own hint.
+    if (config.name == QLatin1String("ListPeople") || config.name == QLatin1String("ListFirm")) {
+        tbDelete->setToolTip(QStringLiteral("Удалить активную запись"));
+        tbSelect->setToolTip(QStringLiteral("Выбрать активную запись"));
+    } else if (config.name == QLatin1String("ListTypeRole")) {
+        tbSelect->setToolTip(QStringLiteral("Выбор проекта"));
+    }
 
     onTriggered(tbDelete, [this] { logic.deleteCommand(); });
     onTriggered(tbNew, [this] { logic.newCommand(); });

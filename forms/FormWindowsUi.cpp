@@ -137,6 +137,10 @@ void ListWindow::addMenu(const QList<MenuItem>& items, bool windowKeys) {
             addAction(item);
         }
         connect(item, &QAction::triggered, m.command, &QAction::trigger);
+        // Offered exactly when its command is: a disabled button's item is disabled too.
+        item->setEnabled(m.command->isEnabled());
+        connect(m.command, &QAction::changed, item,
+                [item, command = m.command] { item->setEnabled(command->isEnabled()); });
     }
 }
 

@@ -76,8 +76,9 @@ protected:
     // command.
     void showColumns(const QStringList& columns, bool editable, bool multiSelect,
                      std::function<void()> doubleClick);
-    // The grid's popup menu: each item presses a toolbar command; its key
-    // works in the whole window with windowKeys, else in the menu.
+    // The grid's popup menu: each item presses a toolbar command and is
+    // enabled with it; its key works in the whole window with windowKeys,
+    // else in the menu.
     struct MenuItem {
         QString text;
         QKeySequence key;

@@ -213,6 +213,12 @@ VLM_BOTH_BACKENDS_WITH(GuiFormList, NavigatesSortsAndHandsKeysToTheList, itemTab
     EXPECT_TRUE(list.actions().contains(item)) << "the key works in the whole window";
     item->trigger();
     EXPECT_EQ(id(ds), 5);
+    // The item is offered exactly when its button is.
+    for (const bool enabled : {false, true, false}) {
+        list.last->setEnabled(enabled);
+        EXPECT_EQ(item->isEnabled(), enabled);
+    }
+    list.last->setEnabled(true);
 
     emit list.DBGrid1->doubleClicked(list.DBGrid1->model()->index(0, 0));
     EXPECT_EQ(list.doubleClicks, 1);
