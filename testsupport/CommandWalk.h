@@ -227,9 +227,10 @@ struct PressResult {
     QStringList Failed;    // an exception, an error box or a window outside the scripted services
     QStringList Unchanged; // pressed, and nothing visible changed
     QStringList Pressed;
-    QStringList Answered; // the fixture files open-file dialogs were answered with
-    QStringList Saved;    // the paths save-file dialogs were answered with
-    QStringList Written;  // those of them the item wrote, non-empty
+    QStringList Answered;   // the fixture files open-file dialogs were answered with
+    QStringList Saved;      // the paths save-file dialogs were answered with
+    QStringList Written;    // those of them the item wrote, non-empty
+    QStringList Unanswered; // the file dialogs closed unanswered: item, title and suffixes
     QString Report() const {
         return QStringLiteral("failed when pressed:\n") + Failed.join(QLatin1Char('\n'));
     }
@@ -313,6 +314,8 @@ public:
                 Saved << QDir(SaveDir).filePath(file);
                 return QDialog::Accepted;
             }
+            Unanswered << Current + QStringLiteral(": ") + files->windowTitle() + QStringLiteral(" (") +
+                              Suffixes(files).join(QLatin1Char(' ')) + QLatin1Char(')');
         }
         dialog->show();
         dialog->reject();
@@ -336,6 +339,7 @@ public:
     QString SaveDir;               // where save-file dialogs are answered; none when empty
     QString Current;               // the item being pressed, naming what it saves
     QStringList Saved;             // the paths save-file dialogs were answered with, in turn
+    QStringList Unanswered;        // the file dialogs closed unanswered: item, title and suffixes
     int PerPress = 0;
 
 private:
@@ -446,6 +450,7 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     }
     r.Answered = modal.Answered;
     r.Saved = modal.Saved;
+    r.Unanswered = modal.Unanswered;
     return r;
 }
 
