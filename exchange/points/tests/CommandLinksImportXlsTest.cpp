@@ -34,5 +34,6 @@ TEST(GuiCommandLinksImportXls, PressingWalk) {
     // import the walk ran.
     EXPECT_GE(count(), before + 4);
     EXPECT_EQ((count() - before) % 4, 0);
-    w->hide();
+    // The window is kept between showings: the next test starts afresh.
+    delete w;
 }

@@ -37,6 +37,8 @@ TEST(GuiCommandLinksSurveys, ImpMistoPressingWalk) {
     EXPECT_TRUE(walked);
     // The sample folder's six parcels.
     EXPECT_EQ(r.m.value(QStringLiteral("Select Count(*) From Object")).toInt(), before + 6);
+    // The window is kept between showings: the next test starts afresh.
+    delete TImportMisto::instance();
 }
 
 TEST(GuiCommandLinksSurveys, ExpArtPressingWalk) {
