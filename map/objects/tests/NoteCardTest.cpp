@@ -202,3 +202,31 @@ VLM_BOTH_BACKENDS(NoteCard, SymbolSampleAndScalePopup, DbKind kind) {
               1);
     EXPECT_EQ(runner.pending(), 0);
 }
+
+// A new picture annotation asks for its picture as it opens: a plain picture
+// chosen becomes the annotation's file, stored, and the card closes.
+VLM_BOTH_BACKENDS(NoteCard, NewPictureTakesTheChosenFile, DbKind kind) {
+    RegisterDb db(kind);
+    const int parcel = db.addParcel(QStringLiteral("1"), 0);
+    ASSERT_TRUE(db.startOn(parcel));
+    Installed installed;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    Dataset& notes = *db.dm().TbNote;
+    if (!notes.isActive())
+        notes.open();
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("plan.bmp"));
+    QImage(20, 10, QImage::Format_RGB32).save(picture);
+    TNewNote::OpenImageFile = [&] { return picture; };
+    notes.append();
+    notes.fieldByName("ID_Type").setValue(7);
+    runner.expect("NewNote", [&](QDialog* d) -> int {
+        d->show();
+        QCoreApplication::processEvents();
+        return d->result();
+    });
+    EXPECT_TRUE(DrawingLinks::NoteCard(QStringLiteral("New")));
+    EXPECT_EQ(db.m.value("Select Count(*) From Note Where Note = ?", {picture}).toInt(), 1);
+    EXPECT_EQ(prompt.pending(), 0);
+}
