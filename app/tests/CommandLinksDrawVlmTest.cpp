@@ -102,11 +102,6 @@ const QHash<QString, const char*>& editorErrors() {
         // are empty.
         {"N118", "'' не является правильным числом"},
         {"N95", "'' не является правильным числом"},
-        // After the coordinate check (N193) has refreshed the parcel's
-        // tables, the picture chosen for a new picture annotation is stored
-        // but the card reads its row back blank and refuses to close: a
-        // fault of the annotation rows' reread, still open.
-        {"N170", "необходимо заполнить поле \"Условное обозначение\""},
     };
     return items;
 }
