@@ -33,6 +33,66 @@ TEST(GuiCommandLinksImpPrism, EveryItemIsConnectedOrListedInert) {
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
 }
 
+// The window's menu items carry their captions and keys.
+TEST(GuiCommandLinksImpPrism, CarriesItsCommandsAndKeys) {
+    Modules m{DbKind::SQLite};
+    m.startWorking();
+    TImpPrism w;
+    const QStringList wrong =
+        CommandWalk::Compare(&w, {
+                                     {"PrismPTS1", "Prism (*.PTS)", ""},
+                                     {"PowerSet1", "PowerSet (*.ICS)", ""},
+                                     {"ArcViewDbf1", "ArcView (*.Dbf)", ""},
+                                     {"ArcViewXYZ1", "ArcView (*.XYZ)", ""},
+                                     {"MapInfoWOR1", "MapInfo (*.WOR)", ""},
+                                     {"IN41", "Инвент-Град (*.IN4)", ""},
+                                     {"I151", "Инвент-Град (*.I15)", ""},
+                                     {"Gdb1", "Инвент-Град (*.GBD)", ""},
+                                     {"Cat1", "Digital (*.CAT)", ""},
+                                     {"USR1", "Пользовательский (*.USR)", ""},
+                                     {"Art1", "Формат (*.ART)", ""},
+                                     {"Txt1", "Панорама (*.TXT)", ""},
+                                     {"TrimbleARE", "Trimble GDM (*.ARE)", ""},
+                                     {"PacSoftCSV", "PacSoft (*.CSV)", ""},
+                                     {"N2", "Очистить поле импорта", ""},
+                                     {"N28", "Координаты текущего участка", ""},
+                                     {"N30", "Координаты из текущего плана", ""},
+                                     {"N29", "Координаты из текущей почвенной характеристики", ""},
+                                     {"N39", "Координаты из текущего ограничения", ""},
+                                     {"N11", "по второй букве", ""},
+                                     {"N10", "по наименованию", ""},
+                                     {"N31", "Упорядочить координаты по и против часовой стрелки", ""},
+                                     {"N27", "Преобразовать точки в окружности и сохранить", ""},
+                                     {"N8", "Координаты для текущего участка", ""},
+                                     {"N26", "Координаты для текущего плана ", ""},
+                                     {"N23", "Координаты для текущей почвенной характеристики", ""},
+                                     {"N40", "Координаты для текущего ограничения", ""},
+                                     {"N38", "Координаты в косметический слой", ""},
+                                     {"Dos1", "Участки из Инвент-Град", ""},
+                                     {"USR2", "Участок из пользовательского формата", ""},
+                                     {"AutoCad1", "Участки из формата Art", ""},
+                                     {"ArcView1", "Участки из ArcView", ""},
+                                     {"ArcView2", "Внутрихозяйственный план из ArcView", ""},
+                                     {"ArcViewVlm1", "Почвенную характеристику из ArcView", ""},
+                                     {"ArcViewPts1", "ArcView из формата Pts", ""},
+                                     {"PTSSdr1", "Файл Sdr для электронного тахеометра из формата PTS", ""},
+                                     {"N7", "после последей записи", ""},
+                                     {"N13", "после текущей координаты", ""},
+                                     {"N14", "между координатами", ""},
+                                     {"N37", "наименование точки", ""},
+                                     {"N17", "вычисленные расстояния", ""},
+                                     {"N18", "номер точки", ""},
+                                     {"N19", "ФИО смежника", ""},
+                                     {"N21", "только отрицательные", ""},
+                                     {"N22", "по заданным X и Y", ""},
+                                     {"N34", "Угодья сохранять в внутрихозяйственный план", ""},
+                                     {"N35", "Угодья сохранять в почвенную характеристику", ""},
+                                     {"N50", "Конвертировать текст Dos в Windows формат", ""},
+                                     {"nHelp", "?", "F1"},
+                                 });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
 // Every enabled item of the point-file import window pressed on a register of
 // three parcels: each reader is given the sample file of its format, each
 // conversion writes its file, and none throws or shows an error box.
