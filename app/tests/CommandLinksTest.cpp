@@ -496,6 +496,7 @@ TEST(GuiCommandLinks, RegisterPressingWalk) {
         EXPECT_TRUE(r.Answered.contains(QLatin1String(file))) << file;
     EXPECT_GE(objects(), parcels + 5);
     RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+    RecordProperty("answered", r.Answered.join(QLatin1Char(' ')).toStdString());
     RecordProperty("unwritten", WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString());
 }
 
