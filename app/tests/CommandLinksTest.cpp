@@ -80,9 +80,7 @@ const QHash<QString, const char*>& pressErrors() {
 
 // The file dialogs the register walk closes unanswered: item -> why.
 const QHash<QString, const char*>& unanswered() {
-    static const QHash<QString, const char*> items = {
-        {"mImportFromVLM5", "the previous version's Paradox folder is made by its import's own tests"},
-    };
+    static const QHash<QString, const char*> items = {};
     return items;
 }
 
@@ -491,10 +489,11 @@ TEST(GuiCommandLinks, RegisterPressingWalk) {
     EXPECT_EQ(unansweredItems(r), expected) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(r.Pressed.size(), 150);
     // Each import was given its sample file: the readers of the exchange
-    // file, AutoCAD, MapInfo, ArcGIS and Digital added parcels.
-    for (const char* file : {"base.in4", "export.dxf", "export.mif", "polygons.shp", "packed.dmf"})
+    // file, AutoCAD, MapInfo, ArcGIS, Digital and the previous version added
+    // parcels.
+    for (const char* file : {"base.in4", "export.dxf", "export.mif", "polygons.shp", "packed.dmf", "Vlm.DB"})
         EXPECT_TRUE(r.Answered.contains(QLatin1String(file))) << file;
-    EXPECT_GE(objects(), parcels + 5);
+    EXPECT_GE(objects(), parcels + 6);
     RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
     RecordProperty("answered", r.Answered.join(QLatin1Char(' ')).toStdString());
     RecordProperty("unwritten", WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString());

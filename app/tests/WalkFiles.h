@@ -3,6 +3,8 @@
 // readers' own sample files by suffix, copied into a folder of the test's
 // own (a reader may write beside its file), and the folder save dialogs are
 // answered in.
+#define VLM5_FOLDER_SCRIPT VLM_TEST_DATA "/../../../exchange/prevversion/tests/data/vlm5/folder.py"
+#include "exchange/prevversion/tests/Vlm5Folder.h"
 #include "testsupport/CommandWalk.h"
 
 #include <QDir>
@@ -66,6 +68,14 @@ struct WalkFiles {
             QFile::copy(it.filePath(), to);
         }
         Files.insert(QStringLiteral("go.bat"), mistoCopy.filePath(QStringLiteral("go.bat")));
+        // The previous version's database folder: one marked parcel and its
+        // holder.
+        const QDir vlm5(in.filePath(QStringLiteral("VLM5")));
+        vlm5.mkpath(QStringLiteral("."));
+        if (Vlm5Folder::Write(vlm5.path(), R"({"SubVlm.DB": [{"Code": 1, "OK": "ю", "IdentificationCode": "7",
+                                                            "House": "Тиха, 7"}],
+                                             "Vlm.DB": [{"Code": 1, "Poligon": 1, "Family": "Гнатюк"}]})"))
+            Files.insert(QStringLiteral("vlm.db"), vlm5.filePath(QStringLiteral("Vlm.DB")));
     }
 
     // The files save dialogs were answered with that their items left
