@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -251,7 +254,10 @@ struct PressResult {
     QStringList Failed;    // an exception, an error box or a window outside the scripted services
     QStringList Unchanged; // pressed, and nothing visible changed
     QStringList Pressed;
-    QStringList Answered; // the fixture files open-file dialogs were answered with
+    QStringList Answered;   // the fixture files open-file dialogs were answered with
+    QStringList Saved;      // the paths save-file dialogs were answered with
+    QStringList Written;    // those of them the item wrote, non-empty
+    QStringList Unanswered; // the file dialogs closed unanswered: item, title and suffixes
     QString Report() const {
         return QStringLiteral("failed when pressed:\n") + Failed.join(QLatin1Char('\n'));
     }
@@ -284,9 +290,13 @@ inline QByteArray Seen(QWidget* Window, QWidget* Area) {
 }
 
 // Opens every modal window and closes it as the user's Escape does (its own
-// reject runs), recording its objectName. An open-file dialog whose default
-// suffix Files holds (lower case, without the dot) is answered with that
-// fixture file instead.
+// reject runs), recording its objectName. An open-file dialog is answered
+// instead with the fixture file Files holds for its default suffix (lower
+// case, without the dot), else for a suffix of its current name filter. With
+// SaveDir set, a save-file dialog is answered with
+// "<SaveDir>/<name>.<suffix>": name is the pressed item's (Current, else
+// the dialog's objectName), suffix the default one, else the current name
+// filter's first.
 class ClosingRunner : public ModalRunner {
 public:
     ClosingRunner() : m_previous(Modal::current()) { Modal::install(this); }
@@ -303,22 +313,60 @@ public:
         if (++PerPress > 50)
             throw std::runtime_error("more than 50 modal windows in one command, the last " +
                                      dialog->objectName().toStdString());
-        if (auto* files = qobject_cast<QFileDialog*>(dialog);
-            files && files->acceptMode() == QFileDialog::AcceptOpen &&
-            Files.contains(files->defaultSuffix().toLower())) {
-            const QString path = Files.value(files->defaultSuffix().toLower());
-            files->setDirectory(QFileInfo(path).absolutePath());
-            files->selectFile(path);
-            Answered << QFileInfo(path).fileName();
-            return QDialog::Accepted;
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+            if (files->acceptMode() == QFileDialog::AcceptOpen) {
+                for (const QString& suffix : Suffixes(files))
+                    if (Files.contains(suffix)) {
+                        const QString path = Files.value(suffix);
+                        files->setDirectory(QFileInfo(path).absolutePath());
+                        files->selectFile(path);
+                        Answered << QFileInfo(path).fileName();
+                        return QDialog::Accepted;
+                    }
+            } else if (!SaveDir.isEmpty()) {
+                const QStringList suffixes = Suffixes(files);
+                QString name = Current.isEmpty() ? dialog->objectName() : Current;
+                name.replace(QRegularExpression(QStringLiteral("[^\\w.-]+")), QStringLiteral("_"));
+                if (name.isEmpty())
+                    name = QStringLiteral("saved");
+                // Each answer names a file of its own, none there yet, so
+                // that what is there afterwards is what this item wrote.
+                QString file;
+                for (int n = 1; file.isEmpty() || Saved.contains(QDir(SaveDir).filePath(file)); ++n)
+                    file = (n == 1 ? name : name + QLatin1Char('_') + QString::number(n)) +
+                           (suffixes.isEmpty() ? QString() : QLatin1Char('.') + suffixes.first());
+                QFile::remove(QDir(SaveDir).filePath(file));
+                files->setDirectory(SaveDir);
+                files->selectFile(file);
+                Saved << QDir(SaveDir).filePath(file);
+                return QDialog::Accepted;
+            }
+            Unanswered << Current + QStringLiteral(": ") + files->windowTitle() + QStringLiteral(" (") +
+                              Suffixes(files).join(QLatin1Char(' ')) + QLatin1Char(')');
         }
         dialog->show();
         dialog->reject();
         return dialog->result();
     }
+    // The dialog's default suffix, then those of its current name filter
+    // ("Dbf (*.dbf *.DBF)" gives "dbf"), lower case, without the dot.
+    static QStringList Suffixes(QFileDialog* files) {
+        QStringList out;
+        if (!files->defaultSuffix().isEmpty())
+            out << files->defaultSuffix().toLower();
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.([\\w]+)"));
+        for (auto m = pattern.globalMatch(files->selectedNameFilter()); m.hasNext();)
+            if (const QString suffix = m.next().captured(1).toLower(); !out.contains(suffix))
+                out << suffix;
+        return out;
+    }
     QStringList Shown;
     QHash<QString, QString> Files; // default suffix -> fixture file
     QStringList Answered;          // the fixture files given, in turn
+    QString SaveDir;               // where save-file dialogs are answered; none when empty
+    QString Current;               // the item being pressed, naming what it saves
+    QStringList Saved;             // the paths save-file dialogs were answered with, in turn
+    QStringList Unanswered;        // the file dialogs closed unanswered: item, title and suffixes
     int PerPress = 0;
 
 private:
@@ -332,10 +380,11 @@ private:
 // items whose error box is expected (key -> a fragment of its text). Area is
 // the widget whose picture tells whether anything visible changed (a main
 // window's central widget, else Window, when null). Files answers open-file
-// dialogs by their default suffix (see ClosingRunner).
+// dialogs by their default suffix, and with SaveDir set save-file dialogs
+// are answered with a file there named after the item (see ClosingRunner).
 inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Skip,
                          const QHash<QString, const char*>& Errors = {}, QWidget* Area = nullptr,
-                         const QHash<QString, QString>& Files = {}) {
+                         const QHash<QString, QString>& Files = {}, const QString& SaveDir = {}) {
     PressResult r;
     if (!Area) {
         auto* main = qobject_cast<QMainWindow*>(Window);
@@ -345,6 +394,7 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     prompt.allowUnexpected();
     ClosingRunner modal;
     modal.Files = Files;
+    modal.SaveDir = SaveDir;
     // A pop-up menu's own loop, or a window opened past the scripted
     // services, would block the walk: either is closed; the window fails.
     QString blocked;
@@ -380,6 +430,8 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
         blocked.clear();
         popup = false;
         modal.PerPress = 0;
+        modal.Current = p.Key;
+        const qsizetype saved = modal.Saved.size();
         QString thrown;
         try {
             if (p.Action)
@@ -392,6 +444,9 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
             thrown = QStringLiteral("an exception");
         }
         r.Pressed << p.Key;
+        for (qsizetype i = saved; i < modal.Saved.size(); ++i)
+            if (QFileInfo(modal.Saved[i]).size() > 0)
+                r.Written << modal.Saved[i];
         QStringList why;
         if (!thrown.isEmpty())
             why << QStringLiteral("threw: ") + thrown;
@@ -421,6 +476,8 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
         was = now;
     }
     r.Answered = modal.Answered;
+    r.Saved = modal.Saved;
+    r.Unanswered = modal.Unanswered;
     return r;
 }
 

@@ -6,6 +6,7 @@
 // command that no table names fails, and so does an item still listed once
 // it works. Then every item is pressed on a parcel of the register.
 #include "app/tests/ProgramFixture.h"
+#include "app/tests/WalkFiles.h"
 #include "drawing/FDrawVlm.h"
 #include "map/parcelview/FMapVlm.h"
 #include "register/CommandMap.h"
@@ -248,8 +249,13 @@ TEST(GuiCommandLinks, DrawingEditorPressingWalk) {
     SquareParcel square;
     TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 5"), 10, square);
     ASSERT_NE(editor, nullptr);
-    const CommandWalk::PressResult r = CommandWalk::Press(editor, editorNotPressed(), editorErrors());
+    const WalkFiles files;
+    const CommandWalk::PressResult r =
+        CommandWalk::Press(editor, editorNotPressed(), editorErrors(), nullptr, files.Files, files.SaveDir);
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(WalkFiles::Unwritten(r).isEmpty())
+        << WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString();
     EXPECT_GT(r.Pressed.size(), 100);
     RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
     for (const auto* table : {&editorNotPressed(), &editorErrors()})

@@ -7,6 +7,7 @@
 // list of "Списки" opens its window, and every item is pressed on a parcel.
 #include "app/Program.h"
 #include "app/tests/ProgramFixture.h"
+#include "app/tests/WalkFiles.h"
 #include "common/LaterLink.h"
 #include "data/AccessRights.h"
 #include "data/Data1.h"
@@ -75,6 +76,28 @@ const QHash<QString, const char*>& notPressed() {
 const QHash<QString, const char*>& pressErrors() {
     static const QHash<QString, const char*> items = {};
     return items;
+}
+
+// The file dialogs the register walk closes unanswered: item -> why.
+const QHash<QString, const char*>& unanswered() {
+    static const QHash<QString, const char*> items = {};
+    return items;
+}
+
+// The items whose file dialogs went unanswered, sorted.
+QStringList unansweredItems(const CommandWalk::PressResult& r) {
+    QStringList out;
+    for (const QString& s : r.Unanswered)
+        out << s.section(QStringLiteral(": "), 0, 0);
+    out.removeDuplicates();
+    out.sort();
+    return out;
+}
+
+// The parcels of the register.
+int objects() {
+    QSqlQuery q(DbConnection::current().database());
+    return q.exec(QStringLiteral("Select Count(*) From Object")) && q.next() ? q.value(0).toInt() : -1;
 }
 
 // The register window open on a parcel with a contour, a holder and a person.
@@ -456,10 +479,59 @@ TEST(GuiCommandLinks, RegisterPressingWalk) {
     ASSERT_TRUE(program.up());
     TMain* main = RegisterOnAParcel();
     ASSERT_NE(main, nullptr);
-    const CommandWalk::PressResult r = CommandWalk::Press(main, notPressed(), pressErrors(), Start);
+    const WalkFiles files;
+    const int parcels = objects();
+    const CommandWalk::PressResult r =
+        CommandWalk::Press(main, notPressed(), pressErrors(), Start, files.Files, files.SaveDir);
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    QStringList expected = unanswered().keys();
+    expected.sort();
+    EXPECT_EQ(unansweredItems(r), expected) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(r.Pressed.size(), 150);
+    // Each import was given its sample file: the readers of the exchange
+    // file, AutoCAD, MapInfo, ArcGIS, Digital and the previous version added
+    // parcels.
+    for (const char* file : {"base.in4", "export.dxf", "export.mif", "polygons.shp", "packed.dmf", "Vlm.DB"})
+        EXPECT_TRUE(r.Answered.contains(QLatin1String(file))) << file;
+    EXPECT_GE(objects(), parcels + 6);
     RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+    RecordProperty("answered", r.Answered.join(QLatin1Char(' ')).toStdString());
+    RecordProperty("unwritten", WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString());
+}
+
+// The register's exports pressed on its marked parcel: each writes the file
+// its save dialog was answered with, not empty.
+TEST(GuiCommandLinks, RegisterExportsWriteTheirFiles) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = RegisterOnAParcel();
+    ASSERT_NE(main, nullptr);
+    // The parcel marked, with a plan contour and a soil group for the
+    // exports of those.
+    const int parcel = DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger();
+    RegisterBuilder b(DbConnection::current());
+    b.plan(parcel, QStringLiteral("а"), SquareRing(5000, 1000, 10));
+    b.soil(parcel, QStringLiteral("Р"), SquareRing(5000, 1000, 10));
+    QSqlQuery(DbConnection::current().database()).exec(QStringLiteral("Update Object Set Ok = 'ю'"));
+    DM1->QbObject->refresh();
+    // Every item but those of "Экспорт" is left alone.
+    QSet<QString> exports;
+    for (const CommandMap::MapItem& item : CommandMap::Items())
+        if (QString::fromUtf8(item.Container).startsWith(QStringLiteral("Экспорт")))
+            exports.insert(QString::fromLatin1(item.Item));
+    QHash<QString, const char*> others;
+    for (const CommandWalk::Pressable& p : CommandWalk::Pressables(main))
+        if (!exports.contains(p.Key))
+            others.insert(p.Key, "not an export");
+    const WalkFiles files;
+    const CommandWalk::PressResult r = CommandWalk::Press(main, others, {}, Start, {}, files.SaveDir);
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_EQ(QSet<QString>(r.Pressed.begin(), r.Pressed.end()), exports);
+    // The exports that ask for the file before their window, which the walk
+    // closes, write nothing.
+    const QStringList closedFirst = {QStringLiteral("DxfAutoCAD1.dxf")};
+    EXPECT_EQ(WalkFiles::Unwritten(r), closedFirst) << r.Saved.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GE(r.Written.size(), 12) << r.Written.join(QLatin1Char(' ')).toStdString();
 }
 
 // Items whose state follows the register: a certificate needs a farm, a
@@ -519,6 +591,8 @@ TEST(GuiCommandLinks, StateDependentItemsFollowTheirReasons) {
 // pressed on the seeded register: none throws, shows an error box or opens
 // a window past the scripted services.
 TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
+    // The files outlive the program: the map saves its project on closing.
+    WalkFiles files;
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
     ASSERT_NE(RegisterOnAParcel(), nullptr);
@@ -536,6 +610,19 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
         {&TStart::wRegCardClick, RegisterWindowKind::RegCard},
         {&TStart::wMapClick, RegisterWindowKind::Plotvue},
     };
+    // What an export writes before its import reads it back: the books'
+    // exchange folder, and the map's project saved as (N20) before it is
+    // opened.
+    files.Files.insert(QStringLiteral("bookreg.db"),
+                       QDir(files.SaveDir).filePath(QStringLiteral("BookReg.db")));
+    files.Files.insert(QStringLiteral("pvx"), QDir(files.SaveDir).filePath(QStringLiteral("N20.pvx")));
+    // The exports that write a file of another name than the one answered:
+    // the answer -> the file written beside it.
+    const QHash<QString, QString> writtenAs = {
+        {QStringLiteral("tbExport.bookreg.db"), QStringLiteral("BookReg.db")}, // the folder's books
+        {QStringLiteral("N54.wmf"), QStringLiteral("N54.svg")}, // a metafile's picture goes to SVG
+    };
+    QStringList answered;
     for (const auto& w : windows) {
         ScriptedPrompt opening;
         opening.allowUnexpected();
@@ -544,11 +631,21 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
         QWidget* window = Start->RegisterWindow(w.kind);
         ASSERT_NE(window, nullptr) << int(w.kind);
         SCOPED_TRACE(window->objectName().toStdString());
-        const CommandWalk::PressResult r = CommandWalk::Press(window, {});
+        const CommandWalk::PressResult r =
+            CommandWalk::Press(window, {}, {}, nullptr, files.Files, files.SaveDir);
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
+        for (const QString& name : WalkFiles::Unwritten(r))
+            EXPECT_GT(QFileInfo(QDir(files.SaveDir).filePath(writtenAs.value(name, name))).size(), 0)
+                << name.toStdString();
         EXPECT_FALSE(r.Pressed.isEmpty());
         RecordProperty(window->objectName().toStdString(), int(r.Pressed.size()));
+        answered << r.Answered;
     }
+    // The books read back what their export wrote, the map the project it
+    // saved.
+    for (const char* file : {"BookReg.db", "N20.pvx"})
+        EXPECT_TRUE(answered.contains(QLatin1String(file))) << file;
 }
 
 // The register's own "disabled" marks are checked against the items its

@@ -28,7 +28,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSqlQuery>
@@ -272,4 +274,37 @@ TEST(GuiDrawingEditor, MainRoadSqlite) {
 TEST(GuiDrawingEditor, MainRoadPostgres) {
     VLM_REQUIRE_PG();
     mainRoad(true);
+}
+
+// A picture added after the coordinate check: the composition has left the
+// annotations filtered on the drawn layers, yet the picture chosen is stored
+// without an error, the card closes and the filter is back afterwards.
+TEST(GuiDrawingEditor, PictureAddedAfterTheCoordinateCheck) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 8"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("plan.bmp"));
+    ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(picture));
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    editor->findChild<QAction*>(QStringLiteral("N193"))->trigger();
+    ASSERT_TRUE(DM1->TbNote->filtered());
+    modal.expect("OpenImageFile", [&](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(picture);
+        return int(QDialog::Accepted);
+    });
+    editor->findChild<QAction*>(QStringLiteral("N170"))->trigger();
+    EXPECT_TRUE(prompt.shown().isEmpty()) << prompt.shown().first().text.toStdString();
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_TRUE(modal.unexpected().isEmpty()); // the card closed by itself
+    QSqlQuery q(DbConnection::current().database());
+    q.prepare(QStringLiteral("Select Count(*) From Note Where Note = ? And ID_Type = 7"));
+    q.addBindValue(picture);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_TRUE(DM1->TbNote->filtered());
+    editor->close();
 }

@@ -224,10 +224,16 @@ void TDrawPopup::AddPicture(bool switchLayer) {
         layer = 3;
     }
     bool confirmed = false;
+    bool filtered = false;
     if (DM1 && DM1->TbNote && NoteCard) {
         Dataset& notes = *DM1->TbNote;
         if (!notes.isActive())
             notes.open();
+        // The composition leaves the annotations filtered on the drawn
+        // layers; the card works on its new row whatever its layer, and the
+        // reload after it filters them again.
+        filtered = notes.filtered();
+        notes.setFiltered(false);
         notes.append();
         notes.fieldByName(QStringLiteral("ID_Type")).setValue(ObjectPicture);
         if (!layer.isNull())
@@ -244,6 +250,8 @@ void TDrawPopup::AddPicture(bool switchLayer) {
     }
     if (confirmed || !switchLayer)
         reload();
+    else if (filtered)
+        DM1->TbNote->setFiltered(true);
 }
 
 void TDrawPopup::EditObjectUnderPress(DrawingInteraction& in) {

@@ -3,6 +3,7 @@
 // file read back into a new parcel.
 #include "TestFiles.h"
 #include "data/tests/ModulesFixture.h"
+#include "exchange/cad/Dxf.h"
 #include "exchange/cad/FSdxf.h"
 #include "exchange/cad/MifDxfUi.h"
 #include "platform/dataset/Dataset.h"
@@ -10,6 +11,7 @@
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Settings.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -165,4 +167,28 @@ TEST(GuiMifMid, QuestionsThenFilesThenImport) {
               5);
     EXPECT_TRUE(r.modal.unexpected().isEmpty());
     EXPECT_EQ(r.prompt.pending(), 0);
+}
+
+// Every enabled button of the DXF options window pressed, then its "Экспорт":
+// none throws or shows an error box, and the file written reads back.
+TEST(GuiCommandLinksSetupDxf, PressingWalkThenExport) {
+    Register r;
+    const QString path = r.dir.filePath(u("walk.dxf"));
+    CommandWalk::PressResult p;
+    r.save(path);
+    r.modal.expect(u("SetupDXF"), [&](QDialog* d) {
+        d->show();
+        p = CommandWalk::Press(d, {});
+        d->show();
+        d->findChild<QPushButton*>(u("SpeedButton1"))->click();
+        return d->result();
+    });
+    MifDxfUi::DxfAutoCAD1Click();
+    EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    for (const char* button : {"SpeedButton1", "SpeedButton2", "FlagPoints", "FlagNumbersIn"})
+        EXPECT_TRUE(p.Pressed.contains(QLatin1String(button))) << button;
+    const QByteArray dxf = readAll(path);
+    EXPECT_FALSE(Dxf::Read(dxf, path).isEmpty()); // the marked parcel's contour
+    EXPECT_TRUE(r.modal.unexpected().isEmpty());
+    delete SetupDXF;
 }

@@ -4,10 +4,17 @@
 // program), the rows from the test, and the pxlib fixture tool writes them.
 #include "testsupport/ParadoxFixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+// The script that gives the tables, from the folder's own test data unless
+// a test program elsewhere names it.
+#ifndef VLM5_FOLDER_SCRIPT
+#define VLM5_FOLDER_SCRIPT VLM_TEST_DATA "/vlm5/folder.py"
+#endif
 
 namespace Vlm5Folder {
 
@@ -17,7 +24,7 @@ namespace Vlm5Folder {
 inline bool Write(const QString& folder, const QByteArray& json) {
     static const QJsonObject schema =
         QJsonDocument::fromJson(
-            ParadoxFixture::ScriptOutput(QStringLiteral(VLM_TEST_DATA "/vlm5/folder.py"), {}))
+            ParadoxFixture::ScriptOutput(QDir::cleanPath(QStringLiteral(VLM5_FOLDER_SCRIPT)), {}))
             .object();
     const QJsonObject spec = QJsonDocument::fromJson(json).object();
     if (spec.isEmpty() && !json.trimmed().startsWith("{}"))

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
+#include <tuple>
 
 namespace {
 QString u(const char* s) {
@@ -34,18 +36,30 @@ struct Installed {
         TNewNote::OpenImageFile = nullptr;
     }
 };
+// One parcel of the register started on, the card's windows installed and
+// the parcel's annotations open.
+struct CardOnParcel {
+    RegisterDb db;
+    bool up = false;
+    std::optional<Installed> installed;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    explicit CardOnParcel(DbKind kind) : db(kind) {
+        up = db.startOn(db.addParcel(QStringLiteral("1"), 0));
+        installed.emplace();
+        if (up && !db.dm().TbNote->isActive())
+            db.dm().TbNote->open();
+    }
+    std::tuple<RegisterDb&, ScriptedPrompt&, ScriptedModalRunner&, Dataset&> parts() {
+        return {db, prompt, runner, *db.dm().TbNote};
+    }
+};
 } // namespace
 
 VLM_BOTH_BACKENDS(NoteCard, NewLineAndPicture, DbKind kind) {
-    RegisterDb db(kind);
-    const int parcel = db.addParcel(QStringLiteral("1"), 0);
-    ASSERT_TRUE(db.startOn(parcel));
-    Installed installed;
-    ScriptedPrompt prompt;
-    ScriptedModalRunner runner;
-    Dataset& notes = *db.dm().TbNote;
-    if (!notes.isActive())
-        notes.open();
+    CardOnParcel t(kind);
+    ASSERT_TRUE(t.up);
+    auto [db, prompt, runner, notes] = t.parts();
 
     // A new annotation: refused without its text, then a line with a style.
     notes.append();
@@ -136,15 +150,9 @@ VLM_BOTH_BACKENDS(NoteCard, NewLineAndPicture, DbKind kind) {
 // the symbols panel writes and clears Scale, and the label panel of a
 // points annotation carries its size, colour and scale buttons.
 VLM_BOTH_BACKENDS(NoteCard, SymbolSampleAndScalePopup, DbKind kind) {
-    RegisterDb db(kind);
-    const int parcel = db.addParcel(QStringLiteral("1"), 0);
-    ASSERT_TRUE(db.startOn(parcel));
-    Installed installed;
-    ScriptedPrompt prompt;
-    ScriptedModalRunner runner;
-    Dataset& notes = *db.dm().TbNote;
-    if (!notes.isActive())
-        notes.open();
+    CardOnParcel t(kind);
+    ASSERT_TRUE(t.up);
+    auto [db, prompt, runner, notes] = t.parts();
     notes.append();
     runner.expect("NewNote", [&](QDialog* d) -> int {
         auto* c = static_cast<TNewNote*>(d);
@@ -201,4 +209,26 @@ VLM_BOTH_BACKENDS(NoteCard, SymbolSampleAndScalePopup, DbKind kind) {
                        {u("Знак"), 0x008000}),
               1);
     EXPECT_EQ(runner.pending(), 0);
+}
+
+// A new picture annotation asks for its picture as it opens: a plain picture
+// chosen becomes the annotation's file, stored, and the card closes.
+VLM_BOTH_BACKENDS(NoteCard, NewPictureTakesTheChosenFile, DbKind kind) {
+    CardOnParcel t(kind);
+    ASSERT_TRUE(t.up);
+    auto [db, prompt, runner, notes] = t.parts();
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("plan.bmp"));
+    QImage(20, 10, QImage::Format_RGB32).save(picture);
+    TNewNote::OpenImageFile = [&] { return picture; };
+    notes.append();
+    notes.fieldByName("ID_Type").setValue(7);
+    runner.expect("NewNote", [&](QDialog* d) -> int {
+        d->show();
+        QCoreApplication::processEvents();
+        return d->result();
+    });
+    EXPECT_TRUE(DrawingLinks::NoteCard(QStringLiteral("New")));
+    EXPECT_EQ(db.m.value("Select Count(*) From Note Where Note = ?", {picture}).toInt(), 1);
+    EXPECT_EQ(prompt.pending(), 0);
 }
