@@ -755,10 +755,14 @@ bool Dataset::serverCondition(const std::vector<int>& fieldIdx, const QVariantLi
 // client does. Nothing held changes.
 bool Dataset::firstMatch(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options,
                          Row& row, QVariantList& sort) {
-    const SqliteScatteredReads scattered;
     QString cond;
     QHash<QString, QVariant> params = m_openParams;
     const bool server = serverCondition(fieldIdx, values, options, cond, params);
+    // The server's first match is a row found through an index; read
+    // through here, the statement runs over the list.
+    std::optional<SqliteScatteredReads> scattered;
+    if (server)
+        scattered.emplace();
     if (server && cond == QLatin1String("1 = 0"))
         return false;
     params.insert(QStringLiteral("vlm_limit"), 1);
