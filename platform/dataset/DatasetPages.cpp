@@ -15,6 +15,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace DatasetInternal;
@@ -73,6 +74,7 @@ void Dataset::ensureLoaded(int rowIndex) {
 }
 
 void Dataset::reloadAround(int rowIndex) {
+    const SqliteScatteredReads scattered;
     // A block of rows around the one needed, more of them ahead, since lists
     // are mostly walked forward.
     std::vector<int> block;
@@ -292,6 +294,11 @@ bool Dataset::fetchChunk() {
     const bool paged = !m_pageOrder.empty();
     QHash<QString, QVariant> params = m_openParams;
     const QString sql = paged ? pageSql(!m_after.isEmpty(), params) : m_openSql;
+    // A screenful of rows in an index's order; longer pages and whole
+    // statements read on, as a run over a table does.
+    std::optional<SqliteScatteredReads> scattered;
+    if (paged && m_chunk <= kFirstChunk)
+        scattered.emplace();
     QSqlQuery& qy = fetchQuery(sql, params);
     if (m_needBind)
         bindFromQuery(qy);
@@ -751,6 +758,11 @@ bool Dataset::firstMatch(const std::vector<int>& fieldIdx, const QVariantList& v
     QString cond;
     QHash<QString, QVariant> params = m_openParams;
     const bool server = serverCondition(fieldIdx, values, options, cond, params);
+    // The server's first match is a row found through an index; read
+    // through here, the statement runs over the list.
+    std::optional<SqliteScatteredReads> scattered;
+    if (server)
+        scattered.emplace();
     if (server && cond == QLatin1String("1 = 0"))
         return false;
     params.insert(QStringLiteral("vlm_limit"), 1);
@@ -783,6 +795,7 @@ bool Dataset::firstMatch(const std::vector<int>& fieldIdx, const QVariantList& v
 // server gave, counted.
 int Dataset::readPage(const QString& sql, const QHash<QString, QVariant>& params, std::vector<Row>& rows,
                       std::vector<QVariantList>& sorts, bool skipWritten) {
+    const SqliteScatteredReads scattered;
     const int n = readFetched(fetchQuery(sql, params), sql, rows, sorts, skipWritten);
     for (Row& r : rows)
         calculate(r, State::Browse);
@@ -877,6 +890,7 @@ int Dataset::holdJumpPages(JumpPages& p, bool withEarlier) {
 // from it on are held and those before it come as navigation asks for them,
 // as after a jump. Either way one statement, however long the list.
 int Dataset::readAroundKept(const KeptRecord& kept, bool& tried) {
+    const SqliteScatteredReads scattered;
     tried = false;
     if (m_pageOrder.empty() || m_calcValues || (m_filtered && !m_filterText.trimmed().isEmpty()))
         return -1;

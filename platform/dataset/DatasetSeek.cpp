@@ -21,6 +21,7 @@ using namespace DatasetInternal;
 // other and reads no further than asked: a record among those held costs
 // its own row only. Not tried without a current record.
 bool Dataset::locateAround(const QString& cond, QHash<QString, QVariant> params, int& pos) {
+    const SqliteScatteredReads scattered;
     pos = -1;
     if (m_cur < 0 || m_pageOrder.empty())
         return false;

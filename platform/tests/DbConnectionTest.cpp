@@ -1,10 +1,15 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
+#include "platform/sql/SqlDialect.h"
 #include "testsupport/TestEnv.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 TEST(ConnectionTarget, ServerTextChoosesTheBackEnd) {
     struct Case {
@@ -83,6 +88,77 @@ TEST(DbConnection, SqliteFileIsCreatedOnOpen) {
     EXPECT_TRUE(c.dialect().tableExists(c.database(), "dbo.T"));
     c.close();
     EXPECT_FALSE(c.isOpen());
+}
+
+namespace {
+// The file's mappings in this process and whether each is advised as read
+// at random ("rr" among its flags).
+std::vector<bool> mappedAtRandom(const QString& file) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression range(QStringLiteral("^[0-9a-f]+-[0-9a-f]+ "));
+    const QString path = QFileInfo(file).canonicalFilePath();
+    std::vector<bool> r;
+    bool inFile = false;
+    for (const QByteArray& raw : smaps.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (range.match(line).hasMatch())
+            inFile = line.endsWith(QLatin1Char(' ') + path);
+        else if (inFile && line.startsWith(QLatin1String("VmFlags:")))
+            r.push_back(line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String("rr")));
+    }
+    return r;
+}
+} // namespace
+
+// A page of a list read through an index reads pages all over a cold file:
+// while it is read, the file's mappings read a missing page alone, also
+// once a mapping has grown with the file; otherwise the kernel reads ahead
+// around it, as a run over a table wants. The rows read are those written.
+TEST(DbConnection, SqliteMappingsReadScatteredPagesAlone) {
+    TestEnv env;
+    DbConnection c;
+    c.open(ConnectionTarget::fromServer("", env.workFolder()), "sa", "");
+    QSqlQuery q(c.database());
+    ASSERT_TRUE(q.exec("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT)"));
+    const QString file = env.path("vlm.sqlite");
+    struct Case {
+        int rows;       // added before the read
+        bool scattered; // read inside SqliteScatteredReads
+    };
+    const Case cases[] = {{10, false}, {10, true}, {20000, true}, {0, false}, {20000, false}};
+    int written = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rows << (k.scattered ? " scattered" : " whole"));
+        c.database().transaction();
+        q.prepare("INSERT INTO t (b) VALUES (?)");
+        for (int i = 0; i < k.rows; ++i) {
+            q.addBindValue(QString(100, QLatin1Char('x')) + QString::number(i));
+            ASSERT_TRUE(q.exec());
+        }
+        c.database().commit();
+        written += k.rows;
+        std::optional<SqliteScatteredReads> scattered;
+        if (k.scattered)
+            scattered.emplace();
+        ASSERT_TRUE(q.exec("SELECT Count(*), Max(Length(b)) FROM t") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), written);
+        const std::vector<bool> maps = mappedAtRandom(file);
+        ASSERT_FALSE(maps.empty());
+        for (const bool atRandom : maps)
+            EXPECT_EQ(atRandom, k.scattered);
+        q.finish();
+    }
+    // Nested, the advice goes with the last one let go.
+    {
+        const SqliteScatteredReads outer;
+        { const SqliteScatteredReads inner; }
+        for (const bool atRandom : mappedAtRandom(file))
+            EXPECT_TRUE(atRandom);
+    }
+    for (const bool atRandom : mappedAtRandom(file))
+        EXPECT_FALSE(atRandom);
 }
 
 TEST(DbConnection, DriverVersionNamesTheClientLibrary) {
