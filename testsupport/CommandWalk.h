@@ -452,17 +452,17 @@ private:
 // refusing answer, modal windows are closed unaccepted, pop-up menus and
 // windows it opens beside Window are closed after it. Errors lists the
 // items whose error box is expected (key -> a fragment of its text). Area is
-// the widget whose picture tells whether anything visible changed (a main
-// window's central widget, else Window, when null). Files answers open-file
+// the widget whose picture tells whether anything visible changed, when it
+// holds Window (the main frame of a window inside it); else Window's own. Files answers open-file
 // dialogs by their default suffix (see ClosingRunner).
 inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Skip,
                          const QHash<QString, const char*>& Errors = {}, QWidget* Area = nullptr,
                          const QHash<QString, QString>& Files = {}) {
     PressResult r;
-    if (!Area) {
-        auto* main = qobject_cast<QMainWindow*>(Window);
-        Area = main && main->centralWidget() ? main->centralWidget() : Window;
-    }
+    // The whole window is looked at, its tool bars, lists and panels
+    // beside its working area included.
+    if (!Area || Window->isAncestorOf(Area))
+        Area = Window;
     ScriptedPrompt prompt;
     prompt.allowUnexpected();
     ClosingRunner modal;
@@ -494,16 +494,31 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     const bool hidden = !top->isVisible();
     top->show();
     const QList<Pressable> items = Pressables(Window);
-    View was = Seen(Window, Area);
+    // A caret stays drawn: it does not blink between two looks.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    // What differs between two looks with nothing pressed changes by itself.
     QSet<QString> noise;
+    const auto settled = [&] {
+        View now = Seen(Window, Area);
+        for (int look = 0; look < 3; ++look) {
+            View again = Seen(Window, Area);
+            const QStringList moved = Changed(now, again);
+            if (moved.isEmpty())
+                break;
+            // The last look's differences are the part's own, not the
+            // press's late work.
+            if (look == 2)
+                for (const QString& part : moved)
+                    noise.insert(part);
+            now = std::move(again);
+        }
+        return now;
+    };
+    View was = settled();
     for (const Pressable& p : items) {
         if (Skip.contains(p.Key) || !p.enabled() || (p.Button && !p.Button->isVisibleTo(Window)))
             continue;
-        // What changed since the last look, with nothing pressed, changes by
-        // itself.
-        const View start = Seen(Window, Area);
-        for (const QString& part : Changed(was, start))
-            noise.insert(part);
         QSet<QWidget*> before;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -552,14 +567,8 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
             opened = true;
         }
         // What the press left to be done later is its own.
-        View now = Seen(Window, Area);
-        for (int settle = 0; settle < 3; ++settle) {
-            View again = Seen(Window, Area);
-            if (again == now)
-                break;
-            now = std::move(again);
-        }
-        QStringList changed = Changed(start, now);
+        const View now = settled();
+        QStringList changed = Changed(was, now);
         changed.removeIf([&](const QString& part) { return noise.contains(part); });
         if (!why.isEmpty())
             r.Failed << p.Key + QStringLiteral(": ") + why.join(QStringLiteral("; "));
@@ -571,6 +580,7 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     r.Answered = modal.Answered;
     if (hidden && top)
         top->hide();
+    QApplication::setCursorFlashTime(flash);
     return r;
 }
 
