@@ -43,15 +43,15 @@ const QHash<QString, const char*>& inert() {
 // traverse, with the reason.
 const QHash<QString, const char*>& calcGeodeticQuiet() {
     static const QHash<QString, const char*> items = CommandWalk::Reasons({
-        {"computes what an earlier item computed: the same figures", {"N40", "ToolButton4"}},
-        {"the levelling page is not the one shown", {"N52", "N51"}},
+        {"the seeded stations already hold the coordinates it computes", {"N40", "ToolButton4"}},
+        {"the seeded project has no levelling to adjust or clear", {"N52", "N51"}},
         {"draws the same scheme again", {"N5", "N8", "ToolButton12", "nbRefresh"}},
         {"no current object to find on the scheme", {"N17"}},
         {"the import pane is not open", {"N6"}},
         {"opens the help in the system's viewer", {"nHelp"}},
         {"chooses the tool for the next drag on the scheme", {"TBMove"}},
         {"has no action, as the window's inert table says", {"ToolButton13", "ToolButton3"}},
-        {"acts on the traverse of the tab chosen, which the page shown has not",
+        {"acts on the traverse tables, hidden while the scheme fills the window",
          {"miRotateWay", "miMoveAdd", "NMoveDel", "ToolButtonDel"}},
         {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/", "ToolBarZoom/"}},
     });
