@@ -102,17 +102,25 @@ inline QList<QAction*> Items(QWidget* Window) {
     return out;
 }
 
+// A table check's report: the items the table lacks, one a line, then those
+// it lists wrongly; empty when there are none.
+inline QString Listed(const char* Lacking, const QStringList& Unlisted, const char* Wrong,
+                      const QStringList& Stale) {
+    QString s;
+    if (!Unlisted.isEmpty())
+        s += QString::fromLatin1(Lacking) + QLatin1Char('\n') + Unlisted.join(QLatin1Char('\n'));
+    if (!Stale.isEmpty())
+        s += QLatin1Char('\n') + QString::fromLatin1(Wrong) + QLatin1Char(' ') +
+             Stale.join(QStringLiteral(", "));
+    return s;
+}
+
 struct Result {
     QStringList Unlisted; // neither working nor listed inert, with what it lacks
     QStringList Stale;    // listed inert but working now
     QString Report() const {
-        QString s;
-        if (!Unlisted.isEmpty())
-            s += QStringLiteral("neither connected nor listed inert:\n") + Unlisted.join(QLatin1Char('\n'));
-        if (!Stale.isEmpty())
-            s += QStringLiteral("\nworking now, drop them from the inert list: ") +
-                 Stale.join(QStringLiteral(", "));
-        return s;
+        return Listed("neither connected nor listed inert:", Unlisted,
+                      "working now, drop them from the inert list:", Stale);
     }
     bool Ok() const { return Unlisted.isEmpty() && Stale.isEmpty(); }
 };
@@ -243,13 +251,8 @@ struct PressResult {
                 stale << it.key() +
                              (Pressed.contains(it.key()) ? QString() : QStringLiteral(" (not pressed)"));
         stale.sort();
-        QString s;
-        if (!unlisted.isEmpty())
-            s += QStringLiteral("changed nothing visible:\n") + unlisted.join(QLatin1Char('\n'));
-        if (!stale.isEmpty())
-            s += QStringLiteral("\nacted or not pressed, drop them from the quiet list: ") +
-                 stale.join(QStringLiteral(", "));
-        return s;
+        return Listed("changed nothing visible:", unlisted,
+                      "acted or not pressed, drop them from the quiet list:", stale);
     }
 };
 
