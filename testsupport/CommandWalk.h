@@ -7,7 +7,9 @@
 // The pressing walk then triggers every enabled item, as a user would, with
 // every question refused and every modal window closed: an exception, an
 // error box or a window the scripted services never saw fails it; items
-// that changed nothing visible are recorded.
+// that changed nothing visible are recorded, told from what changes by
+// itself, and checked against the window's table of quiet items, each with
+// its reason.
 #pragma once
 
 #include "common/LaterLink.h"
@@ -271,8 +273,8 @@ inline QHash<QString, const char*> Reasons(std::initializer_list<Because> Groups
 
 // What the user sees of a window, part by part: its title, the state of its
 // items, and for every visible widget its place, its caption or check and
-// the pixels of the working area it paints itself (those its visible
-// children cover are theirs). Parts are keyed by the widget's path of names,
+// the pixels it paints itself in the picture (those its visible children
+// cover are theirs). Parts are keyed by the widget's path of names,
 // so that a part that changes by itself (a caret, a timer's repaint) can be
 // told from one a command changed.
 using View = QHash<QString, quint64>;
