@@ -7,7 +7,9 @@
 // The pressing walk then triggers every enabled item, as a user would, with
 // every question refused and every modal window closed: an exception, an
 // error box or a window the scripted services never saw fails it; items
-// that changed nothing visible are recorded.
+// that changed nothing visible are recorded, told from what changes by
+// itself, and checked against the window's table of quiet items, each with
+// its reason.
 #pragma once
 
 #include "common/LaterLink.h"
@@ -17,7 +19,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -107,17 +109,25 @@ inline QList<QAction*> Items(QWidget* Window) {
     return out;
 }
 
+// A table check's report: the items the table lacks, one a line, then those
+// it lists wrongly; empty when there are none.
+inline QString Listed(const char* Lacking, const QStringList& Unlisted, const char* Wrong,
+                      const QStringList& Stale) {
+    QString s;
+    if (!Unlisted.isEmpty())
+        s += QString::fromLatin1(Lacking) + QLatin1Char('\n') + Unlisted.join(QLatin1Char('\n'));
+    if (!Stale.isEmpty())
+        s += QLatin1Char('\n') + QString::fromLatin1(Wrong) + QLatin1Char(' ') +
+             Stale.join(QStringLiteral(", "));
+    return s;
+}
+
 struct Result {
     QStringList Unlisted; // neither working nor listed inert, with what it lacks
     QStringList Stale;    // listed inert but working now
     QString Report() const {
-        QString s;
-        if (!Unlisted.isEmpty())
-            s += QStringLiteral("neither connected nor listed inert:\n") + Unlisted.join(QLatin1Char('\n'));
-        if (!Stale.isEmpty())
-            s += QStringLiteral("\nworking now, drop them from the inert list: ") +
-                 Stale.join(QStringLiteral(", "));
-        return s;
+        return Listed("neither connected nor listed inert:", Unlisted,
+                      "working now, drop them from the inert list:", Stale);
     }
     bool Ok() const { return Unlisted.isEmpty() && Stale.isEmpty(); }
 };
@@ -262,31 +272,175 @@ struct PressResult {
         return QStringLiteral("failed when pressed:\n") + Failed.join(QLatin1Char('\n'));
     }
     bool Ok() const { return Failed.isEmpty(); }
+    // The items that changed nothing visible, checked against the window's
+    // table of those that rightly do so (key -> why): empty when they agree,
+    // else the items the table lacks and the listed ones that acted or were
+    // not pressed.
+    QString Quiet(const QHash<QString, const char*>& Table) const {
+        QStringList unlisted, stale;
+        for (const QString& key : Unchanged)
+            if (!Table.contains(key))
+                unlisted << key;
+        for (auto it = Table.cbegin(); it != Table.cend(); ++it)
+            if (!Unchanged.contains(it.key()))
+                stale << it.key() +
+                             (Pressed.contains(it.key()) ? QString() : QStringLiteral(" (not pressed)"));
+        stale.sort();
+        return Listed("changed nothing visible:", unlisted,
+                      "acted or not pressed, drop them from the quiet list:", stale);
+    }
 };
 
-// What the user sees of a window, cheaply: the picture of its working area
-// (a main window's central widget) and the state of its items and of its
-// visible captions, boxes and buttons.
-inline QByteArray Seen(QWidget* Window, QWidget* Area) {
-    QApplication::processEvents();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    const QImage image = Area->grab().toImage();
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
-    QString state = Window->windowTitle();
-    for (QAction* a : Window->findChildren<QAction*>())
-        state +=
-            a->text() + QLatin1Char(a->isEnabled() ? 'e' : 'd') + QLatin1Char(a->isChecked() ? 'c' : 'u');
-    for (QWidget* w : Window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(Window))
+// Items that share their reason, for the tables of quiet items.
+struct Because {
+    const char* Reason;
+    std::initializer_list<const char*> Items;
+};
+inline QHash<QString, const char*> Reasons(std::initializer_list<Because> Groups) {
+    QHash<QString, const char*> out;
+    for (const Because& g : Groups)
+        for (const char* item : g.Items)
+            out.insert(QString::fromUtf8(item), g.Reason);
+    return out;
+}
+
+// What the user sees of a window, part by part: its title, the state of its
+// items, and for every visible widget its place, its caption or check and
+// the pixels it paints itself in the picture (those its visible children
+// cover are theirs). Parts are keyed by the widget's path of names,
+// so that a part that changes by itself (a caret, a timer's repaint) can be
+// told from one a command changed.
+using View = QHash<QString, quint64>;
+
+namespace Detail {
+
+// A widget's key: its path of objectNames from Root, an unnamed one by its
+// class and its place among its siblings of that class.
+inline QString PathOf(const QWidget* w, const QWidget* Root) {
+    QStringList path;
+    for (; w && w != Root; w = w->parentWidget()) {
+        QString name = w->objectName();
+        if (name.isEmpty()) {
+            int nth = 0;
+            if (const QWidget* parent = w->parentWidget())
+                for (const QObject* o : parent->children()) {
+                    if (o == w)
+                        break;
+                    if (o->metaObject() == w->metaObject())
+                        ++nth;
+                }
+            name =
+                QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + QString::number(nth);
+        }
+        path.prepend(name);
+    }
+    return path.join(QLatin1Char('/'));
+}
+
+inline quint64 Mix(quint64 h, quint64 v) {
+    return (h ^ v) * 1099511628211ULL;
+}
+
+inline quint64 HashText(const QString& s) {
+    quint64 h = 14695981039346656037ULL;
+    for (const QChar c : s)
+        h = Mix(h, c.unicode());
+    return h;
+}
+
+// Marks in Owner the pixels each visible child of w paints over, later
+// siblings over earlier ones, within Clip (the parent's visible rectangle).
+inline void MarkOwners(QWidget* w, QWidget* Area, const QRect& Clip, qreal Ratio, QList<QWidget*>& Widgets,
+                       QList<int>& Owner, int Width) {
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isWindow() || c->isHidden())
             continue;
-        state += QString::number(w->width()) + QLatin1Char('x') + QString::number(w->height());
+        const QRect box(c->mapTo(Area, QPoint(0, 0)) * Ratio, c->size() * Ratio);
+        const QRect r = box & Clip;
+        const int index = int(Widgets.size());
+        Widgets << c;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(Owner.begin() + qsizetype(y) * Width + r.left(), r.width(), index);
+        MarkOwners(c, Area, r, Ratio, Widgets, Owner, Width);
+    }
+}
+
+} // namespace Detail
+
+inline View Seen(QWidget* Window, QWidget* Area) {
+    QApplication::processEvents();
+    View view;
+    view.insert(QStringLiteral("title"), Detail::HashText(Window->windowTitle()));
+    for (QAction* a : Window->findChildren<QAction*>()) {
+        QString key = a->objectName();
+        if (key.isEmpty())
+            key = a->text();
+        const QString state =
+            a->text() + QLatin1Char(a->isEnabled() ? 'e' : 'd') + QLatin1Char(a->isChecked() ? 'c' : 'u');
+        // Unnamed items of one caption share their part.
+        auto it = view.find(QStringLiteral("item/") + key);
+        if (it == view.end())
+            view.insert(QStringLiteral("item/") + key, Detail::HashText(state));
+        else
+            *it = Detail::Mix(*it, Detail::HashText(state));
+    }
+    // The pixels of the working area, each owned by the topmost widget there.
+    const QImage image = Area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int width = image.width();
+    QList<QWidget*> widgets{Area};
+    QList<int> owner(qsizetype(width) * image.height(), 0);
+    Detail::MarkOwners(Area, Area, image.rect(), image.devicePixelRatio(), widgets, owner, width);
+    QList<quint64> pixels(widgets.size(), 14695981039346656037ULL);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const int* own = owner.constData() + qsizetype(y) * width;
+        for (int x = 0; x < width; ++x)
+            pixels[own[x]] = Detail::Mix(pixels[own[x]], line[x]);
+    }
+    QHash<QWidget*, quint64> painted;
+    for (qsizetype i = 0; i < widgets.size(); ++i)
+        painted.insert(widgets[i], pixels[i]);
+    // Every visible widget of the window and of the area: its place, its
+    // caption or check, and its pixels.
+    QList<QWidget*> all = Area->findChildren<QWidget*>();
+    all << Area;
+    if (Window != Area && !Area->isAncestorOf(Window))
+        for (QWidget* w : Window->findChildren<QWidget*>())
+            if (w != Area && !Area->isAncestorOf(w))
+                all << w;
+    for (QWidget* w : all) {
+        const QWidget* root = w == Area || Area->isAncestorOf(w) ? Area : Window;
+        if (!w->isVisibleTo(root))
+            continue;
+        QString state = QString::number(w->x()) + QLatin1Char(',') + QString::number(w->y()) +
+                        QLatin1Char(' ') + QString::number(w->width()) + QLatin1Char('x') +
+                        QString::number(w->height());
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             state += b->text() + QLatin1Char(b->isChecked() ? 'c' : 'u');
         else if (const QVariant text = w->property("text"); text.isValid())
             state += text.toString();
+        quint64 h = Detail::HashText(state);
+        if (const auto it = painted.constFind(w); it != painted.constEnd())
+            h = Detail::Mix(h, *it);
+        const QString key = QStringLiteral("widget/") + Detail::PathOf(w, root);
+        // Unnamed windows of one class share their part.
+        auto it = view.find(key);
+        view.insert(key, it == view.end() ? h : Detail::Mix(Detail::Mix(*it, 1), h));
     }
-    hash.addData(state.toUtf8());
-    return hash.result();
+    return view;
+}
+
+// The parts that differ between two views.
+inline QStringList Changed(const View& Was, const View& Now) {
+    QStringList out;
+    for (auto it = Now.cbegin(); it != Now.cend(); ++it)
+        if (Was.value(it.key(), ~it.value()) != it.value())
+            out << it.key();
+    for (auto it = Was.cbegin(); it != Was.cend(); ++it)
+        if (!Now.contains(it.key()))
+            out << it.key();
+    return out;
 }
 
 // Opens every modal window and closes it as the user's Escape does (its own
@@ -378,18 +532,19 @@ private:
 // refusing answer, modal windows are closed unaccepted, pop-up menus and
 // windows it opens beside Window are closed after it. Errors lists the
 // items whose error box is expected (key -> a fragment of its text). Area is
-// the widget whose picture tells whether anything visible changed (a main
-// window's central widget, else Window, when null). Files answers open-file
-// dialogs by their default suffix, and with SaveDir set save-file dialogs
-// are answered with a file there named after the item (see ClosingRunner).
+// the widget whose picture tells whether anything visible changed, when it
+// holds Window (the main frame of a window inside it); else Window's own.
+// Files answers open-file dialogs by their default suffix, and with SaveDir
+// set save-file dialogs are answered with a file there named after the item
+// (see ClosingRunner).
 inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Skip,
                          const QHash<QString, const char*>& Errors = {}, QWidget* Area = nullptr,
                          const QHash<QString, QString>& Files = {}, const QString& SaveDir = {}) {
     PressResult r;
-    if (!Area) {
-        auto* main = qobject_cast<QMainWindow*>(Window);
-        Area = main && main->centralWidget() ? main->centralWidget() : Window;
-    }
+    // The whole window is looked at, its tool bars, lists and panels
+    // beside its working area included.
+    if (!Area || Window->isAncestorOf(Area))
+        Area = Window;
     ScriptedPrompt prompt;
     prompt.allowUnexpected();
     ClosingRunner modal;
@@ -417,8 +572,33 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
         }
     });
     watchdog.start();
+    // The walk looks at the window as the user does: shown.
+    const QPointer<QWidget> top = Window->window();
+    const bool hidden = !top->isVisible();
+    top->show();
     const QList<Pressable> items = Pressables(Window);
-    QByteArray was = Seen(Window, Area);
+    // A caret stays drawn: it does not blink between two looks.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    // What differs between two looks with nothing pressed changes by itself.
+    QSet<QString> noise;
+    const auto settled = [&] {
+        View now = Seen(Window, Area);
+        for (int look = 0; look < 3; ++look) {
+            View again = Seen(Window, Area);
+            const QStringList moved = Changed(now, again);
+            if (moved.isEmpty())
+                break;
+            // The last look's differences are the part's own, not the
+            // press's late work.
+            if (look == 2)
+                for (const QString& part : moved)
+                    noise.insert(part);
+            now = std::move(again);
+        }
+        return now;
+    };
+    View was = settled();
     for (const Pressable& p : items) {
         if (Skip.contains(p.Key) || !p.enabled() || (p.Button && !p.Button->isVisibleTo(Window)))
             continue;
@@ -447,6 +627,12 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
         for (qsizetype i = saved; i < modal.Saved.size(); ++i)
             if (QFileInfo(modal.Saved[i]).size() > 0)
                 r.Written << modal.Saved[i];
+        // A pop-up the press opened without a loop of its own is closed
+        // here, not when the watchdog happens to tick.
+        if (QWidget* w = QApplication::activePopupWidget()) {
+            popup = true;
+            w->close();
+        }
         QStringList why;
         if (!thrown.isEmpty())
             why << QStringLiteral("threw: ") + thrown;
@@ -468,16 +654,23 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
             Window->show();
             opened = true;
         }
-        const QByteArray now = Seen(Window, Area);
+        // What the press left to be done later is its own.
+        const View now = settled();
+        QStringList changed = Changed(was, now);
+        changed.removeIf([&](const QString& part) { return noise.contains(part); });
         if (!why.isEmpty())
             r.Failed << p.Key + QStringLiteral(": ") + why.join(QStringLiteral("; "));
-        else if (!opened && prompt.shown().size() == prompts && modal.Shown.size() == windows && now == was)
+        else if (!opened && prompt.shown().size() == prompts && modal.Shown.size() == windows &&
+                 changed.isEmpty())
             r.Unchanged << p.Key;
         was = now;
     }
     r.Answered = modal.Answered;
     r.Saved = modal.Saved;
     r.Unanswered = modal.Unanswered;
+    if (hidden && top)
+        top->hide();
+    QApplication::setCursorFlashTime(flash);
     return r;
 }
 

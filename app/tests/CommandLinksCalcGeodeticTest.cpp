@@ -39,6 +39,25 @@ const QHash<QString, const char*>& inert() {
     return items;
 }
 
+// Items that rightly change nothing visible when pressed on the seeded
+// traverse, with the reason.
+const QHash<QString, const char*>& calcGeodeticQuiet() {
+    static const QHash<QString, const char*> items = CommandWalk::Reasons({
+        {"the seeded stations already hold the coordinates it computes", {"N40", "ToolButton4"}},
+        {"the seeded project has no levelling to adjust or clear", {"N52", "N51"}},
+        {"draws the same scheme again", {"N10", "N14", "ToolButton12", "nbRefresh"}},
+        {"no current object to find on the scheme", {"N17"}},
+        {"the import pane is not open", {"N6"}},
+        {"opens the help in the system's viewer", {"nHelp"}},
+        {"chooses the tool for the next drag on the scheme", {"TBMove"}},
+        {"has no action, as the window's inert table says", {"ToolButton13", "ToolButton3"}},
+        {"acts on the traverse tables, hidden while the scheme fills the window",
+         {"miRotateWay", "miMoveAdd", "NMoveDel", "ToolButtonDel"}},
+        {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/", "ToolBarZoom/"}},
+    });
+    return items;
+}
+
 // The open-file dialogs' fixture files by default suffix: the geodetic
 // readers' own sample files.
 QHash<QString, QString> fixtureFiles() {
@@ -137,7 +156,8 @@ TEST(GuiCommandLinks, CalcGeodeticPressingWalk) {
         for (const char* file : {"project.equ", "measures.ics", "points.r02", "topcon.txt"})
             EXPECT_TRUE(r.Answered.contains(QLatin1String(file))) << file;
         RecordProperty("pressed", int(r.Pressed.size()));
-        RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+        const QString quiet = r.Quiet(calcGeodeticQuiet());
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
         d->hide();
         walked = true;
         return 0;

@@ -108,6 +108,8 @@ TEST(GuiCommandLinksStart, FramePressingWalk) {
         opened << u;
         return true;
     });
+    // Shown as the user has it, so the walk leaves it shown.
+    Start->show();
     const CommandWalk::PressResult r = CommandWalk::Press(Start, skip);
     UrlOpener::SetOpener(nullptr);
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();

@@ -100,6 +100,197 @@ int objects() {
     return q.exec(QStringLiteral("Select Count(*) From Object")) && q.next() ? q.value(0).toInt() : -1;
 }
 
+// Items that rightly change nothing visible when pressed on the seeded
+// register (one parcel with one closed square contour, no holder, no plan,
+// soil group, servitude, restriction or lease; the walk's imports add
+// parcels later on), with the reason.
+const QHash<QString, const char*>& registerQuiet() {
+    static const QHash<QString, const char*> items = CommandWalk::Reasons({
+        {"the parcel has no holder to copy, view or act for",
+         {"mUserClone", "nUserClone", "nUserDocView", "tbNewTechDoc"}},
+        {"the parcel has no soil group, plan contour, servitude, restriction or lease",
+         {"nAgroCut",   "nAgroCalc",    "nPlanCalc",   "nServitutCalc", "nLiminationCalc",
+          "N261",       "N245",         "N246",        "N247",          "N279",
+          "N254",       "N19",          "MenuItem25",  "MenuItem26",    "MenuItem27",
+          "MenuItem29", "MenuItem30",   "MenuItem31",  "MenuItem45",    "MenuItem60",
+          "tbPlanCalc", "ToolButton11", "tbShowLease", "tbCalcLease",   "ToolButton9",
+          "ToolButton3"}},
+        {"the stored areas already agree with the contour", {"N27"}},
+        {"the register's own window item does nothing", {"wObject"}},
+        {"arranging icons: minimised windows already keep their places", {"N55"}},
+        {"opens the help in the system's viewer", {"N144"}},
+        {"no search under way to continue", {"mNextFind", "tbFindNext"}},
+        {"rewrites the contours' stored shapes, the same as shown", {"Blob1"}},
+        {"acts on the \"Координаты\" page, which is not the one shown",
+         {"nPolygonNew", "N151", "N177", "N249"}},
+        {"copies to the clipboard", {"Clipboard1"}},
+        {"holds a box of the tool bar, which is pressed on its own", {"ToolBar6/"}},
+        {"nothing pending to save", {"tbMainSave"}},
+        {"the map window, opened by an earlier item, comes forward", {"tbMap"}},
+        {"reads the same rows again", {"nbRefresh"}},
+        {"one parcel: sorted by its number it shows the same", {"sbSortIKN"}},
+        {"the table is already open", {"sbTableActive"}},
+    });
+    return items;
+}
+
+// The same for each document register and the map window, opened in turn
+// beside the register window: window -> item -> reason. None of the
+// registers holds a record on the seeded register.
+const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
+    using CommandWalk::Reasons;
+    // The frame's "Окна" items bring another window forward or open it
+    // beside this one; tiling keeps a maximised window as it is.
+    const char* const frame = "opens or brings forward another window of the frame";
+    const char* const tile = "tiles the frame's windows: a maximised one stays as it is";
+    static const QHash<QString, QHash<QString, const char*>> windows = {
+        {"Order",
+         Reasons({{"no order to change, delete, visit, document or link",
+                   {"nEdit", "nDelete", "nVisitAppend", "nVisitEdit", "nVisitDelete", "nDocAppend",
+                    "nDocEdit", "nDocDelete", "N2", "nLinksAppend", "nLinksDelete", "tbEdit", "tbDelete"}},
+                  {"nothing pending to save", {"tbSave"}}})},
+        {"Certificat",
+         Reasons(
+             {{"no certificate to change, delete, mark, print or give a holder",
+               {"mCertificatEdit", "mCertificatDelete", "mCertificatMark", "mCertificatMark2", "mUserAppend",
+                "mUserEdit", "mUserDelete", "Печать/Сертификата", "Печать/Отмеченных сертификатов",
+                "tbDelete", "tbEdit", "sbSortNumber"}},
+              {"creates in the grid last entered, the holders': no certificate to give a holder",
+               {"tbAppend"}},
+              {frame, {"wOrder", "wCertificate", "wObject", "wBuilding", "wLease", "wBookReg", "wRegCard"}},
+              {tile, {"Окна/Вертикально", "Окна/Горизонтально"}}})},
+        {"Building",
+         Reasons({{"no building to mark, change or give a plan, document, servitude, restriction or pledge",
+                   {"N75", "nObjectMark", "nObjectUnMark", "nPlanEdit", "nPlanDel", "nListDocNew",
+                    "nListDocEdit", "nListDocDel", "MenuItem1", "nServitutNew", "nServitutEdit",
+                    "nServitutDel", "nRestrictionNew", "nRestrictionEdit", "nRestrictionDel", "nPledgeNew",
+                    "nPledgeEdit", "nPledgeDel"}},
+                  {"no search under way to continue", {"tbFindNext"}},
+                  {frame,
+                   {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
+                    "wBookReg", "wRegCard", "wMap"}},
+                  {tile, {"Окна/Вертикально", "Окна/Горизонтально"}},
+                  {"opens the help in the system's viewer", {"nHelp"}},
+                  {"nothing pending to save", {"tbSave"}},
+                  {"the table is already open", {"sbTableActive"}}})},
+        {"TechDoc", Reasons({{"no documentation to change, delete or sort",
+                              {"MenuItem5", "MenuItem6", "ToolButton26", "ToolButton1", "sbSortDate"}},
+                             {"nothing pending to save", {"tbSave"}}})},
+        {"Gosakt", Reasons({{"no state act to change, delete or enter in a book",
+                             {"tbEdit", "tbDelete", "ToolButton3"}},
+                            {"no search under way to continue", {"tbFindNext"}},
+                            {"nothing pending to save", {"tbSave"}}})},
+        {"Lease", Reasons({{"no lease to view, measure or change", {"tbDraw", "ToolButton2", "tbMainEdit"}},
+                           {"no search under way to continue", {"tbFindNext"}},
+                           {"nothing pending to save", {"tbSave"}}})},
+        {"BookReg",
+         Reasons({{"no registration book to import into, change, copy, print or sort",
+                   {"tbImpFromExcel", "tbImpFromExcel2", "pMenu/Изменить", "pMenu/Удалить", "N2", "N3",
+                    "pMenuObject/Создать", "pMenuObject/Удалить", "PopupMenuStatistics/Изменить",
+                    "PopupMenuStatistics/Удалить", "tbEdit", "tbDelete", "tbPrintBookReg", "sbSortRegID"}},
+                  {"nothing copied to paste", {"N4"}},
+                  {"no search under way to continue", {"tbFindNext"}},
+                  {"nothing pending to save", {"tbSave"}}})},
+        {"RegCard",
+         Reasons({{"no registration card to count, change, link, mark, copy, scan or sort",
+                   {"tbRecalcSum", "mEditCards", "mDeleteCards", "nLinksAppend", "nLinksEdit", "nLinksDelete",
+                    "nAppendCards", "nEditCards", "nDeleteCards", "nUnSelectAllCards", "N39", "N57", "tbEdit",
+                    "tbDelete", "tbSetScan", "sbSortNumber"}},
+                  {"chooses what the bar-code scan assigns", {"SetScanMenu/Кода КУАТУ"}},
+                  {"nothing copied to paste", {"N58"}},
+                  {frame,
+                   {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
+                    "wBookReg", "wRegCard", "wMap"}},
+                  {tile, {"Окна/Вертикально", "Окна/Горизонтально"}},
+                  {"nothing pending to save", {"tbSave"}}})},
+        {"Plotvue",
+         Reasons({{"does nothing, as the map's inert table says", {"N27", "nAbout"}},
+                  {"the seeded parcel has no stored outline for the register's layers to draw",
+                   {"N136", "N66", "N137", "N138", "N139", "N140"}},
+                  {"no search under way to continue", {"N57"}},
+                  {"the layers hold no outline: no extent to view", {"nViewLayers", "nViewObjects"}},
+                  {"draws or lists the same again", {"N36", "N96"}},
+                  {frame, {"N95", "N116", "N117", "N123", "N126", "N124", "N125", "N127"}},
+                  {"arranging icons: minimised windows already keep their places", {"N128"}},
+                  {"opens the help in the system's viewer", {"nHelp"}},
+                  {"sets the style of the selected objects: none is selected",
+                   {"PMenuZoom/без масштабирования",
+                    "PMenuZoom/1:1",
+                    "PMenuZoom/1:50",
+                    "PMenuZoom/1:100",
+                    "PMenuZoom/1:200",
+                    "PMenuZoom/1:500",
+                    "PMenuZoom/1:1000",
+                    "PMenuZoom/1:2000",
+                    "PMenuZoom/1:5000",
+                    "PMenuZoom/1:10000",
+                    "PMenuZoom/1:15000",
+                    "PMenuZoom/1:25000",
+                    "PMenuZoom/1:30000",
+                    "PMenuZoom/1:40000",
+                    "PMenuZoom/1:50000",
+                    "PMenuZoom/1:100000",
+                    "PMenuZoom/1:150000",
+                    "PMenuZoom/1:200000",
+                    "PMenuSize/6",
+                    "PMenuSize/7",
+                    "PMenuSize/8",
+                    "PMenuSize/9",
+                    "PMenuSize/10",
+                    "PMenuSize/11",
+                    "PMenuSize/12",
+                    "PMenuSize/14",
+                    "PMenuSize/16",
+                    "PMenuSize/18",
+                    "PMenuSize/20",
+                    "PMenuSize/24",
+                    "PMenuSize/36",
+                    "PMenuSize/48",
+                    "PMenuSize/72",
+                    "PMenuSize/100",
+                    "PMenuSize/150",
+                    "PMenuSize/200",
+                    "PMenuWidth/0.01 мм",
+                    "PMenuWidth/0.05 мм",
+                    "PMenuWidth/0.1 мм",
+                    "PMenuWidth/0.5 мм",
+                    "PMenuWidth/1 мм",
+                    "PMenuWidth/2 мм",
+                    "PMenuWidth/4 мм",
+                    "PMenuWidth/8 мм",
+                    "PMenuWidth/16 мм",
+                    "PMenuWidth/24 мм",
+                    "PMenuStylePlan/без заливки",
+                    "PMenuStylePlan/сплошная заливка",
+                    "PMenuStylePlan/наклонная с права - на лево",
+                    "PMenuStylePlan/наклонная с лева - на право",
+                    "PMenuStylePlan/клетка",
+                    "PMenuStylePlan/клетка наклонная",
+                    "PMenuStylePlan/горизонтальные линии",
+                    "PMenuStylePlan/вертикальные линии",
+                    "PMenuStylePlan/многолетние насаждения",
+                    "PMenuStylePlan/сады цитрусовые",
+                    "PMenuStylePlan/растительность высокорослая",
+                    "PMenuStylePlan/растительность травяная",
+                    "PMenuStylePlan/растительность влаголюбивая",
+                    "PMenuStylePlan/газоны",
+                    "N1",
+                    "N2",
+                    "N3"}},
+                  {"the scale pop-up's items act only once the scale button opened it",
+                   {"NS1", "NS2", "NS3", "NS4", "NS5", "NS6", "NS7", "NS8", "NS9", "NS10", "NS11", "NS12",
+                    "NS13", "NS14", "NS15", "NS16", "NS17", "NS18", "NS19"}},
+                  {"the zoom tool is already down", {"PBZoom"}},
+                  {"no current object to view or find",
+                   {"pnViewObjects", "pnSelectObject", "TbViewObjects", "TbSelectObject"}},
+                  {"holds a box of a tool bar (the status panels' included), which is pressed on its own",
+                   {"ToolBarMain/", "ToolBarView/", "/"}},
+                  {"the seeded register holds one parcel: no earlier or later one",
+                   {"aPriorObject", "aNextObject"}}})},
+    };
+    return windows;
+}
+
 // The register window open on a parcel with a contour, a holder and a person.
 TMain* RegisterOnAParcel() {
     RegisterBuilder b(DbConnection::current());
@@ -494,6 +685,8 @@ TEST(GuiCommandLinks, RegisterPressingWalk) {
     for (const char* file : {"base.in4", "export.dxf", "export.mif", "polygons.shp", "packed.dmf", "Vlm.DB"})
         EXPECT_TRUE(r.Answered.contains(QLatin1String(file))) << file;
     EXPECT_GE(objects(), parcels + 6);
+    const QString quiet = r.Quiet(registerQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
     RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
     RecordProperty("answered", r.Answered.join(QLatin1Char(' ')).toStdString());
     RecordProperty("unwritten", WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString());
@@ -639,6 +832,8 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
             EXPECT_GT(QFileInfo(QDir(files.SaveDir).filePath(writtenAs.value(name, name))).size(), 0)
                 << name.toStdString();
         EXPECT_FALSE(r.Pressed.isEmpty());
+        const QString quiet = r.Quiet(documentRegistersQuiet().value(window->objectName()));
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
         RecordProperty(window->objectName().toStdString(), int(r.Pressed.size()));
         answered << r.Answered;
     }

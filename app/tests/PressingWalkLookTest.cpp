@@ -1,0 +1,113 @@
+// The pressing walk's look at a window: what a press changed is told from
+// what changes by itself (a counter ticking on every pass of the event
+// loop, a caret), late work of a press counts as its own, and the items that
+// changed nothing visible are checked against a table of reasons.
+#include "testsupport/CommandWalk.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+struct Window {
+    QMainWindow main;
+    QLabel* label = nullptr;
+    QLabel* hidden = nullptr;
+    QLabel* ticking = nullptr;
+    QMenu* menu = nullptr;
+    QTimer tick;
+    int ticks = 0;
+
+    Window() {
+        auto* area = new QWidget;
+        auto* layout = new QVBoxLayout(area);
+        label = new QLabel(QStringLiteral("один"));
+        hidden = new QLabel(QStringLiteral("скрыт"));
+        hidden->hide();
+        ticking = new QLabel;
+        auto* edit = new QLineEdit(QStringLiteral("каретка"));
+        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(hidden),
+                           static_cast<QWidget*>(ticking), static_cast<QWidget*>(edit)})
+            layout->addWidget(w);
+        main.setCentralWidget(area);
+        main.resize(400, 300);
+        edit->setFocus();
+        menu = new QMenu(&main);
+        menu->setObjectName(QStringLiteral("menu"));
+        menu->addAction(QStringLiteral("пункт"))->setObjectName(QStringLiteral("inMenu"));
+        // Changes by itself on every pass of the event loop.
+        QObject::connect(&tick, &QTimer::timeout, &main,
+                         [this] { ticking->setText(QString::number(++ticks)); });
+        tick.start(0);
+        QToolBar* bar = main.addToolBar(QStringLiteral("bar"));
+        const auto item = [&](const char* name, std::function<void()> f, bool checkable = false) {
+            QAction* a = bar->addAction(QString::fromLatin1(name));
+            a->setObjectName(QString::fromLatin1(name));
+            a->setCheckable(checkable);
+            QObject::connect(a, &QAction::triggered, &main, f);
+        };
+        item("nothing", [] {});
+        item("text", [this] { label->setText(label->text() + QLatin1Char('!')); });
+        item("later", [this] {
+            QTimer::singleShot(0, label, [this] { label->setText(label->text() + QLatin1Char('?')); });
+        });
+        item("unseen", [this] { hidden->setText(hidden->text() + QLatin1Char('!')); });
+        item("status", [this] { main.statusBar()->showMessage(QStringLiteral("готово")); });
+        item(
+            "switch", [] {}, true);
+        item("popup", [this] { menu->popup(main.mapToGlobal(QPoint(10, 10))); });
+    }
+};
+} // namespace
+
+TEST(PressingWalkLook, TellsWhatAPressChangedFromWhatChangesByItself) {
+    Window w;
+    const CommandWalk::PressResult r = CommandWalk::Press(&w.main, {});
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_GT(w.ticks, 2);
+    for (const char* name : {"nothing", "text", "later", "unseen", "status", "switch", "popup"})
+        EXPECT_TRUE(r.Pressed.contains(QLatin1String(name))) << name;
+    // Only the items without a command and the one whose change is hidden
+    // changed nothing visible: the ticking counter and the caret are no
+    // press's change, the late text is its press's, the status line and a
+    // switch's mark are seen, a pop-up is what the press showed.
+    EXPECT_EQ(r.Unchanged.join(QLatin1Char(' ')).toStdString(), "inMenu nothing unseen");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Pressed again: the status line already says so, the rest as before.
+    EXPECT_EQ(CommandWalk::Press(&w.main, {}).Unchanged.join(QLatin1Char(' ')).toStdString(),
+              "inMenu nothing unseen status");
+}
+
+TEST(PressingWalkLook, QuietItemsAreCheckedAgainstTheirTable) {
+    CommandWalk::PressResult r;
+    r.Pressed = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    r.Unchanged = {QStringLiteral("a"), QStringLiteral("b")};
+    const struct {
+        QHash<QString, const char*> table;
+        QStringList unlisted; // reported as changing nothing
+        QStringList stale;    // reported as acting or not pressed
+    } cases[] = {
+        {CommandWalk::Reasons({{"why", {"a", "b"}}}), {}, {}},
+        {CommandWalk::Reasons({{"why", {"a"}}}), {"b"}, {}},
+        {CommandWalk::Reasons({{"why", {"a", "b", "c"}}}), {}, {"c"}},
+        {CommandWalk::Reasons({{"why", {"a", "b", "d"}}}), {}, {"d (not pressed)"}},
+    };
+    for (const auto& c : cases) {
+        const QString report = r.Quiet(c.table);
+        EXPECT_EQ(report.isEmpty(), c.unlisted.isEmpty() && c.stale.isEmpty()) << report.toStdString();
+        for (const QString& key : c.unlisted)
+            EXPECT_TRUE(report.contains(QStringLiteral("changed nothing visible:\n") + key))
+                << report.toStdString();
+        for (const QString& key : c.stale)
+            EXPECT_TRUE(report.contains(QStringLiteral("drop them from the quiet list: ") + key))
+                << report.toStdString();
+    }
+}
