@@ -483,6 +483,7 @@ TechDoc server ID_TechDoc
     index SE_TechDoc_Barcode Barcode
     index SE_TechDoc_Date Doc_Date
     index SE_TechDoc_Number Doc_Number
+    index SE_TechDoc_NumberKuatu Doc_Number,ID_Kuatu
     index SE_TechDoc_Name Name
     index SE_TechDoc_Kuatu ID_Kuatu
 TechDocLnk program ID_TechDoc,ID_User

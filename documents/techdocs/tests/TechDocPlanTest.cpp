@@ -13,9 +13,9 @@
 TEST(DbTechDocPlans, SortsAndPrefixesReadAnIndex) {
     Modules m(DbKind::SQLite);
     m.startWorking();
-    const QStringList made = {QStringLiteral("SE_TechDoc_Date"), QStringLiteral("SE_TechDoc_Number"),
-                              QStringLiteral("SE_TechDoc_Name"), QStringLiteral("SE_TechDoc_Kuatu"),
-                              QStringLiteral("SE_TechDocLnk_Name")};
+    const QStringList made = {QStringLiteral("SE_TechDoc_Date"),        QStringLiteral("SE_TechDoc_Number"),
+                              QStringLiteral("SE_TechDoc_NumberKuatu"), QStringLiteral("SE_TechDoc_Name"),
+                              QStringLiteral("SE_TechDoc_Kuatu"),       QStringLiteral("SE_TechDocLnk_Name")};
     for (const QString& ix : made)
         m.run(QStringLiteral("Drop Index \"%1\"").arg(ix));
     SchemaUpgrade upgrade(m.conn());
@@ -45,4 +45,14 @@ TEST(DbTechDocPlans, SortsAndPrefixesReadAnIndex) {
             << x.column << "\n"
             << p.toStdString();
     }
+    // A number found while the list is sorted by territory code: the first
+    // match in that order is picked among the numbers so beginning from the
+    // index alone, without reading each one's row from the table.
+    const QString first = queryPlan(m.conn(),
+                                    QStringLiteral("Select * From TechDoc Where ") +
+                                        d.prefixCondition(QStringLiteral("Doc_Number")) +
+                                        QStringLiteral(" Order By ID_Kuatu, ID_TechDoc Limit 1"),
+                                    d.prefixValues(QStringLiteral("8543")));
+    EXPECT_TRUE(first.contains(QStringLiteral("SE_TechDoc_NumberKuatu (Doc_Number>? AND ")))
+        << first.toStdString();
 }

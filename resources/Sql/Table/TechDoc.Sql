@@ -24,5 +24,6 @@ Create Table "TechDoc" (
 Create Index "SE_TechDoc_Barcode" On "TechDoc" ("Barcode");
 Create Index "SE_TechDoc_Date" On "TechDoc" ("Doc_Date");
 Create Index "SE_TechDoc_Number" On "TechDoc" ("Doc_Number");
+Create Index "SE_TechDoc_NumberKuatu" On "TechDoc" ("Doc_Number", "ID_Kuatu");
 Create Index "SE_TechDoc_Name" On "TechDoc" ("Name");
 Create Index "SE_TechDoc_Kuatu" On "TechDoc" ("ID_Kuatu");
