@@ -2,7 +2,9 @@
 #include "platform/VlmError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <proj.h>
 
 namespace {
@@ -20,6 +22,24 @@ constexpr double kToDeg = 180 / M_PI;
 
 inline double& nth(double* first, std::size_t i, std::size_t stride) {
     return *reinterpret_cast<double*>(reinterpret_cast<char*>(first) + i * stride);
+}
+
+// Whether n values of two arrays are all finite: the exponent bits of each
+// are looked at without a branch, so plain arrays take a loop the compiler
+// can vectorise.
+bool allFinite(const double* a, const double* b, std::size_t n, std::size_t stride) {
+    constexpr std::uint64_t exponent = 0x7FF0000000000000ULL;
+    std::uint64_t bad = 0;
+    if (stride == sizeof(double)) {
+        for (std::size_t i = 0; i < n; ++i)
+            bad |= std::uint64_t((std::bit_cast<std::uint64_t>(a[i]) & exponent) == exponent) |
+                   std::uint64_t((std::bit_cast<std::uint64_t>(b[i]) & exponent) == exponent);
+        return bad == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        bad |= std::uint64_t(!std::isfinite(nth(const_cast<double*>(a), i, stride))) |
+               std::uint64_t(!std::isfinite(nth(const_cast<double*>(b), i, stride)));
+    return bad == 0;
 }
 
 // Multiplies n values of two arrays; plain arrays in a loop the compiler
@@ -185,11 +205,8 @@ void TProjector::transform(double* a, double* b, std::size_t count, std::size_t 
             scale(ca, cb, n, stride, kToRad);
         proj_trans_generic(m_pj, forward ? PJ_FWD : PJ_INV, ca, stride, n, cb, stride, n, nullptr, 0, 0,
                            nullptr, 0, 0);
-        bool finite = true;
-        for (std::size_t i = 0; i < n; ++i)
-            finite = finite && std::isfinite(nth(ca, i, stride)) && std::isfinite(nth(cb, i, stride));
         const int code = proj_errno(m_pj);
-        if (code || !finite) {
+        if (code || !allFinite(ca, cb, n, stride)) {
             proj_errno_reset(m_pj);
             fail(code ? code : PROJ_ERR_COORD_TRANSFM);
         }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -234,6 +235,13 @@ TEST(Projector, ArraysFailOnAPointTheProjectionCannotTake) {
         std::vector<double> x(1000, 6500000), y(1000, 5500000);
         x[bad] = y[bad] = 1e30;
         EXPECT_THROW(system.PlaneToGeo(x.data(), y.data(), x.size()), VlmError);
+        // A value that is not a number, or infinite, fails as well.
+        for (double odd :
+             {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+            std::vector<double> lon2(1000, 30), lat2(1000, 50);
+            lon2[bad] = odd;
+            EXPECT_THROW(system.GeoToPlane(lon2.data(), lat2.data(), lon2.size()), VlmError);
+        }
         std::vector<double> x2(1000, 30), y2(1000, 50);
         merc.GeoToPlane(x2.data(), y2.data(), x2.size());
         EXPECT_TRUE(std::isfinite(x2[bad]) && std::isfinite(y2[bad]));
