@@ -17,11 +17,13 @@
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
 #include "testsupport/CommandWalk.h"
+#include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QHash>
 #include <QMenu>
@@ -291,7 +293,8 @@ const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
     return windows;
 }
 
-// The register window open on a parcel with a contour, a holder and a person.
+// The register window open on a parcel with one square contour and nothing
+// else: no holder, lease, plan, soil group, servitude or restriction.
 TMain* RegisterOnAParcel() {
     RegisterBuilder b(DbConnection::current());
     const int parcel = b.parcel({.Address = QStringLiteral("вул. Лугова, 7"), .ID_State = 0});
@@ -302,6 +305,63 @@ TMain* RegisterOnAParcel() {
     if (main && DM1)
         DM1->QbObject->refresh();
     return main;
+}
+
+// The register window open on the rich parcel (two co-owners with their
+// state act, a firm, a lease, a restriction, a servitude, a five-corner
+// contour with neighbours), given a plan contour and a soil group inside it.
+TMain* RegisterOnARichParcel() {
+    DbConnection& conn = DbConnection::current();
+    const RichParcel rich = RichParcel::Seed(conn);
+    RegisterBuilder b(conn);
+    b.plan(rich.Parcel, QStringLiteral("а"), SquareRing(5400005, 1300005, 10));
+    b.soil(rich.Parcel, QStringLiteral("Р"), SquareRing(5400005, 1300005, 10));
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    if (main && DM1)
+        DM1->QbObject->refresh();
+    return main;
+}
+
+// Items that rightly change nothing visible when pressed on the rich parcel,
+// with the reason.
+const QHash<QString, const char*>& richRegisterQuiet() {
+    static const QHash<QString, const char*> items = CommandWalk::Reasons({
+        {"acts on the rows of the \"План\", \"Агрогруппы\", \"Сервитуты\", \"Ограничения\" or "
+         "\"Аренда\" page, read only while that page is shown; the walk shows the first page (each acts "
+         "on its page: RichParcelPageItemsActOnTheirPage)",
+         {"nPlanCalc",  "N261",         "N245",
+          "N246",       "N247",         "N279",
+          "N254",       "N19",          "tbPlanCalc",
+          "nAgroCalc",  "MenuItem25",   "MenuItem26",
+          "MenuItem27", "MenuItem29",   "MenuItem30",
+          "MenuItem31", "ToolButton24", "nServitutCalc",
+          "MenuItem45", "ToolButton3",  "nLiminationCalc",
+          "MenuItem60", "ToolButton9",  "tbShowLease",
+          "tbCalcLease"}},
+        {"acts on the \"Координаты\" page, which is not the one shown",
+         {"nPolygonNew", "N151", "N177", "N249", "ToolButton11"}},
+        {"copies the holder into its card, which the walk closes unsaved", {"nUserClone"}},
+        {"opens a new card of the parcel's holder, which the walk closes unsaved",
+         {"nTechDocAppend", "tbNewTechDoc"}},
+        {"the parcel belongs to no farm: a certificate is refused with a message", {"nCertificatAppend"}},
+        {"the holder's right documents hold no attached file to view", {"nUserDocView"}},
+        {"the registrar's check finds nothing to report on the rich parcel: its panel stays hidden", {"N86"}},
+        {"the stored areas already agree with the contour", {"N27"}},
+        {"the register's own window item does nothing", {"wObject"}},
+        {"arranging icons: minimised windows already keep their places", {"N55"}},
+        {"opens the help in the system's viewer", {"N144"}},
+        {"no search under way to continue", {"mNextFind", "tbFindNext"}},
+        {"rewrites the contours' stored shapes, the same as shown", {"Blob1"}},
+        {"copies to the clipboard", {"Clipboard1"}},
+        {"holds a box of the tool bar, which is pressed on its own", {"ToolBar6/"}},
+        {"nothing pending to save", {"tbMainSave"}},
+        {"the map window, opened by an earlier item, comes forward", {"tbMap"}},
+        {"reads the same rows again", {"nbRefresh"}},
+        {"sorted by its number the register shows the same", {"sbSortIKN"}},
+        {"the table is already open", {"sbTableActive"}},
+    });
+    return items;
 }
 
 struct ProgramRun {
@@ -690,6 +750,72 @@ TEST(GuiCommandLinks, RegisterPressingWalk) {
     RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
     RecordProperty("answered", r.Answered.join(QLatin1Char(' ')).toStdString());
     RecordProperty("unwritten", WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString());
+}
+
+// Every enabled item of the register window, pressed on the rich parcel:
+// the items that act on a holder, a lease, a plan, a soil group, a
+// servitude or a restriction act, and none throws or shows an error box.
+TEST(GuiCommandLinks, RegisterPressingWalkOnARichParcel) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = RegisterOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    const WalkFiles files;
+    const CommandWalk::PressResult r =
+        CommandWalk::Press(main, notPressed(), pressErrors(), Start, files.Files, files.SaveDir);
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_EQ(unansweredItems(r), QStringList()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(r.Pressed.size(), 150);
+    const QString quiet = r.Quiet(richRegisterQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+    RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+}
+
+// The items of a page's grids, pressed with that page shown on the rich
+// parcel: each calculation writes the area of its plan contour or soil group
+// (a square of 10 m, stored without an area), and the servitude's and the
+// restriction's, which have no vertices, keep theirs.
+TEST(GuiCommandLinks, RichParcelPageItemsActOnTheirPage) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    ScriptedModalRunner modal;
+    modal.allowUnexpected();
+    TMain* main = RegisterOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    const struct {
+        const char* page;
+        const char* item;
+        const char* area;
+        double expected;
+    } cases[] = {
+        {"План", "nPlanCalc", "Select Area From Land", 100},
+        {"План", "tbPlanCalc", "Select Area From Land", 100},
+        {"Агрогруппы", "nAgroCalc", "Select Area From Ground", 100},
+        {"Агрогруппы", "ToolButton24", "Select Area From Ground", 100},
+        {"Сервитуты", "nServitutCalc", "Select Area From Servitut", 75},
+        {"Ограничения", "nLiminationCalc", "Select Area From Limination", 120},
+    };
+    for (const auto& c : cases) {
+        QSqlQuery reset(DbConnection::current().database());
+        reset.exec(QStringLiteral("Update Land Set Area = Null"));
+        reset.exec(QStringLiteral("Update Ground Set Area = Null"));
+        int page = -1;
+        for (int i = 0; i < main->PageControl1->count(); ++i)
+            if (main->PageControl1->tabText(i) == QString::fromUtf8(c.page))
+                page = i;
+        ASSERT_GE(page, 0) << c.page;
+        main->PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        QAction* item = main->Item(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr) << c.item;
+        ASSERT_TRUE(item->isEnabled()) << c.item;
+        item->trigger();
+        QSqlQuery q(DbConnection::current().database());
+        ASSERT_TRUE(q.exec(QString::fromLatin1(c.area)) && q.next()) << c.item;
+        EXPECT_NEAR(q.value(0).toDouble(), c.expected, 0.01) << c.item;
+    }
 }
 
 // The register's exports pressed on its marked parcel: each writes the file
