@@ -773,8 +773,9 @@ TEST(GuiCommandLinks, RegisterPressingWalkOnARichParcel) {
 
 // The items of a page's grids, pressed with that page shown on the rich
 // parcel: each calculation writes the area of its plan contour or soil group
-// (a square of 10 m, stored without an area), and the servitude's and the
-// restriction's, which have no vertices, keep theirs.
+// (a square of 10 m, stored without an area) or, from its parcel, of the
+// lease; the servitude's and the restriction's, which have no vertices, keep
+// theirs; the lease's outline opens in the parcel view.
 TEST(GuiCommandLinks, RichParcelPageItemsActOnTheirPage) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
@@ -796,11 +797,13 @@ TEST(GuiCommandLinks, RichParcelPageItemsActOnTheirPage) {
         {"Агрогруппы", "ToolButton24", "Select Area From Ground", 100},
         {"Сервитуты", "nServitutCalc", "Select Area From Servitut", 75},
         {"Ограничения", "nLiminationCalc", "Select Area From Limination", 120},
+        {"Аренда", "tbCalcLease", "Select Area From Lease", RichParcel::Area},
     };
     for (const auto& c : cases) {
         QSqlQuery reset(DbConnection::current().database());
         reset.exec(QStringLiteral("Update Land Set Area = Null"));
         reset.exec(QStringLiteral("Update Ground Set Area = Null"));
+        reset.exec(QStringLiteral("Update Lease Set Area = Null"));
         int page = -1;
         for (int i = 0; i < main->PageControl1->count(); ++i)
             if (main->PageControl1->tabText(i) == QString::fromUtf8(c.page))
@@ -816,6 +819,12 @@ TEST(GuiCommandLinks, RichParcelPageItemsActOnTheirPage) {
         ASSERT_TRUE(q.exec(QString::fromLatin1(c.area)) && q.next()) << c.item;
         EXPECT_NEAR(q.value(0).toDouble(), c.expected, 0.01) << c.item;
     }
+    // The lease's outline shows in the parcel view.
+    QAction* show = main->Item(QStringLiteral("tbShowLease"));
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    EXPECT_TRUE(modal.shown().contains(QStringLiteral("MapView"))) << modal.shown().join(u' ').toStdString();
+    EXPECT_TRUE(prompt.shown().isEmpty()) << prompt.shown().value(0).text.toStdString();
 }
 
 // The register's exports pressed on its marked parcel: each writes the file
