@@ -124,7 +124,7 @@ const QHash<QString, const char*>& editorQuiet() {
          {"N63", "N64", "N84", "N85", "ToolButton7", "ToolButton10", "ToolButton11"}},
         {"one parcel: no neighbour to draw near", {"N243"}},
         {"the contour is sound: nothing to report", {"N193"}},
-        {"the square is already numbered from its first corner and closed", {"N187", "nResortAndClose"}},
+        {"the contour is already numbered from its first corner and closed", {"N187", "nResortAndClose"}},
         {"copies a point by the number typed in a new row: no new row", {"N9", "N2"}},
         {"the import pane is not open", {"N135", "N136"}},
         {"earlier items moved the current point past the last one: none is left to add", {"N78"}},
@@ -167,56 +167,20 @@ const QHash<QString, const char*>& editorQuiet() {
 // (holders, a lease, a plan contour, a soil group, neighbours), with the
 // reason.
 const QHash<QString, const char*>& richEditorQuiet() {
-    static const QHash<QString, const char*> items = CommandWalk::Reasons({
-        {"draws the same picture again", {"SpeedButton1", "TbDrawAll", "nbRefresh"}},
-        {"the stored area, lengths and scale already agree with the contour",
-         {"SpeedButton14", "nAutoCorectKof"}},
-        {"the calculation table is empty",
-         {"N69",  "N68",  "N66", "N77", "N165", "N57",  "N71",  "N70", "c1",   "N83",
-          "N163", "N164", "N91", "N90", "N161", "N162", "N122", "N55", "N133", "N152"}},
-        {"the register holds one parcel, marked or not, until the editor's imports add more: no earlier or "
-         "later one",
-         {"N64", "N84", "N85", "ToolButton7", "ToolButton10", "ToolButton11"}},
-        {"one parcel: no neighbour to draw near", {"N243"}},
-        {"the contour is already numbered from its first corner and closed", {"N187", "nResortAndClose"}},
-        {"copies a point by the number typed in a new row: no new row", {"N9", "N2"}},
-        {"the import pane is not open", {"N136"}},
-        {"earlier items moved the current point past the last one: none is left to add", {"N78"}},
-        {"the parcel has no cut-outs to turn into ties", {"N42"}},
-        {"acts on the object under the last click on the picture: none was clicked",
-         {"N159", "N13", "N183", "N182", "NSelectPolygon", "N172", "N173", "N175", "N176", "N178", "N179",
-          "N180", "N181", "N145", "N96", "N97"}},
-        {"sets the label under the last click: none was clicked",
-         {"nScale0",      "nScale1",      "nScale2",      "nScale3",      "nScale4",      "nScale5",
-          "nScale6",      "nScale7",      "nScale8",      "nScale9",      "nScale10",     "nScale11",
-          "nScale12",     "nScale13",     "nScale14",     "nScale15",     "nScale16",     "nScale17",
-          "nScale18",     "nScale19",     "nScale20",     "nScale21",     "nScale22",     "nScale23",
-          "nScale24",     "nScale25",     "nScale26",     "nScale27",     "nScale28",     "nScale29",
-          "NF1",          "NF2",          "NF3",          "NF4",          "NF5",          "NF6",
-          "NF7",          "NF8",          "NF9",          "NF10",         "NF11",         "NF12",
-          "NF13",         "NF14",         "NF15",         "NF16",         "NF17",         "NF18",
-          "NRotate0",     "NRotate23",    "NRotate45",    "NRotate68",    "NRotate90",    "NRotate113",
-          "NRotate135",   "NRotate158",   "NRotate180",   "NRotate203",   "NRotate225",   "NRotate248",
-          "NRotate270",   "NRotate293",   "NRotate315",   "NRotate338",   "NRotate360",   "NPoint0",
-          "NPoint1",      "NPoint2",      "NPoint3",      "NPoint4",      "NPoint5",      "NPoint6",
-          "NPoint7",      "NArrowLeft0",  "NArrowLeft1",  "NArrowLeft2",  "NArrowLeft3",  "NArrowLeft4",
-          "NArrowLeft5",  "NArrowLeft6",  "NArrowLeft7",  "NArrowLeft8",  "NArrowLeft9",  "NArrowRight0",
-          "NArrowRight1", "NArrowRight2", "NArrowRight3", "NArrowRight4", "NArrowRight5", "NArrowRight6",
-          "NArrowRight7", "NArrowRight8", "NArrowRight9"}},
-        {"the whole parcel is already in view at the default scale",
-         {"N1", "N94", "TbShowPoint", "TbShowAll", "ActionViewAll"}},
-        {"copies to the clipboard", {"nTableCopy"}},
-        {"opens the neighbour's card, which the walk closes unsaved, or asks before deleting it, which the "
-         "walk refuses",
-         {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete"}},
-        {"an earlier item already centred the view on the pointer's last place", {"N156"}},
-        {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/", "ToolBar2/", "ToolBar3/"}},
-        {"nothing is selected on the picture",
-         {"ActionCopyObjects", "ActionDeleteObjects", "ActionCutObjects"}},
-        {"opens the help in the system's viewer", {"nHelp"}},
-        {"chooses the point the next click on the picture gives",
-         {"SpeedButton6", "SpeedButton7", "SpeedButton8", "SpeedButton9"}},
-    });
+    static const QHash<QString, const char*> items = [] {
+        QHash<QString, const char*> r = editorQuiet();
+        // Acting on the rich parcel: its holder, the plan's and the soil
+        // group's vertices off the contour's, their parameters.
+        for (const char* acts : {"N108", "N63", "N193", "N135", "N149", "N150"})
+            r.remove(QLatin1String(acts));
+        r.insert(CommandWalk::Reasons({
+            {"opens the neighbour's card, which the walk closes unsaved, or asks before deleting it, which "
+             "the walk refuses",
+             {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete"}},
+            {"an earlier item already centred the view on the pointer's last place", {"N156"}},
+        }));
+        return r;
+    }();
     return items;
 }
 

@@ -326,41 +326,37 @@ TMain* RegisterOnARichParcel() {
 // Items that rightly change nothing visible when pressed on the rich parcel,
 // with the reason.
 const QHash<QString, const char*>& richRegisterQuiet() {
-    static const QHash<QString, const char*> items = CommandWalk::Reasons({
-        {"acts on the rows of the \"План\", \"Агрогруппы\", \"Сервитуты\", \"Ограничения\" or "
-         "\"Аренда\" page, read only while that page is shown; the walk shows the first page (each acts "
-         "on its page: RichParcelPageItemsActOnTheirPage)",
-         {"nPlanCalc",  "N261",         "N245",
-          "N246",       "N247",         "N279",
-          "N254",       "N19",          "tbPlanCalc",
-          "nAgroCalc",  "MenuItem25",   "MenuItem26",
-          "MenuItem27", "MenuItem29",   "MenuItem30",
-          "MenuItem31", "ToolButton24", "nServitutCalc",
-          "MenuItem45", "ToolButton3",  "nLiminationCalc",
-          "MenuItem60", "ToolButton9",  "tbShowLease",
-          "tbCalcLease"}},
-        {"acts on the \"Координаты\" page, which is not the one shown",
-         {"nPolygonNew", "N151", "N177", "N249", "ToolButton11"}},
-        {"copies the holder into its card, which the walk closes unsaved", {"nUserClone"}},
-        {"opens a new card of the parcel's holder, which the walk closes unsaved",
-         {"nTechDocAppend", "tbNewTechDoc"}},
-        {"the parcel belongs to no farm: a certificate is refused with a message", {"nCertificatAppend"}},
-        {"the holder's right documents hold no attached file to view", {"nUserDocView"}},
-        {"the registrar's check finds nothing to report on the rich parcel: its panel stays hidden", {"N86"}},
-        {"the stored areas already agree with the contour", {"N27"}},
-        {"the register's own window item does nothing", {"wObject"}},
-        {"arranging icons: minimised windows already keep their places", {"N55"}},
-        {"opens the help in the system's viewer", {"N144"}},
-        {"no search under way to continue", {"mNextFind", "tbFindNext"}},
-        {"rewrites the contours' stored shapes, the same as shown", {"Blob1"}},
-        {"copies to the clipboard", {"Clipboard1"}},
-        {"holds a box of the tool bar, which is pressed on its own", {"ToolBar6/"}},
-        {"nothing pending to save", {"tbMainSave"}},
-        {"the map window, opened by an earlier item, comes forward", {"tbMap"}},
-        {"reads the same rows again", {"nbRefresh"}},
-        {"sorted by its number the register shows the same", {"sbSortIKN"}},
-        {"the table is already open", {"sbTableActive"}},
-    });
+    static const QHash<QString, const char*> items = [] {
+        // The seeded register's reasons hold here too, but for the items
+        // that lacked a holder, a lease or a contour to act on.
+        QHash<QString, const char*> r;
+        for (auto it = registerQuiet().cbegin(); it != registerQuiet().cend(); ++it)
+            if (!QLatin1String(it.value()).startsWith(QLatin1String("the parcel has no")))
+                r.insert(it.key(), it.value());
+        r.insert(CommandWalk::Reasons({
+            {"acts on the rows of the \"План\", \"Агрогруппы\", \"Сервитуты\", \"Ограничения\" or "
+             "\"Аренда\" page, read only while that page is shown; the walk shows the first page (each acts "
+             "on its page: RichParcelPageItemsActOnTheirPage)",
+             {"nPlanCalc",  "N261",         "N245",
+              "N246",       "N247",         "N279",
+              "N254",       "N19",          "tbPlanCalc",
+              "nAgroCalc",  "MenuItem25",   "MenuItem26",
+              "MenuItem27", "MenuItem29",   "MenuItem30",
+              "MenuItem31", "ToolButton24", "nServitutCalc",
+              "MenuItem45", "ToolButton3",  "nLiminationCalc",
+              "MenuItem60", "ToolButton9",  "tbShowLease",
+              "tbCalcLease"}},
+            {"acts on the \"Координаты\" page, which is not the one shown", {"ToolButton11"}},
+            {"copies the holder into its card, which the walk closes unsaved", {"nUserClone"}},
+            {"opens a new card of the parcel's holder, which the walk closes unsaved",
+             {"nTechDocAppend", "tbNewTechDoc"}},
+            {"the parcel belongs to no farm: a certificate is refused with a message", {"nCertificatAppend"}},
+            {"the holder's right documents hold no attached file to view", {"nUserDocView"}},
+            {"the registrar's check finds nothing to report on the rich parcel: its panel stays hidden",
+             {"N86"}},
+        }));
+        return r;
+    }();
     return items;
 }
 
