@@ -11,7 +11,6 @@
 #include "map/parcelview/FMapVlm.h"
 #include "register/CommandMap.h"
 #include "testsupport/CommandWalk.h"
-#include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -220,6 +219,24 @@ Walked walk(QWidget* window, const QHash<QString, const char*>& inert,
     }
     return r;
 }
+
+// Every enabled item of the editor pressed: none throws, shows an error box
+// beside those listed or opens a window past the scripted services, every
+// save dialog's file is written, and what changed nothing visible is in the
+// quiet table.
+CommandWalk::PressResult pressEditor(TDrawVlm* editor, const QHash<QString, const char*>& quiet) {
+    const WalkFiles files;
+    const CommandWalk::PressResult r =
+        CommandWalk::Press(editor, editorNotPressed(), editorErrors(), nullptr, files.Files, files.SaveDir);
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(WalkFiles::Unwritten(r).isEmpty())
+        << WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(r.Pressed.size(), 100);
+    const QString unlisted = r.Quiet(quiet);
+    EXPECT_TRUE(unlisted.isEmpty()) << unlisted.toStdString();
+    return r;
+}
 } // namespace
 
 TEST(GuiCommandLinks, DrawingEditorItemsAreConnectedOrListedInert) {
@@ -339,16 +356,7 @@ TEST(GuiCommandLinks, DrawingEditorPressingWalk) {
     SquareParcel square;
     TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 5"), 10, square);
     ASSERT_NE(editor, nullptr);
-    const WalkFiles files;
-    const CommandWalk::PressResult r =
-        CommandWalk::Press(editor, editorNotPressed(), editorErrors(), nullptr, files.Files, files.SaveDir);
-    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
-    EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(WalkFiles::Unwritten(r).isEmpty())
-        << WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString();
-    EXPECT_GT(r.Pressed.size(), 100);
-    const QString quiet = r.Quiet(editorQuiet());
-    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+    const CommandWalk::PressResult r = pressEditor(editor, editorQuiet());
     for (const auto* table : {&editorNotPressed(), &editorErrors()})
         for (auto it = table->cbegin(); it != table->cend(); ++it)
             EXPECT_TRUE(r.Pressed.contains(it.key()) || table == &editorNotPressed())
@@ -364,22 +372,10 @@ TEST(GuiCommandLinks, DrawingEditorPressingWalk) {
 TEST(GuiCommandLinks, DrawingEditorPressingWalkOnARichParcel) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
-    DbConnection& conn = DbConnection::current();
-    const RichParcel rich = RichParcel::Seed(conn);
-    RegisterBuilder b(conn);
-    b.plan(rich.Parcel, QStringLiteral("а"), SquareRing(5400005, 1300005, 10));
-    b.soil(rich.Parcel, QStringLiteral("Р"), SquareRing(5400005, 1300005, 10));
-    DM1->QbObject->refresh();
+    RichParcelInRegister();
     TDrawVlm* editor = EditorFromRegister();
     ASSERT_NE(editor, nullptr);
-    const WalkFiles files;
-    const CommandWalk::PressResult r =
-        CommandWalk::Press(editor, editorNotPressed(), editorErrors(), nullptr, files.Files, files.SaveDir);
-    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
-    EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
-    EXPECT_GT(r.Pressed.size(), 100);
-    const QString quiet = r.Quiet(richEditorQuiet());
-    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+    pressEditor(editor, richEditorQuiet());
     editor->close();
 }
 

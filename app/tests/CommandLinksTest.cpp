@@ -17,7 +17,6 @@
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
 #include "testsupport/CommandWalk.h"
-#include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
@@ -311,11 +310,7 @@ TMain* RegisterOnAParcel() {
 // state act, a firm, a lease, a restriction, a servitude, a five-corner
 // contour with neighbours), given a plan contour and a soil group inside it.
 TMain* RegisterOnARichParcel() {
-    DbConnection& conn = DbConnection::current();
-    const RichParcel rich = RichParcel::Seed(conn);
-    RegisterBuilder b(conn);
-    b.plan(rich.Parcel, QStringLiteral("а"), SquareRing(5400005, 1300005, 10));
-    b.soil(rich.Parcel, QStringLiteral("Р"), SquareRing(5400005, 1300005, 10));
+    RichParcelInRegister();
     Start->wObjectClick();
     auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
     if (main && DM1)
