@@ -436,14 +436,24 @@ void ShowLease() {
     if (!DM1)
         return;
     Dataset* leases = DM1->QiLease;
-    Dataset* lease = DM1->QbLease;
     if (!leases->isActive() || leases->isEmpty())
         return;
-    if (!lease->isActive())
-        lease->open();
-    if (!lease->locate(QStringLiteral("ID_Lease"), leases->fieldByName(QStringLiteral("ID_Lease")).Value()))
+    if (!LocateLease(leases->fieldByName(QStringLiteral("ID_Lease")).Value()))
         return;
     MapView(ViewOf::Lease);
+}
+
+bool LocateLease(const QVariant& idLease) {
+    Dataset* lease = DM1 ? DM1->QbLease : nullptr;
+    if (!lease)
+        return false;
+    if (!lease->isActive())
+        lease->open();
+    else if (lease->locate(QStringLiteral("ID_Lease"), idLease))
+        return true;
+    else
+        lease->refresh();
+    return lease->locate(QStringLiteral("ID_Lease"), idLease);
 }
 
 void Geodetic() {

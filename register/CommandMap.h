@@ -79,6 +79,10 @@ extern LaterLink<void()> Registration;
 // The lease view, only for a lease the parcel's lease query holds and its
 // card query finds.
 void ShowLease();
+// Moves the lease register's query to the lease, opening it first; a lease
+// written since the query was read (from another window or workstation) is
+// found after it is read again. False when the register holds no such lease.
+bool LocateLease(const QVariant& idLease);
 // The geodetic computation, only after the project list answers "Ok".
 void Geodetic();
 

@@ -123,7 +123,7 @@ const QHash<QString, const char*>& editorQuiet() {
          {"N63", "N64", "N84", "N85", "ToolButton7", "ToolButton10", "ToolButton11"}},
         {"one parcel: no neighbour to draw near", {"N243"}},
         {"the contour is sound: nothing to report", {"N193"}},
-        {"the square is already numbered from its first corner and closed", {"N187", "nResortAndClose"}},
+        {"the contour is already numbered from its first corner and closed", {"N187", "nResortAndClose"}},
         {"copies a point by the number typed in a new row: no new row", {"N9", "N2"}},
         {"the import pane is not open", {"N135", "N136"}},
         {"earlier items moved the current point past the last one: none is left to add", {"N78"}},
@@ -162,6 +162,27 @@ const QHash<QString, const char*>& editorQuiet() {
     return items;
 }
 
+// Items that rightly change nothing visible when pressed on the rich parcel
+// (holders, a lease, a plan contour, a soil group, neighbours), with the
+// reason.
+const QHash<QString, const char*>& richEditorQuiet() {
+    static const QHash<QString, const char*> items = [] {
+        QHash<QString, const char*> r = editorQuiet();
+        // Acting on the rich parcel: its holder, the plan's and the soil
+        // group's vertices off the contour's, their parameters.
+        for (const char* acts : {"N108", "N63", "N193", "N135", "N149", "N150"})
+            r.remove(QLatin1String(acts));
+        r.insert(CommandWalk::Reasons({
+            {"opens the neighbour's card, which the walk closes unsaved, or asks before deleting it, which "
+             "the walk refuses",
+             {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete"}},
+            {"an earlier item already centred the view on the pointer's last place", {"N156"}},
+        }));
+        return r;
+    }();
+    return items;
+}
+
 // The same for the parcel view and the map print preview, by window.
 const QHash<QString, QHash<QString, const char*>>& viewsQuiet() {
     static const QHash<QString, QHash<QString, const char*>> windows = {
@@ -196,6 +217,24 @@ Walked walk(QWidget* window, const QHash<QString, const char*>& inert,
         if (lack.isEmpty() && inert.contains(key))
             r.Stale << key;
     }
+    return r;
+}
+
+// Every enabled item of the editor pressed: none throws, shows an error box
+// beside those listed or opens a window past the scripted services, every
+// save dialog's file is written, and what changed nothing visible is in the
+// quiet table.
+CommandWalk::PressResult pressEditor(TDrawVlm* editor, const QHash<QString, const char*>& quiet) {
+    const WalkFiles files;
+    const CommandWalk::PressResult r =
+        CommandWalk::Press(editor, editorNotPressed(), editorErrors(), nullptr, files.Files, files.SaveDir);
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(WalkFiles::Unwritten(r).isEmpty())
+        << WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(r.Pressed.size(), 100);
+    const QString unlisted = r.Quiet(quiet);
+    EXPECT_TRUE(unlisted.isEmpty()) << unlisted.toStdString();
     return r;
 }
 } // namespace
@@ -317,20 +356,26 @@ TEST(GuiCommandLinks, DrawingEditorPressingWalk) {
     SquareParcel square;
     TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 5"), 10, square);
     ASSERT_NE(editor, nullptr);
-    const WalkFiles files;
-    const CommandWalk::PressResult r =
-        CommandWalk::Press(editor, editorNotPressed(), editorErrors(), nullptr, files.Files, files.SaveDir);
-    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
-    EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(WalkFiles::Unwritten(r).isEmpty())
-        << WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString();
-    EXPECT_GT(r.Pressed.size(), 100);
-    const QString quiet = r.Quiet(editorQuiet());
-    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+    const CommandWalk::PressResult r = pressEditor(editor, editorQuiet());
     for (const auto* table : {&editorNotPressed(), &editorErrors()})
         for (auto it = table->cbegin(); it != table->cend(); ++it)
             EXPECT_TRUE(r.Pressed.contains(it.key()) || table == &editorNotPressed())
                 << it.key().toStdString();
+    editor->close();
+}
+
+// Every enabled item of the editor, pressed on the rich parcel (two
+// co-owners and a firm, their state act, a lease, a restriction, a
+// servitude, a five-corner contour with neighbours, a plan contour and a
+// soil group): the items that act on them act, and none throws or shows an
+// error box.
+TEST(GuiCommandLinks, DrawingEditorPressingWalkOnARichParcel) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    RichParcelInRegister();
+    TDrawVlm* editor = EditorFromRegister();
+    ASSERT_NE(editor, nullptr);
+    pressEditor(editor, richEditorQuiet());
     editor->close();
 }
 

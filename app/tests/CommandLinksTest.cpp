@@ -22,6 +22,7 @@
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QHash>
 #include <QMenu>
@@ -291,7 +292,8 @@ const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
     return windows;
 }
 
-// The register window open on a parcel with a contour, a holder and a person.
+// The register window open on a parcel with one square contour and nothing
+// else: no holder, lease, plan, soil group, servitude or restriction.
 TMain* RegisterOnAParcel() {
     RegisterBuilder b(DbConnection::current());
     const int parcel = b.parcel({.Address = QStringLiteral("вул. Лугова, 7"), .ID_State = 0});
@@ -302,6 +304,55 @@ TMain* RegisterOnAParcel() {
     if (main && DM1)
         DM1->QbObject->refresh();
     return main;
+}
+
+// The register window open on the rich parcel (two co-owners with their
+// state act, a firm, a lease, a restriction, a servitude, a five-corner
+// contour with neighbours), given a plan contour and a soil group inside it.
+TMain* RegisterOnARichParcel() {
+    RichParcelInRegister();
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    if (main && DM1)
+        DM1->QbObject->refresh();
+    return main;
+}
+
+// Items that rightly change nothing visible when pressed on the rich parcel,
+// with the reason.
+const QHash<QString, const char*>& richRegisterQuiet() {
+    static const QHash<QString, const char*> items = [] {
+        // The seeded register's reasons hold here too, but for the items
+        // that lacked a holder, a lease or a contour to act on.
+        QHash<QString, const char*> r;
+        for (auto it = registerQuiet().cbegin(); it != registerQuiet().cend(); ++it)
+            if (!QLatin1String(it.value()).startsWith(QLatin1String("the parcel has no")))
+                r.insert(it.key(), it.value());
+        r.insert(CommandWalk::Reasons({
+            {"acts on the rows of the \"План\", \"Агрогруппы\", \"Сервитуты\", \"Ограничения\" or "
+             "\"Аренда\" page, read only while that page is shown; the walk shows the first page (each acts "
+             "on its page: RichParcelPageItemsActOnTheirPage)",
+             {"nPlanCalc",  "N261",         "N245",
+              "N246",       "N247",         "N279",
+              "N254",       "N19",          "tbPlanCalc",
+              "nAgroCalc",  "MenuItem25",   "MenuItem26",
+              "MenuItem27", "MenuItem29",   "MenuItem30",
+              "MenuItem31", "ToolButton24", "nServitutCalc",
+              "MenuItem45", "ToolButton3",  "nLiminationCalc",
+              "MenuItem60", "ToolButton9",  "tbShowLease",
+              "tbCalcLease"}},
+            {"acts on the \"Координаты\" page, which is not the one shown", {"ToolButton11"}},
+            {"copies the holder into its card, which the walk closes unsaved", {"nUserClone"}},
+            {"opens a new card of the parcel's holder, which the walk closes unsaved",
+             {"nTechDocAppend", "tbNewTechDoc"}},
+            {"the parcel belongs to no farm: a certificate is refused with a message", {"nCertificatAppend"}},
+            {"the holder's right documents hold no attached file to view", {"nUserDocView"}},
+            {"the registrar's check finds nothing to report on the rich parcel: its panel stays hidden",
+             {"N86"}},
+        }));
+        return r;
+    }();
+    return items;
 }
 
 struct ProgramRun {
@@ -690,6 +741,81 @@ TEST(GuiCommandLinks, RegisterPressingWalk) {
     RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
     RecordProperty("answered", r.Answered.join(QLatin1Char(' ')).toStdString());
     RecordProperty("unwritten", WalkFiles::Unwritten(r).join(QLatin1Char(' ')).toStdString());
+}
+
+// Every enabled item of the register window, pressed on the rich parcel:
+// the items that act on a holder, a lease, a plan, a soil group, a
+// servitude or a restriction act, and none throws or shows an error box.
+TEST(GuiCommandLinks, RegisterPressingWalkOnARichParcel) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = RegisterOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    const WalkFiles files;
+    const CommandWalk::PressResult r =
+        CommandWalk::Press(main, notPressed(), pressErrors(), Start, files.Files, files.SaveDir);
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_EQ(unansweredItems(r), QStringList()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(r.Pressed.size(), 150);
+    const QString quiet = r.Quiet(richRegisterQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+    RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
+}
+
+// The items of a page's grids, pressed with that page shown on the rich
+// parcel: each calculation writes the area of its plan contour or soil group
+// (a square of 10 m, stored without an area) or, from its parcel, of the
+// lease; the servitude's and the restriction's, which have no vertices, keep
+// theirs; the lease's outline opens in the parcel view.
+TEST(GuiCommandLinks, RichParcelPageItemsActOnTheirPage) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    ScriptedModalRunner modal;
+    modal.allowUnexpected();
+    TMain* main = RegisterOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    const struct {
+        const char* page;
+        const char* item;
+        const char* area;
+        double expected;
+    } cases[] = {
+        {"План", "nPlanCalc", "Select Area From Land", 100},
+        {"План", "tbPlanCalc", "Select Area From Land", 100},
+        {"Агрогруппы", "nAgroCalc", "Select Area From Ground", 100},
+        {"Агрогруппы", "ToolButton24", "Select Area From Ground", 100},
+        {"Сервитуты", "nServitutCalc", "Select Area From Servitut", 75},
+        {"Ограничения", "nLiminationCalc", "Select Area From Limination", 120},
+        {"Аренда", "tbCalcLease", "Select Area From Lease", RichParcel::Area},
+    };
+    for (const auto& c : cases) {
+        QSqlQuery reset(DbConnection::current().database());
+        reset.exec(QStringLiteral("Update Land Set Area = Null"));
+        reset.exec(QStringLiteral("Update Ground Set Area = Null"));
+        reset.exec(QStringLiteral("Update Lease Set Area = Null"));
+        int page = -1;
+        for (int i = 0; i < main->PageControl1->count(); ++i)
+            if (main->PageControl1->tabText(i) == QString::fromUtf8(c.page))
+                page = i;
+        ASSERT_GE(page, 0) << c.page;
+        main->PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        QAction* item = main->Item(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr) << c.item;
+        ASSERT_TRUE(item->isEnabled()) << c.item;
+        item->trigger();
+        QSqlQuery q(DbConnection::current().database());
+        ASSERT_TRUE(q.exec(QString::fromLatin1(c.area)) && q.next()) << c.item;
+        EXPECT_NEAR(q.value(0).toDouble(), c.expected, 0.01) << c.item;
+    }
+    // The lease's outline shows in the parcel view.
+    QAction* show = main->Item(QStringLiteral("tbShowLease"));
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    EXPECT_TRUE(modal.shown().contains(QStringLiteral("MapView"))) << modal.shown().join(u' ').toStdString();
+    EXPECT_TRUE(prompt.shown().isEmpty()) << prompt.shown().value(0).text.toStdString();
 }
 
 // The register's exports pressed on its marked parcel: each writes the file

@@ -9,6 +9,7 @@
 #include "data/Data2.h"
 #include "platform/sql/DbConnection.h"
 #include "testsupport/RegisterBuilder.h"
+#include "testsupport/RichParcel.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -64,6 +65,19 @@ EditorOnSquareParcel(const QString& address, double side, SquareParcel& made,
         more(b, made);
     DM1->QbObject->refresh();
     return EditorFromRegister();
+}
+
+// The rich parcel written to the program's register, given a plan contour
+// and a soil group, squares of 10 m inside its contour stored without an
+// area; the parcel list read again.
+inline RichParcel RichParcelInRegister() {
+    DbConnection& conn = DbConnection::current();
+    const RichParcel rich = RichParcel::Seed(conn);
+    RegisterBuilder b(conn);
+    b.plan(rich.Parcel, QStringLiteral("а"), SquareRing(5400005, 1300005, 10));
+    b.soil(rich.Parcel, QStringLiteral("Р"), SquareRing(5400005, 1300005, 10));
+    DM1->QbObject->refresh();
+    return rich;
 }
 
 // A press and release of the button at p.

@@ -14,6 +14,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
+#include "register/CommandMap.h"
 #include "register/MainRoutines.h"
 #include "register/geometry/RegisterMainCommandsInternal.h"
 
@@ -395,8 +396,7 @@ void tbCalcLeaseClick(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     if (!d.QiLease->isActive() || d.QiLease->isEmpty())
         return;
-    const int lease = currentKey(d.QiLease, "ID_Lease");
-    if (!d.QbLease->isActive() || !d.QbLease->locate(QStringLiteral("ID_Lease"), lease))
+    if (!CommandMap::LocateLease(currentKey(d.QiLease, "ID_Lease")))
         return;
     main.RecalcLeasePoly();
     d.QiLease->close();

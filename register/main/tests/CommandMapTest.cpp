@@ -216,6 +216,12 @@ VLM_BOTH_BACKENDS(GuiCommandMap, ViewsReachTheirWindows, DbKind kind) {
     ASSERT_TRUE(dm.QbObject->locate("ID_Object", leased));
     main.Item("tbShowLease")->trigger();
     EXPECT_EQ(shown.take(), QStringList{"MapView:Lease"});
+    // A lease written since the lease register was read shows all the same.
+    db.build.lease({.ID_Lease = 8, .LeaserName = "Інший орендар", .Parcels = {parcel}});
+    ASSERT_TRUE(dm.QbObject->locate("ID_Object", parcel));
+    dm.QiLease->refresh();
+    main.Item("tbShowLease")->trigger();
+    EXPECT_EQ(shown.take(), QStringList{"MapView:Lease"});
 
     // The computation only after the project list's "Ok".
     shown.projectAnswer = "Cancel";
