@@ -42,6 +42,17 @@ TEST(GuiCommandLinksIn4, ImportPressingWalk) {
     const int before = m.value(QStringLiteral("Select Count(*) From Object")).toInt();
     {
         TImportIn4 w;
+        const QStringList wrong = CommandWalk::CompareAll(
+            &w, {{"sbOpen", "Добавить в список", ""},
+                 {"sbValid", "Проверка файлов", ""},
+                 {"sbView", "Просмотр ошибок", ""},
+                 {"sbDelete", "Удалить из списка", ""},
+                 {"sbClear", "Очистить список", ""},
+                 {"sbSave", "Импорт", ""},
+                 {"sbClose", "Отменить", ""},
+                 {"cbObjectAutoMark", "Помечать земельные участки после импорта", ""},
+                 {"cbObjectAutoEditStatus", "Менять в земельном участке состояние на \"активно\"", ""}});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
         w.show();
         const CommandWalk::PressResult p = CommandWalk::Press(&w, {}, {}, nullptr, files);
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
@@ -77,6 +88,14 @@ TEST(GuiCommandLinksIn4, ExportPressingWalk) {
     QTemporaryDir dir;
     {
         TExportToIn4 w;
+        const QStringList wrong = CommandWalk::CompareAll(
+            &w, {{"CheckBox2", "Автоматическое формирование блока угодий", ""},
+                 {"CheckBox7", "Формировать в блоке \"Смежники\" направляющие стрелок", ""},
+                 {"CBIn4ToDos", "Конвертировать текст в DOS формат", ""},
+                 {"cbIn4Separator", "Разделитель в наименовании файла", ""},
+                 {"SpeedButton1", "Экспорт", ""},
+                 {"SpeedButton3", "Отменить", ""}});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
         w.show();
         const CommandWalk::PressResult p = CommandWalk::Press(&w, {}, {}, nullptr, {}, dir.path());
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
