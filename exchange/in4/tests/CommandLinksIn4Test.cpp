@@ -93,6 +93,11 @@ TEST(GuiCommandLinksIn4, ExportPressingWalk) {
                  {"CheckBox7", "Формировать в блоке \"Смежники\" направляющие стрелок", ""},
                  {"CBIn4ToDos", "Конвертировать текст в DOS формат", ""},
                  {"cbIn4Separator", "Разделитель в наименовании файла", ""},
+                 {"button/участков", "участков", ""},
+                 {"button/квартала", "квартала", ""},
+                 {"button/произвольный", "произвольный", ""},
+                 {"button/отмеченных", "отмеченных", ""},
+                 {"button/текущего", "текущего", ""},
                  {"SpeedButton1", "Экспорт", ""},
                  {"SpeedButton3", "Отменить", ""}});
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();

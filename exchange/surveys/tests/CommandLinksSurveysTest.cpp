@@ -53,7 +53,10 @@ TEST(GuiCommandLinksSurveys, ExpArtPressingWalk) {
     QStringList wrong;
     r.modal.expect(QStringLiteral("ExportArt"), [&](QDialog* d) {
         wrong = CommandWalk::CompareAll(
-            d, {{"SpeedButton1", "Экспортировать", ""}, {"SpeedButton2", "Отменить", ""}});
+            d, {{"button/только координаты", "только координаты", ""},
+                {"button/координаты и описание смежеств", "координаты и описание смежеств", ""},
+                {"SpeedButton1", "Экспортировать", ""},
+                {"SpeedButton2", "Отменить", ""}});
         d->show();
         p = CommandWalk::Press(d, {}, {}, nullptr, {}, r.dir.path());
         built = static_cast<TExportArt*>(d)->Memo1->toPlainText();
