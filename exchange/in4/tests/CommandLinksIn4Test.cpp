@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHash>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -101,6 +102,11 @@ TEST(GuiCommandLinksIn4, ExportPressingWalk) {
                  {"SpeedButton1", "Экспорт", ""},
                  {"SpeedButton3", "Отменить", ""}});
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+        for (const auto& [group, title] :
+             {std::pair{"RadioGroup24", "Экспорт описания границ для обменного файла"},
+              std::pair{"rgExportMark", "Экспорт земелього(ных) участка(ов) в обменный файл"}})
+            EXPECT_EQ(w.findChild<QGroupBox*>(QLatin1String(group))->title(), QString::fromUtf8(title))
+                << group;
         w.show();
         const CommandWalk::PressResult p = CommandWalk::Press(&w, {}, {}, nullptr, {}, dir.path());
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
