@@ -121,7 +121,7 @@ TExportToIn4::TExportToIn4(QWidget* parent) : QDialog(parent) {
     layout->addWidget(RadioGroup24);
     Edit103 = labelledEdit(this, layout, QStringLiteral("Описание произвольного смежества"),
                            QStringLiteral("Edit103"), QStringLiteral("Землі загального користування"));
-    rgExportMark = new SetupRadioGroup(QStringLiteral("Экспорт земельного(ных) участка(ов) в обменный файл"),
+    rgExportMark = new SetupRadioGroup(QStringLiteral("Экспорт земелього(ных) участка(ов) в обменный файл"),
                                        {QStringLiteral("отмеченных"), QStringLiteral("текущего")}, this);
     rgExportMark->setObjectName(QStringLiteral("rgExportMark"));
     rgExportMark->SetItemIndex(0);

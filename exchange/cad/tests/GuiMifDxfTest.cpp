@@ -176,7 +176,24 @@ TEST(GuiCommandLinksSetupDxf, PressingWalkThenExport) {
     const QString path = r.dir.filePath(u("walk.dxf"));
     CommandWalk::PressResult p;
     r.save(path);
+    QStringList wrong;
     r.modal.expect(u("SetupDXF"), [&](QDialog* d) {
+        wrong = CommandWalk::CompareAll(
+            d, {{"FlagExp", "Внутрихозяйственный план и почвенная характеристика", ""},
+                {"FlagLabel", "Обозначения", ""},
+                {"FlagScale", "Масштаб", ""},
+                {"FlagArea", "Площадь", ""},
+                {"FlagPerimetr", "Периметр", ""},
+                {"FlagArrow", "Стрелки", ""},
+                {"FlagPoints", "Узловые точки", ""},
+                {"FlagNumbers", "Номера точек", ""},
+                {"FlagNumbersOut", "снаружи", ""},
+                {"FlagNumbersIn", "внутри", ""},
+                {"FlagLength", "Расстояния", ""},
+                {"FlagLengthPar", "параллельно", ""},
+                {"FlagLengthPer", "горизонтально", ""},
+                {"SpeedButton1", "Экспорт", ""},
+                {"SpeedButton2", "Отменить", ""}});
         d->show();
         p = CommandWalk::Press(d, {});
         d->show();
@@ -184,6 +201,7 @@ TEST(GuiCommandLinksSetupDxf, PressingWalkThenExport) {
         return d->result();
     });
     MifDxfUi::DxfAutoCAD1Click();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
     for (const char* button : {"SpeedButton1", "SpeedButton2", "FlagPoints", "FlagNumbersIn"})
         EXPECT_TRUE(p.Pressed.contains(QLatin1String(button))) << button;

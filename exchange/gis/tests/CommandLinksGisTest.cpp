@@ -18,13 +18,18 @@
 TEST(GuiCommandLinksGis, ExpToDbfPressingWalk) {
     MarkedRegister r;
     CommandWalk::PressResult p;
+    QStringList wrong;
     r.modal.expect(QStringLiteral("ExportToDbf"), [&](QDialog* d) {
+        wrong = CommandWalk::CompareAll(d, {{"SpeedButton1", "Выбор файла в формате Dbf", ""},
+                                            {"SpeedButton2", "Экспортировать", ""},
+                                            {"SpeedButton3", "Отменить", ""}});
         d->show();
         p = CommandWalk::Press(d, {}, {}, nullptr, {}, r.dir.path());
         d->hide();
         return d->result();
     });
     TExportToDbf::DBFc1Click();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
     // "..." named the file, "Экспорт" wrote the marked parcels' holders there.
     ASSERT_EQ(p.Saved.size(), 1) << p.Pressed.join(' ').toStdString();
@@ -38,7 +43,11 @@ TEST(GuiCommandLinksGis, ExpToDbfPressingWalk) {
 TEST(GuiCommandLinksGis, SelExportPressingWalkThenExport) {
     MarkedRegister r;
     CommandWalk::PressResult p;
+    QStringList wrong;
     r.modal.expect(QStringLiteral("SelExport"), [&](QDialog* d) {
+        wrong = CommandWalk::CompareAll(d, {{"SpeedButton1", "Земельные участки", ""},
+                                            {"SpeedButton2", "Внутрихозяйственное устройство", ""},
+                                            {"SpeedButton3", "Почвенная характеристика", ""}});
         d->show();
         p = CommandWalk::Press(d, {});
         d->show();
@@ -52,6 +61,7 @@ TEST(GuiCommandLinksGis, SelExportPressingWalkThenExport) {
     });
     r.prompt.allowUnexpected();
     TSelExport::ArcGISShp2Click();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
     for (const char* button : {"SpeedButton1", "SpeedButton2", "SpeedButton3"})
         EXPECT_TRUE(p.Pressed.contains(QLatin1String(button))) << button;

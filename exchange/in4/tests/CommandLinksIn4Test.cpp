@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHash>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -42,6 +43,17 @@ TEST(GuiCommandLinksIn4, ImportPressingWalk) {
     const int before = m.value(QStringLiteral("Select Count(*) From Object")).toInt();
     {
         TImportIn4 w;
+        const QStringList wrong = CommandWalk::CompareAll(
+            &w, {{"sbOpen", "Добавить в список", ""},
+                 {"sbValid", "Проверка файлов", ""},
+                 {"sbView", "Просмотр ошибок", ""},
+                 {"sbDelete", "Удалить из списка", ""},
+                 {"sbClear", "Очистить список", ""},
+                 {"sbSave", "Импорт", ""},
+                 {"sbClose", "Отменить", ""},
+                 {"cbObjectAutoMark", "Помечать земельные участки после импорта", ""},
+                 {"cbObjectAutoEditStatus", "Менять в земельном участке состояние на \"активно\"", ""}});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
         w.show();
         const CommandWalk::PressResult p = CommandWalk::Press(&w, {}, {}, nullptr, files);
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
@@ -77,6 +89,24 @@ TEST(GuiCommandLinksIn4, ExportPressingWalk) {
     QTemporaryDir dir;
     {
         TExportToIn4 w;
+        const QStringList wrong = CommandWalk::CompareAll(
+            &w, {{"CheckBox2", "Автоматическое формирование блока угодий", ""},
+                 {"CheckBox7", "Формировать в блоке \"Смежники\" направляющие стрелок", ""},
+                 {"CBIn4ToDos", "Конвертировать текст в DOS формат", ""},
+                 {"cbIn4Separator", "Разделитель в наименовании файла", ""},
+                 {"button/участков", "участков", ""},
+                 {"button/квартала", "квартала", ""},
+                 {"button/произвольный", "произвольный", ""},
+                 {"button/отмеченных", "отмеченных", ""},
+                 {"button/текущего", "текущего", ""},
+                 {"SpeedButton1", "Экспорт", ""},
+                 {"SpeedButton3", "Отменить", ""}});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+        for (const auto& [group, title] :
+             {std::pair{"RadioGroup24", "Экспорт описания границ для обменного файла"},
+              std::pair{"rgExportMark", "Экспорт земелього(ных) участка(ов) в обменный файл"}})
+            EXPECT_EQ(w.findChild<QGroupBox*>(QLatin1String(group))->title(), QString::fromUtf8(title))
+                << group;
         w.show();
         const CommandWalk::PressResult p = CommandWalk::Press(&w, {}, {}, nullptr, {}, dir.path());
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();

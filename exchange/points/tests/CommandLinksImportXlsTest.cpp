@@ -23,6 +23,20 @@ TEST(GuiCommandLinksImportXls, PressingWalk) {
     TImportXls* w = TImportXls::instance();
     w->Hint = QStringLiteral("2");
     w->FormShow();
+    const QStringList wrong =
+        CommandWalk::CompareAll(w, {{"SpeedButton4", "Выбор Xls файла", ""},
+                                    {"CheckBox2", "Склонять фамилии", ""},
+                                    {"CheckBox3", "Сохранение фамилий без склонения", ""},
+                                    {"CheckBox1", "Проверка на совпадение по фамилии", ""},
+                                    {"SpeedButton5", "Создание новых участков в соответствии со списком", ""},
+                                    {"SpeedButton6", "Импорт координат для текущего участка", ""},
+                                    {"SpeedButton7", "Переименование участков и присвоение значений", ""},
+                                    {"SpeedButton2", "Импорт дополнительных данных для владельцев", ""},
+                                    {"SpeedButton3", "Импорт дополнительных данных для участков", ""},
+                                    {"SpeedButton8", "Импорт адресов для участков и владельцев", ""},
+                                    {"SpeedButton1", "Импортировать", ""},
+                                    {"SpeedButton9", "Отменить", ""}});
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     w->show();
     const QHash<QString, QString> files = {
         {QStringLiteral("xls"), QStringLiteral(VLM_TEST_DATA "/excel/vertices.xls")}};

@@ -24,6 +24,11 @@ TEST(GuiCommandLinksSurveys, ImpMistoPressingWalk) {
     r.modal.expect(QStringLiteral("ImportMisto"), [&](QDialog* d) {
         auto* w = static_cast<TImportMisto*>(d);
         w->EdKoatuu->setText(QStringLiteral("4810136900"));
+        const QStringList wrong =
+            CommandWalk::CompareAll(d, {{"SpeedButton4", "Выбор папки с программой \"Місто\"", ""},
+                                        {"BitBtn1", "Импорт", ""},
+                                        {"BitBtn2", "Отмена", ""}});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
         d->show();
         const CommandWalk::PressResult p = CommandWalk::Press(d, {}, {}, nullptr, files);
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
@@ -45,7 +50,13 @@ TEST(GuiCommandLinksSurveys, ExpArtPressingWalk) {
     OneMarkedParcel r;
     QString built;
     CommandWalk::PressResult p;
+    QStringList wrong;
     r.modal.expect(QStringLiteral("ExportArt"), [&](QDialog* d) {
+        wrong = CommandWalk::CompareAll(
+            d, {{"button/только координаты", "только координаты", ""},
+                {"button/координаты и описание смежеств", "координаты и описание смежеств", ""},
+                {"SpeedButton1", "Экспортировать", ""},
+                {"SpeedButton2", "Отменить", ""}});
         d->show();
         p = CommandWalk::Press(d, {}, {}, nullptr, {}, r.dir.path());
         built = static_cast<TExportArt*>(d)->Memo1->toPlainText();
@@ -53,6 +64,7 @@ TEST(GuiCommandLinksSurveys, ExpArtPressingWalk) {
         return d->result();
     });
     TExportArt::Art1Click();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
     ASSERT_EQ(p.Written.size(), 1) << p.Saved.join(' ').toStdString();
     EXPECT_TRUE(p.Written.first().endsWith(QStringLiteral(".art")));
