@@ -14,6 +14,8 @@
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -359,8 +361,9 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
     std::vector<const FixedPoint*> fixedAt;
     std::vector<int> rowAt;
     QString scratch;
-    int next = 0; // the row the next station likely comes from
-    for (int ti = 0; ti < TraverseModel.size(); ++ti) {
+    int next = 0;   // the row the next station likely comes from
+    QSet<int> done; // the traverses computed so far
+    auto compute = [&](int ti) {
         TMapObject& t = TraverseModel[ti];
         t.SideCount = t.AngleCount = t.DirectionCount = t.StartIndex = t.EndIndex = 0;
         t.LengthSum = t.TheoreticalSum = t.AngleSum = t.AngleMisclosure = t.AnglePermissible = 0;
@@ -397,7 +400,9 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                     const Station* best = nullptr;
                     for (int k : *it) {
                         const Station& o = p.stations[size_t(k)];
-                        if (o.Move < t.Move && o.Known && (!best || o.Move < best->Move))
+                        const bool computed =
+                            m_startFromAnyTraverse ? done.contains(o.Move) : o.Move < t.Move;
+                        if (computed && o.Known && (!best || o.Move < best->Move))
                             best = &o;
                     }
                     if (best) {
@@ -504,7 +509,80 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
             row.Dcut = s.Dcut;
             row.Known = known[size_t(i)] != 0;
         }
+    };
+    if (!m_startFromAnyTraverse) {
+        for (int ti = 0; ti < TraverseModel.size(); ++ti)
+            compute(ti);
+        return;
     }
+    for (int ti : reachingOrder()) {
+        compute(ti);
+        done.insert(TraverseModel[ti].Move);
+    }
+}
+
+std::vector<int> CalcGeodeticData::reachingOrder() const {
+    const int count = int(TraverseModel.size());
+    // What each traverse starts on: its first two stations' names, or a
+    // fixed point among them.
+    struct Start {
+        bool fixed = false;
+        QString keys[2];
+    };
+    std::vector<Start> starts{size_t(count)};
+    QString scratch;
+    for (int ti = 0; ti < count; ++ti) {
+        const QVector<TMapStation>& st = TraverseModel[ti].Stations;
+        Start& s = starts[size_t(ti)];
+        s.fixed = st.isEmpty();
+        for (int i = 0; i < std::min(2, int(st.size())); ++i) {
+            const int row = stationRow(st[i], -1);
+            s.fixed = s.fixed || stationFixed(st[i], row);
+            s.keys[i] = stationKey(st[i], row, scratch);
+        }
+    }
+    std::vector<int> order;
+    order.reserve(size_t(count));
+    std::vector<char> placed(size_t(count), 0);
+    QSet<QString> points; // the points of the traverses placed so far
+    auto place = [&](int ti) {
+        placed[size_t(ti)] = 1;
+        order.push_back(ti);
+        int next = -1;
+        for (const TMapStation& st : TraverseModel[ti].Stations) {
+            const int row = stationRow(st, next);
+            if (row >= 0)
+                next = row + 1;
+            points.insert(stationKey(st, row, scratch));
+        }
+    };
+    // Rounds in the order of the traverses' numbers, each placing the
+    // traverses that start on a fixed point or on a point placed before.
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (int ti = 0; ti < count; ++ti) {
+            const Start& s = starts[size_t(ti)];
+            if (!placed[size_t(ti)] && (s.fixed || (!s.keys[0].isEmpty() && points.contains(s.keys[0])) ||
+                                        (!s.keys[1].isEmpty() && points.contains(s.keys[1])))) {
+                place(ti);
+                progress = true;
+            }
+        }
+    }
+    // The traverses connected to nothing keep their numbers' order, last.
+    for (int ti = 0; ti < count; ++ti)
+        if (!placed[size_t(ti)])
+            place(ti);
+    return order;
+}
+
+void CalcGeodeticData::computeReachingAllTraverses(int KA, int KI, int KL) {
+    m_startFromAnyTraverse = true;
+    struct Restore {
+        bool& flag;
+        ~Restore() { flag = false; }
+    } restore{m_startFromAnyTraverse};
+    ComputeTraverses(KA, KI, KL);
 }
 
 bool CalcGeodeticData::StationKnown(int traverse, int station) const {
@@ -981,7 +1059,7 @@ QString CalcGeodeticData::ClosedTraverseEntry() {
         "не вводится: ход с ним уравнивается как разомкнутый с примычными углами.");
 }
 
-void CalcGeodeticData::requireComputedStart() const {
+void CalcGeodeticData::requireComputedStart(const QString& heading) const {
     for (int ti = 0; ti < TraverseModel.size(); ++ti) {
         const TMapObject& t = TraverseModel[ti];
         if (t.Stations.isEmpty() || StationKnown(ti, t.StartIndex))
@@ -991,7 +1069,7 @@ void CalcGeodeticData::requireComputedStart() const {
                            "пунктов (закладка \"Пункты\") и не получила координат от другого хода.")
                 .arg(t.Move)
                 .arg(t.Stations[t.StartIndex].Name.trimmed()),
-            QStringLiteral("Уравнивание теодолитного хода не выполнено: ")};
+            heading};
     }
 }
 

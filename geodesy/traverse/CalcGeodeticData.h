@@ -251,8 +251,21 @@ private:
 
     // StationKnown by traverse and station.
     std::vector<std::vector<char>> m_known;
-    // Refuses a traverse of the model whose start has no coordinates.
-    void requireComputedStart() const;
+    // Refuses a traverse of the model whose start has no coordinates; the
+    // message starts with heading.
+    void requireComputedStart(
+        const QString& heading = QStringLiteral("Уравнивание теодолитного хода не выполнено: ")) const;
+    // While set, the computation goes over the traverses in reachingOrder and
+    // takes a traverse's start from any traverse computed before it in that
+    // order (the lowest-numbered first), not only from an earlier-numbered one.
+    bool m_startFromAnyTraverse = false;
+    // The indexes of the model's traverses ordered so that each comes after
+    // those it starts on: rounds in the order of their numbers; those that
+    // start on no fixed point nor on a point of another come last.
+    std::vector<int> reachingOrder() const;
+    // The raw computation in which every traverse connected to a fixed point
+    // is reached whatever its number.
+    void computeReachingAllTraverses(int KA, int KI, int KL);
 
     TDM3& m_dm;
     std::unique_ptr<Project> m_project;

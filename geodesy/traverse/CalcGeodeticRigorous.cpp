@@ -464,6 +464,11 @@ struct CalcGeodeticData::SystemPoints {
 
 void CalcGeodeticData::AdjustSystemRigorous() {
     Project& p = *m_project;
+    // The approximations reach every traverse connected to a fixed point,
+    // whatever the order of their numbers; one that stays unreached would
+    // silently drop out of the system.
+    computeReachingAllTraverses(0, 0, 0);
+    requireComputedStart(NotAdjusted{}.heading);
     showSystemConditionCount();
     if (p.SError == 0)
         throw NotAdjusted{QStringLiteral("не задана средняя ошибка измерения углов")};
@@ -485,7 +490,7 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     writeAdjustedAngles(points);
     m_targets = &targets;
     try {
-        ComputeTraverses(1, 1, 1);
+        computeReachingAllTraverses(1, 1, 1);
     } catch (...) {
         m_targets = nullptr;
         throw;

@@ -7,7 +7,8 @@
 //    and by least squares (mode 6);
 //  - three traverses into one nodal point (mode 5);
 //  - systems of traverses by least squares, with loops at nodal points and
-//    a node of many traverses;
+//    a node of many traverses, some also numbered so that traverses start
+//    on points of later-numbered ones;
 //  - levelling lines and the shares of their misclosure;
 //  - the layouts a surveyor closes on a fixed point: the polygon A, 1, ...,
 //    A walked either way, with angles to the right and to the left and a
@@ -750,14 +751,26 @@ int main(int argc, char** argv) {
                 {B, A, t1, N1, t2, N2, t3, C, D}, {t1, N1, u1, u2, N2}, {D, C, v1, N2}};
             const bool sightedEnd[] = {true, false, false};
             QJsonArray sys;
+            std::vector<std::vector<Obs>> observed;
             for (size_t t = 0; t < lines.size(); ++t) {
                 const auto o = observe(lines[t], right, true, sightedEnd[t], 5, 0.01);
                 addTraverse(*s, int(t) + 1, o);
+                observed.push_back(o);
                 sys.append(QJsonObject{{"truth", ptsJson(lines[t])}, {"observations", obsJson(o)}});
             }
-            record("system", right,
-                   {{"traverses", sys}, {"fixed", ptsJson({A, B, C, D})}, {"serror", 5}, {"merror", 5000}},
+            const QJsonObject system{
+                {"traverses", sys}, {"fixed", ptsJson({A, B, C, D})}, {"serror", 5}, {"merror", 5000}};
+            record("system", right, system,
                    run(dm, std::move(s), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
+            // The same system numbered the other way round: the branch from
+            // t1 comes before the traverse that reaches t1.
+            auto reversed = newProject(right);
+            for (const Pt& f : {A, B, C, D})
+                reversed->addFixed(f.name, f.x, f.y, f.name == C.name ? dir(C, D) : 0);
+            for (size_t t = 0; t < observed.size(); ++t)
+                addTraverse(*reversed, int(t) + 1, observed[observed.size() - 1 - t]);
+            record("system", right, system,
+                   run(dm, std::move(reversed), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
         }
 
     // Levelling lines between two fixed heights.
@@ -810,9 +823,11 @@ int main(int argc, char** argv) {
         p->addFixed(A.name, A.x, A.y);
         QJsonArray sys;
         int move = 0;
+        std::vector<std::vector<Obs>> observed;
         auto add = [&](const std::vector<Pt>& pts, bool sightedEnd) {
             const auto o = observe(pts, right, true, sightedEnd, 5, 0.01);
             addTraverse(*p, ++move, o);
+            observed.push_back(o);
             sys.append(QJsonObject{{"truth", ptsJson(pts)}, {"observations", obsJson(o)}});
         };
         Pt prev = B, start = A;
@@ -837,9 +852,21 @@ int main(int argc, char** argv) {
         p->addFixed(C.name, C.x, C.y, dir(C, D));
         p->addFixed(D.name, D.x, D.y);
         add({prev, start, C, D}, true);
-        record("system", right,
-               {{"traverses", sys}, {"fixed", ptsJson({A, B, C, D})}, {"serror", 5}, {"merror", 5000}},
+        const QJsonObject chain{
+            {"traverses", sys}, {"fixed", ptsJson({A, B, C, D})}, {"serror", 5}, {"merror", 5000}};
+        record("system", right, chain,
                run(dm, std::move(p), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
+        // The chain numbered from its far end: every loop but the first
+        // starts on a traverse numbered after it, three links deep.
+        auto reversed = newProject(right);
+        reversed->addFixed(B.name, B.x, B.y);
+        reversed->addFixed(A.name, A.x, A.y);
+        reversed->addFixed(C.name, C.x, C.y, dir(C, D));
+        reversed->addFixed(D.name, D.x, D.y);
+        for (size_t t = 0; t < observed.size(); ++t)
+            addTraverse(*reversed, int(t) + 1, observed[observed.size() - 1 - t]);
+        record("system", right, chain,
+               run(dm, std::move(reversed), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
 
         const Pt N{tag + "star", 5000, 5000};
         auto star = newProject(right);

@@ -2,6 +2,8 @@
 // whole system of traverses by least squares.
 #include "geodesy/tests/GeodeticFixture.h"
 
+#include <array>
+
 namespace {
 
 double noise(int i, double scale) {
@@ -16,6 +18,35 @@ std::vector<TruePoint> line(const QString& prefix, double x0, double y0, double 
         pts.push_back({prefix + QString::number(i), x0 + dx * i + (i % 2) * 7, y0 + dy * i});
     return pts;
 }
+
+// Three traverses between the fixed points A, B and C, D (C oriented on D)
+// through the nodal points N1 and N2: the main line B, A, ..., C, D, the
+// branch from t1 to N2 and the line from D to N2, with small errors.
+struct ThreeTraverses {
+    TruePoint A{QStringLiteral("A"), 1000, 1000}, B{QStringLiteral("B"), 900, 900},
+        C{QStringLiteral("C"), 1040, 1600}, D{QStringLiteral("D"), 1140, 1700},
+        N1{QStringLiteral("N1"), 1100, 1200}, N2{QStringLiteral("N2"), 1080, 1400},
+        t1{QStringLiteral("t1"), 1030, 1100}, t2{QStringLiteral("t2"), 1110, 1300},
+        t3{QStringLiteral("t3"), 1060, 1500}, u1{QStringLiteral("u1"), 1180, 1260},
+        u2{QStringLiteral("u2"), 1170, 1360}, v1{QStringLiteral("v1"), 1000, 1500};
+
+    // The fixed points and the three traverses under the numbers of the
+    // main line, the branch and the line from D.
+    void lay(GeoProject& g, const std::array<int, 3>& number) const {
+        for (const TruePoint& p : {A, B, C, D})
+            g.fixed(p.name, p.x, p.y, 0, p.name == QLatin1String("C") ? QStringLiteral("D") : QString());
+        auto err = [](int shift) { return [shift](int i) { return noise(i + shift, 5); }; };
+        auto serr = [](int shift) { return [shift](int i) { return noise(i + shift, 0.01); }; };
+        for (int move = 1; move <= 3; ++move) {
+            if (move == number[0])
+                layTraverse(g, move, {B, A, t1, N1, t2, N2, t3, C, D}, true, true, true, err(0), serr(0));
+            else if (move == number[1])
+                layTraverse(g, move, {t1, N1, u1, u2, N2}, true, true, false, err(2), serr(1));
+            else
+                layTraverse(g, move, {D, C, v1, N2}, true, true, false, err(5), serr(3));
+        }
+    }
+};
 
 } // namespace
 
@@ -121,19 +152,9 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, RefusedWithoutAngleError, DbKind kind) {
 
 VLM_BOTH_BACKENDS(RigorousAdjustment, SystemOfTraverses, DbKind kind) {
     GeoProject g(kind);
-    const TruePoint A{QStringLiteral("A"), 1000, 1000}, B{QStringLiteral("B"), 900, 900},
-        C{QStringLiteral("C"), 1040, 1600}, D{QStringLiteral("D"), 1140, 1700},
-        N1{QStringLiteral("N1"), 1100, 1200}, N2{QStringLiteral("N2"), 1080, 1400},
-        t1{QStringLiteral("t1"), 1030, 1100}, t2{QStringLiteral("t2"), 1110, 1300},
-        t3{QStringLiteral("t3"), 1060, 1500}, u1{QStringLiteral("u1"), 1180, 1260},
-        u2{QStringLiteral("u2"), 1170, 1360}, v1{QStringLiteral("v1"), 1000, 1500};
-    for (const TruePoint& p : {A, B, C, D})
-        g.fixed(p.name, p.x, p.y, 0, p.name == QLatin1String("C") ? QStringLiteral("D") : QString());
-    auto err = [](int shift) { return [shift](int i) { return noise(i + shift, 5); }; };
-    auto serr = [](int shift) { return [shift](int i) { return noise(i + shift, 0.01); }; };
-    layTraverse(g, 1, {B, A, t1, N1, t2, N2, t3, C, D}, true, true, true, err(0), serr(0));
-    layTraverse(g, 2, {t1, N1, u1, u2, N2}, true, true, false, err(2), serr(1));
-    layTraverse(g, 3, {D, C, v1, N2}, true, true, false, err(5), serr(3));
+    const ThreeTraverses sys;
+    const TruePoint &C = sys.C, &N2 = sys.N2;
+    sys.lay(g, {1, 2, 3});
     g.calc.Recalculate(true, false);
     g.prompt.expect(QString());
     g.calc.AdjustTraverseSystemRigorously();
@@ -170,6 +191,59 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, SystemOfTraverses, DbKind kind) {
     g.prompt.expect(QStringLiteral("не связана с твёрдыми пунктами"));
     g.calc.AdjustTraverseSystemRigorously();
     EXPECT_EQ(g.snapshot(), snapshot);
+}
+
+// The system above with its traverses numbered in any order: a traverse
+// that starts on a point of a later-numbered one is adjusted with the rest
+// and lands where it does when numbered after it; one that starts on no
+// known point makes the command refuse, naming it, and write nothing.
+VLM_BOTH_BACKENDS(RigorousAdjustment, TraverseStartingOnALaterOne, DbKind kind) {
+    const ThreeTraverses sys;
+    // The traverses' numbers: the main line, the branch from t1, the line from D.
+    const std::array<int, 3> numberings[] = {{1, 2, 3}, {2, 1, 3}, {3, 1, 2}};
+    std::vector<double> first;
+    for (const auto& number : numberings) {
+        const std::string what = QStringLiteral("main %1, branch %2, last %3")
+                                     .arg(number[0])
+                                     .arg(number[1])
+                                     .arg(number[2])
+                                     .toStdString();
+        GeoProject g(kind);
+        sys.lay(g, number);
+        g.calc.Recalculate(true, false);
+        g.prompt.expect(QString());
+        g.calc.AdjustTraverseSystemRigorously();
+        EXPECT_EQ(g.prompt.pending(), 0) << what;
+        std::vector<double> adjusted;
+        for (const char* name : {"u1", "u2", "N1", "N2", "v1", "t2"})
+            for (const char* axis : {"X", "Y"}) {
+                const int move = name[0] == 'u' ? number[1] : name[0] == 'v' ? number[2] : number[0];
+                adjusted.push_back(g.stationValue(move, name, axis));
+            }
+        for (const char* name : {"t1", "N1"})
+            for (const char* axis : {"X", "Y"})
+                EXPECT_NEAR(g.stationValue(number[1], name, axis), g.stationValue(number[0], name, axis),
+                            1e-4)
+                    << what << ' ' << name;
+        EXPECT_NEAR(adjusted[0], sys.u1.x, 0.05) << what;
+        if (first.empty())
+            first = adjusted;
+        for (size_t k = 0; k < adjusted.size(); ++k)
+            EXPECT_NEAR(adjusted[k], first[k], 1e-4) << what << " coordinate " << k;
+
+        // A fourth traverse from a point no traverse reaches.
+        layTraverse(
+            g, 4,
+            {{QStringLiteral("Q1"), 0, 0}, {QStringLiteral("Q2"), 50, 50}, {QStringLiteral("Q3"), 90, 40}},
+            true, false, false);
+        g.calc.Recalculate(true, false);
+        const QStringList before = g.snapshot();
+        g.prompt.expect(QStringLiteral("Уравнивание строгим способом не выполнено: ход 4 не вычислен: его "
+                                       "начальная станция Q1 не найдена"));
+        g.calc.AdjustTraverseSystemRigorously();
+        EXPECT_EQ(g.prompt.pending(), 0) << what;
+        EXPECT_EQ(g.snapshot(), before) << what;
+    }
 }
 
 // A polygon from the fixed point A back to it, the direction of its first

@@ -240,7 +240,8 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, FixedPointAtTheOrigin, DbKind kind) {
     for (auto command :
          {&CalcGeodeticData::AdjustClosedTraverse, &CalcGeodeticData::AdjustOpenTraverseWithConnectingAngles,
           &CalcGeodeticData::AdjustOpenTraverseWithoutConnectingAngles,
-          &CalcGeodeticData::AdjustSingleTraverseRigorously}) {
+          &CalcGeodeticData::AdjustSingleTraverseRigorously,
+          &CalcGeodeticData::AdjustTraverseSystemRigorously}) {
         g.prompt.expect(QStringLiteral("не выполнено: ход 2 не вычислен: его начальная станция Z не найдена "
                                        "среди твёрдых пунктов"));
         (g.calc.*command)();
