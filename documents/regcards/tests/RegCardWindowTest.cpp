@@ -472,6 +472,10 @@ VLM_BOTH_BACKENDS(GuiRegCards, PrintsTheChosenCardOfTheRichParcel, DbKind kind) 
                                  RichParcel::Owner2, RichParcel::Firm})
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
         EXPECT_FALSE(text.contains(other)) << text.toStdString();
+        // The co-owners' decision; the firm holds its right by none.
+        EXPECT_TRUE(text.contains(u("Рішення: рішення Вербівської сільської ради № 77 від 01.12.2020")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u("Рішення: № від"))) << text.toStdString();
     }
     EXPECT_EQ(prompt.pending(), 0);
 }
