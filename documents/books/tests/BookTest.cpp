@@ -450,11 +450,10 @@ VLM_BOTH_BACKENDS(GuiBooks, RichParcelEntriesPrint, DbKind kind) {
     QTemporaryDir out;
     QString text, file;
     ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        file = QFileInfo(engine.fileName()).fileName();
-        ASSERT_TRUE(engine.prepare());
-        const QString pdf = out.filePath(QStringLiteral("book.pdf"));
-        ReportExport::toPdf(*engine.prepared(), pdf);
-        text = pdfPages(pdftotext, pdf).join(' ').simplified();
+        const PrintedReport printed =
+            printedReport(engine, pdftotext, out.filePath(QStringLiteral("book.pdf")));
+        file = printed.File;
+        text = printed.Text;
     });
     DocumentWindows::install();
     std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::BookReg)());

@@ -445,11 +445,10 @@ VLM_BOTH_BACKENDS(GuiRegCards, PrintsTheChosenCardOfTheRichParcel, DbKind kind) 
     QTemporaryDir out;
     QString text, file;
     ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        file = QFileInfo(engine.fileName()).fileName();
-        ASSERT_TRUE(engine.prepare());
-        const QString pdf = out.filePath(QStringLiteral("card.pdf"));
-        ReportExport::toPdf(*engine.prepared(), pdf);
-        text = pdfPages(pdftotext, pdf).join(' ').simplified();
+        const PrintedReport printed =
+            printedReport(engine, pdftotext, out.filePath(QStringLiteral("card.pdf")));
+        file = printed.File;
+        text = printed.Text;
     });
     db.atEnd = [] {
         ReportRunner().SetShowReport(nullptr);
