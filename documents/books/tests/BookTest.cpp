@@ -448,12 +448,9 @@ VLM_BOTH_BACKENDS(GuiBooks, RichParcelEntriesPrint, DbKind kind) {
             QStringLiteral("Insert Into BookLnk (ID_BookRec, ID_Object, Address, IKN) Values (?, ?, ?, ?)"),
             {entry, rich.Parcel, RichParcel::Address, RichParcel::Ikn});
     QTemporaryDir out;
-    QString text, file;
+    PrintedReport printed;
     ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        const PrintedReport printed =
-            printedReport(engine, pdftotext, out.filePath(QStringLiteral("book.pdf")));
-        file = printed.File;
-        text = printed.Text;
+        printed = printedReport(engine, pdftotext, out.filePath(QStringLiteral("book.pdf")));
     });
     DocumentWindows::install();
     std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::BookReg)());
@@ -480,13 +477,13 @@ VLM_BOTH_BACKENDS(GuiBooks, RichParcelEntriesPrint, DbKind kind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(db.dm().QbBookReg->locate(QStringLiteral("ID_Bookreg"), c.book));
-        text.clear();
-        file.clear();
+        printed = {};
         ASSERT_TRUE(window->tbPrintBookReg->isEnabled());
         window->tbPrintBookReg->trigger();
-        EXPECT_EQ(file, u(c.file));
+        EXPECT_EQ(printed.File, u(c.file));
         for (const QString& s : c.shows)
-            EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
+            EXPECT_TRUE(printed.Text.contains(s))
+                << s.toStdString() << " not in: " << printed.Text.toStdString();
     }
     EXPECT_EQ(prompt.pending(), 0);
 }

@@ -443,12 +443,9 @@ VLM_BOTH_BACKENDS(GuiRegCards, PrintsTheChosenCardOfTheRichParcel, DbKind kind) 
     db.dm().QbObject->open();
     RegCards::Requery({}, RegCards::InitialOrder());
     QTemporaryDir out;
-    QString text, file;
+    PrintedReport printed;
     ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        const PrintedReport printed =
-            printedReport(engine, pdftotext, out.filePath(QStringLiteral("card.pdf")));
-        file = printed.File;
-        text = printed.Text;
+        printed = printedReport(engine, pdftotext, out.filePath(QStringLiteral("card.pdf")));
     });
     db.atEnd = [] {
         ReportRunner().SetShowReport(nullptr);
@@ -464,17 +461,19 @@ VLM_BOTH_BACKENDS(GuiRegCards, PrintsTheChosenCardOfTheRichParcel, DbKind kind) 
           std::tuple{firm, QStringLiteral("РК-0002"), QStringLiteral("РК-0001")}}) {
         SCOPED_TRACE(number.toStdString());
         ASSERT_TRUE(db.cards().locate(QStringLiteral("ID_RegCard"), card));
-        text.clear();
+        printed = {};
         cards->nPrintCard->trigger();
-        EXPECT_EQ(file, u("Регистрационная карточка.frf"));
+        EXPECT_EQ(printed.File, u("Регистрационная карточка.frf"));
         for (const QString& s : {number, RichParcel::Ikn, RichParcel::Address, RichParcel::Owner1,
                                  RichParcel::Owner2, RichParcel::Firm})
-            EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
-        EXPECT_FALSE(text.contains(other)) << text.toStdString();
+            EXPECT_TRUE(printed.Text.contains(s))
+                << s.toStdString() << " not in: " << printed.Text.toStdString();
+        EXPECT_FALSE(printed.Text.contains(other)) << printed.Text.toStdString();
         // The co-owners' decision; the firm holds its right by none.
-        EXPECT_TRUE(text.contains(u("Рішення: рішення Вербівської сільської ради № 77 від 01.12.2020")))
-            << text.toStdString();
-        EXPECT_FALSE(text.contains(u("Рішення: № від"))) << text.toStdString();
+        EXPECT_TRUE(
+            printed.Text.contains(u("Рішення: рішення Вербівської сільської ради № 77 від 01.12.2020")))
+            << printed.Text.toStdString();
+        EXPECT_FALSE(printed.Text.contains(u("Рішення: № від"))) << printed.Text.toStdString();
     }
     EXPECT_EQ(prompt.pending(), 0);
 }
