@@ -236,11 +236,13 @@ void createCardQueries(TDM1& dm, const Maker& make) {
     dm.qbCardLand->setMasterSource(dm.QbRegCard);
     // Its text is made for the day of printing, before each opening.
     dm.qbCardUser = make.query("qbCardUser", {});
+    // The decisions the card's holders hold their rights by; a holder
+    // without one adds no line.
     dm.qbCardDec =
         make.query("qbCardDec", {"select U.ID_OBJECT, U.ID_DECISION, L.ID_TYPEUSES",
                                  "from RegCardLnk C, UserRec U, UsesLnk L",
                                  "where (C.ID_RegCard=:ID_RegCard) And (U.ID_Object=C.ID_Object) And "
-                                 "(L.ID_Uses=U.ID_Uses)",
+                                 "(L.ID_Uses=U.ID_Uses) And (U.ID_Decision Is Not Null)",
                                  "group by U.ID_OBJECT, U.ID_DECISION, L.ID_TYPEUSES"});
     dm.qbCardDec->setMasterSource(dm.QbRegCard);
     // Rights, limits and leases in force on the day of printing (their text

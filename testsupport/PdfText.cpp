@@ -1,5 +1,7 @@
 #include "testsupport/PdfText.h"
 
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreviewUi.h"
 #include "testsupport/ScriptedModalRunner.h"
 
@@ -77,4 +79,15 @@ PdfInk pdfInk(const QString& pdf) {
     if (ink.Pixels)
         ink.Millimetres = QRectF(left * mm, top * mm, (right - left + 1) * mm, (bottom - top + 1) * mm);
     return ink;
+}
+
+PrintedReport printedReport(ReportEngine& engine, const QString& pdftotext, const QString& pdf) {
+    PrintedReport printed{QFileInfo(engine.fileName()).fileName(), QString()};
+    if (!engine.prepare()) {
+        ADD_FAILURE() << "the report " << printed.File.toStdString() << " did not prepare";
+        return printed;
+    }
+    ReportExport::toPdf(*engine.prepared(), pdf);
+    printed.Text = pdfPages(pdftotext, pdf).join(QLatin1Char(' ')).simplified();
+    return printed;
 }

@@ -16,6 +16,16 @@ QString pdftotextPath();
 // lines, simplified, joined by "|"; blank pages are left out.
 QStringList pdfPages(const QString& pdftotext, const QString& pdf);
 
+// A report as printed: its template's file name and the text of its pages
+// as pdfPages reads them, joined by spaces.
+struct PrintedReport {
+    QString File;
+    QString Text;
+};
+// Prepares the engine's report and exports it to `pdf` for reading back; a
+// report that does not prepare fails the current test.
+PrintedReport printedReport(ReportEngine& engine, const QString& pdftotext, const QString& pdf);
+
 // Shows the engine's report in the preview window and exports it there, as a
 // user would, through the export dialog to `pdf`; the PDF's pages as pdfPages
 // reads them (none when nothing was written).

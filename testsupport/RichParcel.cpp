@@ -48,10 +48,25 @@ RichParcel RichParcel::Seed(DbConnection& conn, bool areaInHectares) {
                QStringLiteral("приватна спільна часткова власність"));
     classifier(conn, QStringLiteral("TypeOwner"), QStringLiteral("ID_TypeOwner"), 5,
                QStringLiteral("постійне користування юридичної особи"));
+    // The kind of holder each right is for, as the classifier holds it: the
+    // co-owners are persons, the firm's permanent use is a legal entity's.
+    TestDb::runOn(conn, QStringLiteral("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = ?"),
+                  {false, 1});
+    TestDb::runOn(conn, QStringLiteral("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = ?"),
+                  {true, 5});
     const int uses =
         build.insert(QStringLiteral("Uses"), {QStringLiteral("Name")},
                      {QStringLiteral("для ведення товарного сільськогосподарського виробництва")},
                      QStringLiteral("ID_Uses"));
+    // The use's kind of use, linked as the holder's card writes it.
+    if (TestDb::runAll(conn, QStringLiteral("Select Name From TypeUses Where ID_TypeUses = ?"), {1})
+            .isEmpty())
+        TestDb::runOn(
+            conn,
+            QStringLiteral("Insert Into TypeUses (ID_TypeUses, Groupe, Number, Name) Values (?, ?, ?, ?)"),
+            {1, QStringLiteral("01"), QStringLiteral("01.01"), UseKind});
+    TestDb::runOn(conn, QStringLiteral("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Values (?, ?)"),
+                  {uses, 1});
     const int decision = build.decision({.Name = QStringLiteral("рішення Вербівської сільської ради"),
                                          .Dec_Date = d.dateValue(QDate(2020, 12, 1)),
                                          .Dec_Num = QStringLiteral("77")});

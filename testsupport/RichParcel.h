@@ -23,6 +23,11 @@ struct RichParcel {
     static inline const QString Firm = QStringLiteral("ТОВ Агрофірма Світанок");
     static inline const QString Lessee = QStringLiteral("ТОВ Колос");
 
+    // The kind of use the holders' use is linked to (when the classifier
+    // does not hold one already).
+    static inline const QString UseKind =
+        QStringLiteral("Для ведення товарного сільськогосподарського виробництва");
+
     // The co-owners' state act.
     static inline const QString ActBlank = QStringLiteral("ЯЯ123456");
     static inline const QString ActRegNumber = QStringLiteral("010212300077");

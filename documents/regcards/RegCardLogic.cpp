@@ -381,6 +381,13 @@ void PrintCard() {
         Prompt::information(NoParcelMessage());
         return;
     }
+    // The print reads the parcel's cards, standing on its newest: it is
+    // put on the card chosen here.
+    Dataset& parcelCards = *DM1->QiRegCard;
+    if (!parcelCards.isActive())
+        parcelCards.open();
+    parcelCards.locate(QStringLiteral("ID_RegCard"),
+                       DM1->QbRegCard->fieldByName(QStringLiteral("ID_RegCard")).Value());
     RegisterPrinting::RegistrationCard();
 }
 

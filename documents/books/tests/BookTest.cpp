@@ -19,11 +19,13 @@
 #include "shell/ShellLinks.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RegisterBuilder.h"
+#include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -403,6 +405,86 @@ VLM_BOTH_BACKENDS(GuiBooks, TemplatesPrintTheBook, DbKind kind) {
     }
     // The working folder's own "Reports" is looked at first; a template
     // missing everywhere is named.
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The books window's print command prints the rich parcel's entries as the
+// registrar typed them: the co-owners' act in the book of ownership acts,
+// the lease in the book of leases, each naming the parcel, its holders, the
+// act's blank or the lease's term, and the area.
+VLM_BOTH_BACKENDS(GuiBooks, RichParcelEntriesPrint, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    BooksDb db(kind);
+    const RichParcel rich = RichParcel::Seed(db.m.conn());
+    db.dm().CanExportBooks = true;
+    const QVariant actDate = db.m.conn().dialect().dateValue(QDate(2021, 3, 15));
+    const QVariant leaseDate = db.m.conn().dialect().dateValue(QDate(2022, 5, 20));
+    // The books keep the area in hectares.
+    const double hectares = RichParcel::Area / 10000.0;
+    const int acts = db.book("А-1", 6);
+    const int actEntry = db.build.insert(
+        QStringLiteral("BookRec"),
+        {QStringLiteral("ID_BookReg"), QStringLiteral("Number"), QStringLiteral("ID_Kuatu"),
+         QStringLiteral("ID_GosAkt"), QStringLiteral("Address"), QStringLiteral("User_Name"),
+         QStringLiteral("User_Code"), QStringLiteral("Area"), QStringLiteral("Blank_Num"),
+         QStringLiteral("Reg_Number"), QStringLiteral("Reg_Date")},
+        {acts, QStringLiteral("1"), RichParcel::Ikn, rich.Act, RichParcel::Address,
+         RichParcel::Owner1 + QStringLiteral(", ") + RichParcel::Owner2, QStringLiteral("2711409876"),
+         hectares, RichParcel::ActBlank, RichParcel::ActRegNumber, actDate},
+        QStringLiteral("ID_BookRec"));
+    const int leases = db.book("О-1", 4);
+    const int leaseEntry =
+        db.build.insert(QStringLiteral("BookRec"),
+                        {QStringLiteral("ID_BookReg"), QStringLiteral("Number"), QStringLiteral("ID_Kuatu"),
+                         QStringLiteral("ID_Lease"), QStringLiteral("Address"), QStringLiteral("User_Name"),
+                         QStringLiteral("Ot_Name"), QStringLiteral("Area"), QStringLiteral("Dog_Termin"),
+                         QStringLiteral("Reg_Number"), QStringLiteral("Reg_Date")},
+                        {leases, RichParcel::LeaseNumber, RichParcel::Ikn, rich.Lease, RichParcel::Address,
+                         RichParcel::Owner1, RichParcel::Lessee, hectares, QStringLiteral("10 років"),
+                         RichParcel::LeaseNumber, leaseDate},
+                        QStringLiteral("ID_BookRec"));
+    for (const int entry : {actEntry, leaseEntry})
+        db.m.run(
+            QStringLiteral("Insert Into BookLnk (ID_BookRec, ID_Object, Address, IKN) Values (?, ?, ?, ?)"),
+            {entry, rich.Parcel, RichParcel::Address, RichParcel::Ikn});
+    QTemporaryDir out;
+    PrintedReport printed;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        printed = printedReport(engine, pdftotext, out.filePath(QStringLiteral("book.pdf")));
+    });
+    DocumentWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::BookReg)());
+    auto* window = static_cast<TBookReg*>(w.get());
+    w->show();
+    const struct {
+        int book;
+        const char* file;
+        QStringList shows;
+    } cases[] = {
+        {acts,
+         "Книга регистрации госактов на право собственности.frf",
+         {QStringLiteral("А-1"), RichParcel::Ikn, RichParcel::Owner1, RichParcel::Owner2,
+          QStringLiteral("2711409876"), QStringLiteral("0,1100 ЯЯ123456 15.03.2021")}},
+        {leases,
+         "Книга регистрации договоров аренды.frf",
+         // Number, parcel, lessor, lessee, area, term and date in the
+         // columns' order.
+         {QStringLiteral("О-1"),
+          QStringLiteral("Д-17 5123456789:01:001:0077 Коваленко Марія Іванівна ТОВ Колос "
+                         "0,1100 10 років 20.05.2022")}},
+    };
+    ScriptedPrompt prompt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(db.dm().QbBookReg->locate(QStringLiteral("ID_Bookreg"), c.book));
+        printed = {};
+        ASSERT_TRUE(window->tbPrintBookReg->isEnabled());
+        window->tbPrintBookReg->trigger();
+        EXPECT_EQ(printed.File, u(c.file));
+        for (const QString& s : c.shows)
+            EXPECT_TRUE(printed.Text.contains(s))
+                << s.toStdString() << " not in: " << printed.Text.toStdString();
+    }
     EXPECT_EQ(prompt.pending(), 0);
 }
 

@@ -13,25 +13,34 @@
 #include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExport.h"
 #include "register/records/ParcelDocuments.h"
+#include "shell/ReportRunner.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/RegisterBuilder.h"
+#include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -406,4 +415,65 @@ VLM_BOTH_BACKENDS(GuiRegCards, MenusShareTheToolbarAndLinkActions, DbKind kind) 
             EXPECT_EQ(hint, QStringLiteral("Edit"));
         }
     }
+}
+
+// The cards window prints the card chosen in its list, with the parcel, its
+// holders in force and the card's number, whichever card of the parcel is
+// the newest.
+VLM_BOTH_BACKENDS(GuiRegCards, PrintsTheChosenCardOfTheRichParcel, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    CardsDb db(kind);
+    const RichParcel rich = RichParcel::Seed(db.m.conn());
+    const QVariant day = db.m.conn().dialect().dateValue(QDate(2021, 3, 15));
+    const int owners = db.build.card({.C_Number = QStringLiteral("РК-0001"),
+                                      .Reg_Date = day,
+                                      .ID_Gosakt = rich.Act,
+                                      .ID_TypeLegal = 1,
+                                      .ID_TypeUser = 1,
+                                      .ID_User = rich.Holder1,
+                                      .ID_Object = rich.Parcel});
+    const int firm = db.build.card({.C_Number = QStringLiteral("РК-0002"),
+                                    .Reg_Date = day,
+                                    .ID_TypeLegal = 1,
+                                    .ID_TypeUser = 3,
+                                    .ID_User = rich.FirmHolder,
+                                    .ID_Object = rich.Parcel});
+    // The register's parcels, as a session that starts on them sees them.
+    db.dm().QbObject->close();
+    db.dm().QbObject->open();
+    RegCards::Requery({}, RegCards::InitialOrder());
+    QTemporaryDir out;
+    PrintedReport printed;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        printed = printedReport(engine, pdftotext, out.filePath(QStringLiteral("card.pdf")));
+    });
+    db.atEnd = [] {
+        ReportRunner().SetShowReport(nullptr);
+        RegCards::Requery({}, RegCards::InitialOrder());
+    };
+    DocumentWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::RegCard)());
+    auto* cards = static_cast<TRegCard*>(w.get());
+    w->show();
+    ScriptedPrompt prompt;
+    for (const auto& [card, number, other] :
+         {std::tuple{owners, QStringLiteral("РК-0001"), QStringLiteral("РК-0002")},
+          std::tuple{firm, QStringLiteral("РК-0002"), QStringLiteral("РК-0001")}}) {
+        SCOPED_TRACE(number.toStdString());
+        ASSERT_TRUE(db.cards().locate(QStringLiteral("ID_RegCard"), card));
+        printed = {};
+        cards->nPrintCard->trigger();
+        EXPECT_EQ(printed.File, u("Регистрационная карточка.frf"));
+        for (const QString& s : {number, RichParcel::Ikn, RichParcel::Address, RichParcel::Owner1,
+                                 RichParcel::Owner2, RichParcel::Firm})
+            EXPECT_TRUE(printed.Text.contains(s))
+                << s.toStdString() << " not in: " << printed.Text.toStdString();
+        EXPECT_FALSE(printed.Text.contains(other)) << printed.Text.toStdString();
+        // The co-owners' decision; the firm holds its right by none.
+        EXPECT_TRUE(
+            printed.Text.contains(u("Рішення: рішення Вербівської сільської ради № 77 від 01.12.2020")))
+            << printed.Text.toStdString();
+        EXPECT_FALSE(printed.Text.contains(u("Рішення: № від"))) << printed.Text.toStdString();
+    }
+    EXPECT_EQ(prompt.pending(), 0);
 }

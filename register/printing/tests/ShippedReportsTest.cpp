@@ -143,12 +143,6 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
     RegisterDb db(kind);
     const RichParcel rich = RichParcel::Seed(db.m.conn());
     db.m.run("Update Object Set Ok = ?", {QStringLiteral("ю")});
-    // As the shipped classifiers hold: the firm's right is a legal person's,
-    // and the parcel's use has its kind of use.
-    db.m.run("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = 5", {true});
-    db.m.run("Update TypeOwner Set ID_TypeUser = ? Where ID_TypeOwner = 1", {false});
-    db.m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Select ID_Uses, 1 From UserRec Where ID_User = ?",
-             {rich.Holder1});
     db.build.plan({.ID_Object = rich.Parcel, .Name = "Склад", .IKN = "1", .Area = 48.5, .Perimetr = 29},
                   {{1, 5400020.25, 1300010.5, std::nullopt}});
     db.build.card({.C_Number = "РК-0077",
