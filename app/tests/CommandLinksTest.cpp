@@ -358,17 +358,28 @@ const QHash<QString, const char*>& richRegisterQuiet() {
 struct ProgramRun {
     ~ProgramRun() { FreeProgram(); }
 };
-} // namespace
 
-TEST(GuiCommandLinks, EveryItemIsConnectedOrListedInert) {
+// The program started on SQLite with its register window open; questions
+// and modal windows go through the scripted services, and the program is
+// freed at the end.
+struct RegisterWindowRun {
     TestEnv env;
     ScriptedPrompt prompt;
     ScriptedModalRunner modal;
     ProgramRun run;
-    ASSERT_EQ(RunProgram(false), 0);
-    ASSERT_TRUE(DM2 && DM2->DatabaseConnected() && Start);
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    // The register window, or null when the program did not start.
+    TMain* open() {
+        if (RunProgram(false) != 0 || !DM2 || !DM2->DatabaseConnected() || !Start)
+            return nullptr;
+        Start->wObjectClick();
+        return qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    }
+};
+} // namespace
+
+TEST(GuiCommandLinks, EveryItemIsConnectedOrListedInert) {
+    RegisterWindowRun program;
+    TMain* main = program.open();
     ASSERT_NE(main, nullptr);
 
     QStringList unlisted, stale;
@@ -430,13 +441,8 @@ TEST(GuiCommandLinks, EveryItemIsConnectedOrListedInert) {
 // The commands and keys of the register's command map, as the window must
 // carry them.
 TEST(GuiCommandLinks, RegisterCarriesItsCommandsAndKeys) {
-    TestEnv env;
-    ScriptedPrompt prompt;
-    ScriptedModalRunner modal;
-    ProgramRun run;
-    ASSERT_EQ(RunProgram(false), 0);
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    RegisterWindowRun program;
+    TMain* main = program.open();
     ASSERT_NE(main, nullptr);
     const auto find = [&](const QString& name) {
         QAction* a = main->Item(name);
@@ -974,13 +980,8 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
 // the map marks so is one of them, each of them is there and disabled on the
 // window, and every other main-menu item of the map is enabled.
 TEST(GuiCommandLinks, RegisterDisabledItemsAreTheMapsOwn) {
-    TestEnv env;
-    ScriptedPrompt prompt;
-    ScriptedModalRunner modal;
-    ProgramRun run;
-    ASSERT_EQ(RunProgram(false), 0);
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    RegisterWindowRun program;
+    TMain* main = program.open();
     ASSERT_NE(main, nullptr);
     const QSet<QString> disabled = {
         QStringLiteral("Участок/Дублировать"),
