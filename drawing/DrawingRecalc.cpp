@@ -234,8 +234,10 @@ void DrawingDocument::RecalcParcelMeasures() {
     shape.Parts.clear();
     ParcelExtent = Extent();
     if (pass) {
+        // The same walk as the register's: a contour's rings summed with
+        // their signs, its perimeter and extent over all of them; the setting
+        // "+" takes each contour's area absolute.
         Geometry::BoundaryOptions options;
-        options.RingTotals = true;
         options.AreaAbsolute = settings.AreaAbsolute;
         options.Buffers = &buffers;
         totals =

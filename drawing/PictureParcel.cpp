@@ -15,6 +15,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -68,11 +69,82 @@ struct VectorRow {
     QString Litera;
     double Gradus = 0;
 };
+
 struct PointSymbol {
     QString Text, Font;
     int Size = 0;
     double MoveX = 0, MoveY = 0;
 };
+
+// A ring of a contour: x the northing, y the easting of its points.
+using Ring = std::vector<QPointF>;
+
+// The rings of a contour's points: a ring ends at the point that repeats
+// its first point's number, the next point begins the next one.
+void appendRings(std::vector<Ring>& rings, const std::vector<PointRow>& pts) {
+    bool open = false;
+    double first = 0;
+    for (const PointRow& p : pts) {
+        if (!open) {
+            rings.emplace_back();
+            first = p.Number;
+            open = true;
+        } else if (p.Number == first) {
+            open = false;
+        }
+        rings.back().push_back(QPointF(p.X, p.Y));
+    }
+}
+
+// Where an area caption stands: at the centre given (x north, y east),
+// unless the centre lies on a cut-out: inside a ring, yet with the rings
+// around it summed with their directions to nothing, as their areas are
+// summed. Then it stands in the middle of the widest stretch of land on the
+// centre's northing, on the area it gives.
+QPointF captionPlace(const std::vector<Ring>& rings, double x, double y) {
+    struct Crossing {
+        double e;  // the easting where a side crosses the centre's northing
+        int north; // +1 for a side running north, -1 running south
+    };
+    std::vector<Crossing> crossings;
+    int inside = 0, winding = 0;
+    for (const Ring& r : rings) {
+        int beyond = 0;
+        for (size_t i = 0; i < r.size(); ++i) {
+            const QPointF& a = r[i];
+            const QPointF& b = r[(i + 1) % r.size()];
+            if ((a.x() > x) == (b.x() > x))
+                continue;
+            const Crossing c{a.y() + (x - a.x()) * (b.y() - a.y()) / (b.x() - a.x()), b.x() > a.x() ? 1 : -1};
+            crossings.push_back(c);
+            if (c.e > y) {
+                ++beyond;
+                winding += c.north;
+            }
+        }
+        inside += beyond % 2;
+    }
+    if (inside == 0 || winding != 0)
+        return QPointF(x, y);
+    // Walked from the west, where no ring is around, each side crossed
+    // changes the sum of the rings around by its direction.
+    std::sort(crossings.begin(), crossings.end(),
+              [](const Crossing& a, const Crossing& b) { return a.e < b.e; });
+    double from = 0, best = -1, bestFrom = y, bestTo = y;
+    int around = 0;
+    for (const Crossing& c : crossings) {
+        const int before = around;
+        around -= c.north;
+        if (before == 0 && around != 0)
+            from = c.e;
+        else if (before != 0 && around == 0 && c.e - from > best) {
+            best = c.e - from;
+            bestFrom = from;
+            bestTo = c.e;
+        }
+    }
+    return QPointF(x, bestFrom + (bestTo - bestFrom) / 2);
+}
 } // namespace
 
 // What the boundary walk reads: the parcel's contours, their points and the
@@ -322,10 +394,14 @@ public:
         const int plotNumber = contourCounter;
         if (found != pc.m_boundary->Points.constEnd() && !found->empty())
             drawRings(contour, *found);
-        if (pc.Obj.AreaShow && h.CheckBox1)
-            pc.drawContourCaption(contour.ID, contour.Area, contour.XCenter + contour.Sx,
-                                  contour.YCenter + contour.Sy, contour.XCenter, contour.YCenter, contour.Sx,
-                                  contour.Sy, plotNumber);
+        if (pc.Obj.AreaShow && h.CheckBox1) {
+            std::vector<Ring> rings;
+            if (found != pc.m_boundary->Points.constEnd())
+                appendRings(rings, *found);
+            const QPointF at = captionPlace(rings, contour.XCenter, contour.YCenter);
+            pc.drawContourCaption(contour.ID, contour.Area, at.x() + contour.Sx, at.y() + contour.Sy, at.x(),
+                                  at.y(), contour.Sx, contour.Sy, plotNumber);
+        }
     }
 
 private:
@@ -744,7 +820,12 @@ void PictureComposer::drawContourCaption(int idPolygon, double area, double nort
 void PictureComposer::drawParcelCaption() {
     Canvas& c = *C;
     const EditorHost& h = Doc.Host;
-    const QPoint at = ToDevice(Doc.WorldToMetafile(Obj.YCenter + Obj.Sy, Obj.XCenter + Obj.Sx));
+    std::vector<Ring> rings;
+    if (m_boundary)
+        for (const std::vector<PointRow>& pts : m_boundary->Points)
+            appendRings(rings, pts);
+    const QPointF centre = captionPlace(rings, Obj.XCenter, Obj.YCenter);
+    const QPoint at = ToDevice(Doc.WorldToMetafile(centre.y() + Obj.Sy, centre.x() + Obj.Sx));
     const bool sp = Settings::Choice(Setting::RadioGroup26) == 1;
     const QString prefix = sp ? QStringLiteral("S = ") : h.CheckBox10 ? QStringLiteral("Вс. ") : QString();
     QString text;
@@ -761,8 +842,8 @@ void PictureComposer::drawParcelCaption() {
     Label.OwnerKey = LastContourWithPoints;
     Label.VertexKey = LastContourFirstPoint;
     Label.Text = text;
-    Label.Value(1) = Obj.YCenter;
-    Label.Value(2) = Obj.XCenter;
+    Label.Value(1) = centre.y();
+    Label.Value(2) = centre.x();
     Label.Value(11) = Obj.Sy;
     Label.Value(12) = Obj.Sx;
     WriteLabelRecord();

@@ -117,13 +117,10 @@ void BoundaryWalk::startRing(BoundaryPoint d) {
     rebuildLitera(d);
     if (m_rings)
         m_rings->PartStarts.push_back(m_pointIndex + int32_t(D));
-    if (m_options.RingTotals) {
-        m_S1 = m_S2 = m_C = 0;
-        m_xMin = m_xMax = d.X;
-        m_yMin = m_yMax = d.Y;
-        m_pointType = d.ID_TypePoint.value_or(0);
-        m_partCount = d.Part;
-    }
+    // The point type in force starts afresh with the ring; its first point
+    // counts in the extent through its closing point.
+    m_pointType = d.ID_TypePoint.value_or(0);
+    m_partCount = d.Part;
     m_ringPoints = 1;
     m_ringS1 = m_S1;
     m_ringS2 = m_S2;
@@ -186,29 +183,13 @@ void BoundaryWalk::step(BoundaryPoint k) {
     m_prev = Slot{K, std::move(k)};
 }
 
-// A ring counted on its own: its entry, its totals, the contour's values.
-void BoundaryWalk::finishRing() {
-    const long double half = m_S1 / 2;
-    if (m_rings)
-        m_rings->Entries.push_back(double(m_rings->Entries.empty() ? half : half - m_previousHalf));
+// The ring's entry: its own signed area, less the previous ring's.
+void BoundaryWalk::recordRing() {
+    if (!m_rings)
+        return;
+    const long double half = (m_S1 - m_ringS1) / 2;
+    m_rings->Entries.push_back(double(m_rings->Entries.empty() ? half : half - m_previousHalf));
     m_previousHalf = half;
-    if (m_options.AreaAbsolute) {
-        m_S1 = std::fabs(m_S1);
-        m_S2 = std::fabs(m_S2);
-    }
-    if (m_polygon) {
-        m_S1 /= 2;
-        m_S2 /= 2;
-    }
-    m_A1 += m_S1;
-    m_A2 += m_S2;
-    m_Ltotal += m_C;
-    m_measures.Area = double(m_S1);
-    m_measures.Perimetr = double(m_C);
-    m_measures.XMin = m_xMin;
-    m_measures.YMin = m_yMin;
-    m_measures.XMax = m_xMax;
-    m_measures.YMax = m_yMax;
 }
 
 // The ring ends at P.
@@ -230,8 +211,7 @@ void BoundaryWalk::closeRing() {
         first.CutIn = corner;
         k.DCut = first.DCut;
     }
-    if (m_options.RingTotals)
-        finishRing();
+    recordRing();
 }
 
 void BoundaryWalk::EndContour(BoundaryContour& contour) {
@@ -266,21 +246,25 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
     takeFirst();
     m_pointIndex += int32_t(typed);
     m_measures.Written = true;
-    if (!m_options.RingTotals) {
-        if (m_polygon) {
-            m_S1 /= 2;
-            m_S2 /= 2;
-        }
-        m_measures.Area = double(m_S1);
-        m_measures.Perimetr = double(m_C);
-        m_measures.XMin = m_xMin;
-        m_measures.YMin = m_yMin;
-        m_measures.XMax = m_xMax;
-        m_measures.YMax = m_yMax;
-        m_A1 += m_S1;
-        m_A2 += m_S2;
-        m_Ltotal += m_C;
+    // The rings were summed with their signs: a cut-out drawn against the
+    // outer ring's direction subtracts before any absolute value is taken.
+    if (m_options.AreaAbsolute) {
+        m_S1 = std::fabs(m_S1);
+        m_S2 = std::fabs(m_S2);
     }
+    if (m_polygon) {
+        m_S1 /= 2;
+        m_S2 /= 2;
+    }
+    m_measures.Area = double(m_S1);
+    m_measures.Perimetr = double(m_C);
+    m_measures.XMin = m_xMin;
+    m_measures.YMin = m_yMin;
+    m_measures.XMax = m_xMax;
+    m_measures.YMax = m_yMax;
+    m_A1 += m_S1;
+    m_A2 += m_S2;
+    m_Ltotal += m_C;
     m_measures.XCenter = m_measures.XMin + (m_measures.XMax - m_measures.XMin) / 2;
     m_measures.YCenter = m_measures.YMin + (m_measures.YMax - m_measures.YMin) / 2;
     contour.Written = true;

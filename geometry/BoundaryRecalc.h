@@ -41,7 +41,9 @@ struct BoundaryPoint {
 struct BoundaryContour {
     std::vector<BoundaryPoint> Points;
     bool Written = false;
-    double Area = 0; // signed: positive when the rings run clockwise, north up
+    // The sum of its rings' signed areas: positive when the outer ring runs
+    // clockwise, north up (absolute with BoundaryOptions::AreaAbsolute).
+    double Area = 0;
     double Perimetr = 0;
     double XMin = 0;
     double YMin = 0;
@@ -66,13 +68,13 @@ struct ParcelTotals {
     double YCenter = 0;
 };
 
-// How the drawing editor's recalculation walks the same points.
+// How the drawing editor's recalculation walks the same points. Either way
+// the rings of a contour are summed with their signs, so that a ring drawn
+// against the others' direction (a cut-out) subtracts; the contour's
+// perimeter and extent take in all its rings.
 struct BoundaryOptions {
-    // Every ring counts on its own: a new ring in a contour starts its sums,
-    // perimeter and extent afresh, the parcel totals add ring by ring and the
-    // contour keeps the values of its last ring.
-    bool RingTotals = false;
-    // With RingTotals: every ring's sums are taken absolute ("+").
+    // Every contour's sums are taken absolute ("+"), after its rings have
+    // been summed; without it the contour keeps its sign.
     bool AreaAbsolute = false;
     // Line and point parcels: the buffer of each point type (`TypePoint`); a
     // point from the second of its ring on adds the buffer of the type in
@@ -82,8 +84,8 @@ struct BoundaryOptions {
 
 // What the walk found about the rings.
 struct BoundaryRings {
-    // Per ring in walking order: its signed area (half its sum), minus the
-    // previous ring's from the second ring on.
+    // Per ring in walking order: its own signed area (half its sum), minus
+    // the previous ring's from the second ring on.
     std::vector<double> Entries;
     // The point index (over all contours) of the first point of every
     // contour and of every further ring.
@@ -120,7 +122,7 @@ private:
     void step(BoundaryPoint k);
     void startRing(BoundaryPoint d);
     void closeRing();
-    void finishRing();
+    void recordRing();
 
     bool m_polygon;
     BoundaryOptions m_options;

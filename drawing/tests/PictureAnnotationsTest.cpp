@@ -299,3 +299,48 @@ VLM_BOTH_BACKENDS(ComposeAnnotations, Captions, DrawDb& t) {
                   [](Composition& c, const Parcel&) { EXPECT_EQ(c.countKind(LabelKind::NorthHandle), 0); }},
              });
 }
+
+// An area caption never stands on a cut-out: with the cut-out over the
+// parcel's middle the contour's and the parcel's captions move onto the land
+// beside it, on the middle's northing; a cut-out off the middle leaves them
+// there, and so does an inner ring drawn the outer ring's way, whose area
+// adds.
+VLM_BOTH_BACKENDS(ComposeAnnotations, CaptionsStandOffCutOuts, DrawDb& t) {
+    const double x0 = 5400000, y0 = 1300000;
+    const struct {
+        const char* name;
+        double cutX, cutY, cutSide;
+        bool cutClockwise;
+        double area;
+        double captionEast; // on the northing x0 + 20
+    } cases[] = {
+        {"a cut-out over the middle", x0 + 10, y0 + 10, 20, false, 1600 - 400, y0 + 5},
+        {"a cut-out off the middle", x0 + 2, y0 + 2, 6, false, 1600 - 36, y0 + 20},
+        {"an inner ring drawn the same way", x0 + 10, y0 + 10, 20, true, 1600 + 400, y0 + 20},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const bool contourCaption : {true, false}) {
+            t.exec(QStringLiteral("DELETE FROM \"Point\""));
+            t.exec(QStringLiteral("DELETE FROM \"Polygon\""));
+            t.exec(QStringLiteral("DELETE FROM \"Object\""));
+            t.rows = {};
+            t.host = EditorHost();
+            Composition c(t);
+            const int contour = t.addContour(c.parcel);
+            std::vector<DrawPoint> pts = SquareRing(x0, y0, 40);
+            for (const DrawPoint& p : SquareRing(k.cutX, k.cutY, k.cutSide, k.cutClockwise, 6))
+                pts.push_back(p);
+            t.addBoundary(contour, pts);
+            t.exec(QStringLiteral("UPDATE \"Object\" SET \"Area_Show\" = ?"), {contourCaption});
+            c.recalc();
+            const auto captions =
+                ofKind(c, contourCaption ? LabelKind::ContourCaption : LabelKind::ParcelCaption);
+            ASSERT_EQ(captions.size(), 1u);
+            EXPECT_TRUE(captions[0].Text.endsWith(QStringLiteral("%1,00 кв.м.").arg(int(k.area))))
+                << captions[0].Text.toStdString();
+            EXPECT_DOUBLE_EQ(captions[0].Value(2), x0 + 20);
+            EXPECT_DOUBLE_EQ(captions[0].Value(1), k.captionEast);
+        }
+    }
+}

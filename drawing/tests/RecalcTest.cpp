@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace VlmTypes;
@@ -189,9 +190,12 @@ VLM_BOTH_BACKENDS(Recalc, TwoContoursTwoPartsAndManyRings, DrawDb& t) {
     EXPECT_EQ(t.doc->RingArea(153), 0);
     EXPECT_EQ(t.value(QStringLiteral("Select ObjParts From ObjShp Where ID_Object = ?"), {parcel}).toInt(),
               152);
-    EXPECT_DOUBLE_EQ(
-        t.value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {many}).toDouble(), 100)
-        << "a contour keeps its last ring's values";
+    const QVariantList m =
+        t.row(QStringLiteral("Select Area, Perimetr, XMin, XMax From Polygon Where ID_Polygon = ?"), {many});
+    EXPECT_DOUBLE_EQ(m[0].toDouble(), 150 * 100) << "a contour sums all its rings";
+    EXPECT_DOUBLE_EQ(m[1].toDouble(), 150 * 40);
+    EXPECT_DOUBLE_EQ(m[2].toDouble(), 5401000);
+    EXPECT_DOUBLE_EQ(m[3].toDouble(), 5401000 + 20 * 149 + 10);
 }
 
 VLM_BOTH_BACKENDS(Recalc, FirstViewScale, DrawDb& t) {
@@ -306,6 +310,94 @@ VLM_BOTH_BACKENDS(Recalc, AgreesWithTheRegistersRecalculation, DrawDb& t) {
                   byRegister.join(QLatin1Char(' ')).toStdString())
             << parcel;
     }
+}
+
+namespace {
+// An 80 m (north) by 60 m (east) parcel with a 12 m by 10 m cut-out off its
+// centre, drawn the other way; the outer ring runs clockwise (north up)
+// unless told. The cut-out's closing point is left out when cutOpen.
+std::vector<DrawPoint> cutOutParcel(double x, double y, bool clockwise, bool cutOpen) {
+    std::vector<DrawPoint> outer = {{1, x, y}, {2, x + 80, y}, {3, x + 80, y + 60}, {4, x, y + 60}};
+    std::vector<DrawPoint> cut = {
+        {5, x + 10, y + 10}, {6, x + 10, y + 20}, {7, x + 22, y + 20}, {8, x + 22, y + 10}};
+    if (!clockwise) {
+        std::reverse(outer.begin() + 1, outer.end());
+        std::reverse(cut.begin() + 1, cut.end());
+        for (size_t i = 0; i < 4; ++i) {
+            outer[i].Number = double(i + 1);
+            cut[i].Number = double(i + 5);
+        }
+    }
+    std::vector<DrawPoint> pts = outer;
+    pts.push_back(outer.front());
+    pts.insert(pts.end(), cut.begin(), cut.end());
+    if (!cutOpen)
+        pts.push_back(cut.front());
+    return pts;
+}
+} // namespace
+
+// A cut-out drawn against its outer ring subtracts, in the editor as in the
+// register: the contour's area is the difference, its perimeter both rings'
+// and its extent and centre the outer ring's; the parcel's area the
+// difference. The editor's rows match the register's in both area settings,
+// the sign of the contour's area aside, which "+" drops.
+VLM_BOTH_BACKENDS(Recalc, CutOutSubtractsAsInTheRegister, DrawDb& t) {
+    const double x = 5400000, y = 1300000;
+    const QString contourRow =
+        QStringLiteral("Select Area, Perimetr, XMin, YMin, XMax, YMax, XCenter, YCenter "
+                       "From Polygon Where ID_Polygon = ?");
+    const QString parcelRow =
+        QStringLiteral("Select Area, Area_Control, Perimetr, XMin, YMax From Object Where ID_Object = ?");
+    const QString pointsRow =
+        QStringLiteral("Select LenLine, DCut, CutIn From Point Where ID_Polygon = ? Order By SortNumber");
+    auto numbers = [&](const QString& sql, int key) {
+        QList<double> r;
+        QSqlQuery q = t.run(sql, {key});
+        while (q.next())
+            for (int c = 0; c < q.record().count(); ++c)
+                r << (q.value(c).isNull() ? -1e300 : q.value(c).toDouble());
+        return r;
+    };
+    for (const int choice : {0, 1})
+        for (const bool clockwise : {true, false})
+            for (const bool cutOpen : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "setting " << (choice ? "+" : "-") << ", "
+                                                << (clockwise ? "clockwise" : "anticlockwise") << ", cut-out "
+                                                << (cutOpen ? "open" : "closed"));
+                AreaSign sign(choice);
+                t.rows = {};
+                const int parcel = t.addParcel();
+                const int contour = t.addContour(parcel);
+                t.addBoundary(contour, cutOutParcel(x, y, clockwise, cutOpen));
+
+                Geometry::Db::RecalcContours(t.conn, parcel, Geometry::Db::RecalcSettingsFromSettings());
+                const QList<double> registerContour = numbers(contourRow, contour);
+                const QList<double> registerParcel = numbers(parcelRow, parcel);
+                const QList<double> registerPoints = numbers(pointsRow, contour);
+                const double signedArea = clockwise ? 4680 : -4680;
+                EXPECT_EQ(registerContour,
+                          (QList<double>{signedArea, 324, x, y, x + 80, y + 60, x + 40, y + 30}));
+                EXPECT_EQ(registerParcel, (QList<double>{4680, 4680, 324, x, y + 60}));
+
+                t.exec(QStringLiteral("Update Point Set LenLine = Null, DCut = Null, CutIn = Null"));
+                t.exec(QStringLiteral("Update Polygon Set Area = Null, Perimetr = Null, XMin = Null, "
+                                      "XCenter = Null"));
+                t.exec(QStringLiteral("Update Object Set Area = Null, Area_Control = Null, Perimetr = Null"));
+                t.doc->RecalcParcelMeasures();
+                QList<double> editorContour = numbers(contourRow, contour);
+                if (choice == 1) {
+                    EXPECT_EQ(editorContour[0], 4680);
+                    editorContour[0] = signedArea;
+                }
+                EXPECT_EQ(editorContour, registerContour);
+                EXPECT_EQ(numbers(parcelRow, parcel), registerParcel);
+                EXPECT_EQ(numbers(pointsRow, contour), registerPoints);
+                // Each ring's own entry: the outer ring, then the cut-out less it.
+                EXPECT_EQ(t.doc->RingCount, 2);
+                EXPECT_DOUBLE_EQ(t.doc->RingArea(1), clockwise ? 4800 : -4800);
+                EXPECT_DOUBLE_EQ(t.doc->RingArea(2), clockwise ? -120 - 4800 : 120 + 4800);
+            }
 }
 
 // The shape blob as another program reads it: a script with Python's own

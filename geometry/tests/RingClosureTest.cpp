@@ -66,10 +66,10 @@ TEST(RingClosure, LastRingStartAndOpenRing) {
 // The register's kernel and the drawing editor's way through it: the open
 // ring gives what the closed one gives, and keeps its five points.
 TEST(RingClosure, BoundaryRecalcClosesTheOpenRing) {
-    for (const bool ringTotals : {false, true}) {
-        SCOPED_TRACE(ringTotals ? "drawing editor" : "register");
+    for (const bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "contours taken absolute" : "contours keep their sign");
         BoundaryOptions options;
-        options.RingTotals = ringTotals;
+        options.AreaAbsolute = absolute;
         std::vector<BoundaryContour> open = boundaryOf(FiveCornerPlotAs<BoundaryPoint>(false));
         std::vector<BoundaryContour> closed = boundaryOf(FiveCornerPlotAs<BoundaryPoint>(true));
         BoundaryRings openRings, closedRings;
@@ -91,10 +91,8 @@ TEST(RingClosure, BoundaryRecalcClosesTheOpenRing) {
         EXPECT_EQ(closed[0].XCenter, open[0].XCenter);
         EXPECT_EQ(openRings.PartStarts, closedRings.PartStarts);
         ASSERT_EQ(openRings.Entries.size(), closedRings.Entries.size());
-        if (ringTotals) {
-            ASSERT_EQ(openRings.Entries.size(), 1u);
-            EXPECT_NEAR(openRings.Entries[0], closedRings.Entries[0], 1e-6);
-        }
+        ASSERT_EQ(openRings.Entries.size(), 1u);
+        EXPECT_NEAR(openRings.Entries[0], closedRings.Entries[0], 1e-6);
         // Every typed point gets what the closed ring gives it: the last one
         // its direction and corner towards the first, the first its corner
         // and the closing side's length, which the closed ring gives its
@@ -129,9 +127,9 @@ TEST(RingClosure, DegenerateRingsHaveNoArea) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const bool ringTotals : {false, true}) {
+        for (const bool absolute : {false, true}) {
             BoundaryOptions options;
-            options.RingTotals = ringTotals;
+            options.AreaAbsolute = absolute;
             std::vector<BoundaryContour> contours = boundaryOf(boundaryPoints(c.xy));
             const ParcelTotals t = RecalcBoundaryContours(contours, true, {}, options);
             EXPECT_EQ(contours[0].Points.size(), c.xy.size());

@@ -59,6 +59,10 @@ double angle(const Vertex& at, const Vertex& from, const Vertex& to) {
 } // namespace
 
 void AddShape(Sheet& sheet, const QVector<Part>& parts) {
+    // The parts' areas are summed with their signs, and the object's total
+    // taken absolute: a cut-out part, drawn against its outer ring's
+    // direction, subtracts from it.
+    long double objectArea = 0;
     for (const Part& v : parts) {
         const qsizetype n = v.size();
         if (n == 0)
@@ -101,7 +105,7 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
             area += (long double)(v[0].N - v[n - 2].N) * v[n - 1].E;
             area += (long double)(v[1].N - v[n - 1].N) * v[0].E;
         }
-        sheet.Area += double(std::fabs(area / 2));
+        objectArea += area / 2;
         sheet.Perimetr += perimeter;
         const double first = sheet.NextNumber;
         const bool closed = n > 1 && same(v[0], v[n - 1]);
@@ -114,6 +118,7 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
             r.H = v[i].H;
         }
     }
+    sheet.Area += double(std::fabs(objectArea));
 }
 
 QVector<Part> ReadObjectParts(MapDocument& doc, int layer, int object) {

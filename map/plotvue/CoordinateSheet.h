@@ -53,7 +53,9 @@ struct Sheet {
 
 // Appends the rows of one object's parts. A part's rings close where a
 // vertex repeats the ring's first one; the closing vertex of a closed part
-// repeats the number of the part's first vertex.
+// repeats the number of the part's first vertex. The object's area is the
+// absolute value of its parts' signed areas summed, so that a part drawn
+// the other way (a cut-out) subtracts.
 void AddShape(Sheet& sheet, const QVector<Part>& parts);
 
 // The sheet of the document's selection, each object's shape read from its

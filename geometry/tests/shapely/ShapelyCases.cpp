@@ -8,6 +8,11 @@
 //  - rings on and off the axes (a vertex at the origin, sides on either
 //    axis, rings around the origin) with the area and extent of the
 //    boundary and of the contour recalculation.
+//  - parcels whose contour holds cut-outs inside its outer ring, drawn the
+//    other way (the last one sometimes typed without its closing point),
+//    beside a second contour, with the areas, perimeters and extents of the
+//    register's boundary recalculation and of the drawing editor's in both
+//    area settings.
 // Usage: vlm_geometry_shapely_cases <output.json>. The seed is fixed.
 #include "data/SchemaUpgrade.h"
 #include "geometry/BoundaryRecalc.h"
@@ -385,6 +390,103 @@ QJsonObject axisCase(const Ring& r, int n) {
         {"contourBox", QJsonArray{contours[0].YMin, contours[0].XMin, contours[0].YMax, contours[0].XMax}},
         {"servitudeBox", QJsonArray{c.Shape.XMin, c.Shape.YMin, c.Shape.XMax, c.Shape.YMax}}};
 }
+
+// ---- Cut-outs inside the outer ring ---------------------------------------
+
+constexpr int kHoleCases = 200;
+
+// The rings as one contour's points (X north, Y east), each ring closed by
+// its first point's number, numbered on over the rings; the last ring is
+// left open when openLast.
+std::vector<BoundaryPoint> contourPoints(const std::vector<Ring>& rings, bool openLast) {
+    std::vector<BoundaryPoint> pts;
+    double number = 1;
+    for (size_t k = 0; k < rings.size(); ++k) {
+        const Ring& r = rings[k];
+        const double first = number;
+        const bool closed = !(openLast && k + 1 == rings.size());
+        for (size_t i = 0; i < r.size() + (closed ? 1 : 0); ++i) {
+            BoundaryPoint b;
+            b.Number = i < r.size() ? number++ : first;
+            b.X = r[i % r.size()].x;
+            b.Y = r[i % r.size()].y;
+            pts.push_back(b);
+        }
+    }
+    return pts;
+}
+
+QJsonObject measures(const std::vector<BoundaryContour>& contours, const ParcelTotals& t) {
+    const BoundaryContour& c = contours.front();
+    return QJsonObject{
+        {"contourArea", c.Area},
+        {"contourPerimeter", c.Perimetr},
+        {"contourBox", QJsonArray{c.YMin, c.XMin, c.YMax, c.XMax}},
+        {"secondArea", contours.back().Area},
+        {"parcelArea", t.Area},
+        {"controlArea", t.Area_Control},
+        {"parcelPerimeter", t.Perimetr},
+    };
+}
+
+// An outer ring, clockwise or not, with one to three cut-outs inside it
+// drawn the other way, and a second contour of one ring beside it drawn as
+// the outer ring is.
+QJsonObject holeCase(std::mt19937_64& rng, int n) {
+    std::uniform_real_distribution<double> centre(-20000, 20000), unit(0, 1);
+    std::uniform_int_distribution<int> holes(1, 3), coin(0, 1);
+    const double cx = 5400000 + centre(rng), cy = 1300000 + centre(rng); // north, east
+    std::vector<Ring> rings{starRing(rng, cx, cy, 200, 500, 8, 40)};
+    const int count = holes(rng);
+    const double turn = 2 * std::numbers::pi * unit(rng);
+    for (int k = 0; k < count; ++k) {
+        // Cut-outs 80 m from the centre, 120 degrees apart, at most 35 m across:
+        // inside the outer ring's disc of 140 m and apart from each other.
+        const double a = turn + 2 * std::numbers::pi * k / 3;
+        Ring hole = starRing(rng, cx + 80 * std::cos(a), cy + 80 * std::sin(a), 10, 35, 3, 12);
+        std::reverse(hole.begin(), hole.end());
+        rings.push_back(hole);
+    }
+    const bool clockwise = coin(rng);
+    if (!clockwise)
+        for (Ring& r : rings)
+            std::reverse(r.begin(), r.end());
+    const bool openLast = coin(rng);
+    Ring beside = starRing(rng, cx + 1200, cy, 50, 150, 3, 20);
+    if (!clockwise)
+        std::reverse(beside.begin(), beside.end());
+
+    auto contours = [&] {
+        std::vector<BoundaryContour> c(2);
+        c[0].Points = contourPoints(rings, openLast);
+        c[1].Points = contourPoints({beside}, false);
+        return c;
+    };
+    std::vector<BoundaryContour> reg = contours(), plus = contours(), minus = contours();
+    BoundaryOptions plusOptions, minusOptions;
+    plusOptions.AreaAbsolute = true;
+    const ParcelTotals r = RecalcBoundaryContours(reg, true, PrecisionSettings{});
+    const ParcelTotals p = RecalcBoundaryContours(plus, true, PrecisionSettings{}, plusOptions);
+    const ParcelTotals m = RecalcBoundaryContours(minus, true, PrecisionSettings{}, minusOptions);
+
+    auto eastNorth = [](const Ring& ring) {
+        QJsonArray out;
+        for (const Pt& q : ring)
+            out.append(QJsonArray{q.y, q.x});
+        return out;
+    };
+    QJsonArray cuts;
+    for (size_t k = 1; k < rings.size(); ++k)
+        cuts.append(eastNorth(rings[k]));
+    return QJsonObject{{"name", QStringLiteral("hole case %1").arg(n)},
+                       {"outer", eastNorth(rings[0])},
+                       {"holes", cuts},
+                       {"beside", eastNorth(beside)},
+                       {"clockwise", clockwise},
+                       {"register", measures(reg, r)},
+                       {"editorPlus", measures(plus, p)},
+                       {"editorMinus", measures(minus, m)}};
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -433,12 +535,18 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kAxisCases; ++i)
             axisRings.append(axisCase(axisRing(rng, i), i));
 
+        QJsonArray holeParcels;
+        for (int i = 0; i < kHoleCases; ++i)
+            holeParcels.append(holeCase(rng, i));
+
         QFile out(QString::fromLocal8Bit(argv[1]));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw VlmError(QStringLiteral("cannot write ") + out.fileName());
-        out.write(
-            QJsonDocument(QJsonObject{{"cutOuts", cutOuts}, {"blocks", blocks}, {"axisRings", axisRings}})
-                .toJson());
+        out.write(QJsonDocument(QJsonObject{{"cutOuts", cutOuts},
+                                            {"blocks", blocks},
+                                            {"axisRings", axisRings},
+                                            {"holeParcels", holeParcels}})
+                      .toJson());
     } catch (const VlmError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

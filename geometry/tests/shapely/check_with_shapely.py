@@ -10,6 +10,12 @@ python3-shapely:
 - rings on and off the axes (vertices at the origin and on either axis) get
   shapely's area from the boundary recalculation (contour, parcel and control
   area) and the contour recalculation, and shapely's bounds as their extents.
+- a contour whose cut-outs lie inside its outer ring, drawn the other way,
+  gets the area of the polygon with those holes from the register's
+  recalculation and from the drawing editor's in both area settings (signed
+  by the outer ring's direction unless taken absolute), its perimeter the
+  length of all its rings and its extent the outer ring's; the parcel adds
+  the second contour beside it.
 
 Usage: check_with_shapely.py <vlm_geometry_shapely_cases>
 """
@@ -134,6 +140,50 @@ def check_axis_ring(case):
     return problems
 
 
+def check_hole_parcel(case):
+    """Returns the problems of one parcel with cut-outs, or None when shapely
+    finds the generated polygon invalid."""
+    name = case["name"]
+    outer = [tuple(p) for p in case["outer"]]
+    holes = [[tuple(p) for p in h] for h in case["holes"]]
+    polygon = Polygon(outer, holes)
+    beside = Polygon([tuple(p) for p in case["beside"]])
+    if not polygon.is_valid or not beside.is_valid or polygon.intersects(beside):
+        return None
+    # Summed with their signs, the rings give the polygon's area: a check of
+    # the generated directions before ours are judged.
+    signed = signed_area(outer) + sum(signed_area(h) for h in holes)
+    problems = []
+    if abs(abs(signed) - polygon.area) > 1e-6 * polygon.area:
+        return ["%s: the generated cut-outs are not drawn against the outer ring" % name]
+    # Clockwise with north up is negative in shapely's (east, north) plane.
+    sign = 1 if case["clockwise"] else -1
+    area = polygon.area
+    # Every side is rounded to the centimetre before it is added.
+    sides = len(outer) + sum(len(h) for h in holes)
+    for mode, contour_area, second_area in (
+            ("register", sign * area, sign * beside.area),
+            ("editorMinus", sign * area, sign * beside.area),
+            ("editorPlus", area, beside.area)):
+        ours = case[mode]
+        checks = (
+            ("contourArea", ours["contourArea"], contour_area, 1e-6 + 1e-9 * area),
+            ("secondArea", ours["secondArea"], second_area, 1e-6 + 1e-9 * area),
+            ("contourPerimeter", ours["contourPerimeter"], polygon.length, 0.005 * sides + 1e-6),
+            ("parcelArea", ours["parcelArea"], area + beside.area, 0.005 + 1e-6),
+            ("controlArea", ours["controlArea"], area + beside.area, 0.005 + 1e-6),
+            ("parcelPerimeter", ours["parcelPerimeter"], polygon.length + beside.length,
+             0.005 * (sides + len(case["beside"])) + 0.005),
+        )
+        for key, got, expected, allowed in checks:
+            if abs(got - expected) > allowed:
+                problems.append("%s, %s: %s %.6f, shapely %.6f" % (name, mode, key, got, expected))
+        if any(abs(a - b) > 1e-9 for a, b in zip(ours["contourBox"], polygon.bounds)):
+            problems.append("%s, %s: contourBox %s, shapely %s" % (name, mode, ours["contourBox"],
+                                                                     list(polygon.bounds)))
+    return problems
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -169,14 +219,24 @@ def main():
     if judged < len(data["axisRings"]) // 2:
         failures.append("only %d of %d axis rings are simple polygons" % (judged, len(data["axisRings"])))
 
+    holed = 0
+    for case in data["holeParcels"]:
+        problems = check_hole_parcel(case)
+        if problems is not None:
+            holed += 1
+            failures += problems
+    if holed < len(data["holeParcels"]) * 9 // 10:
+        failures.append("only %d of %d parcels with cut-outs are valid polygons" % (
+            holed, len(data["holeParcels"])))
+
     for f in failures:
         print(f)
     cut_outs, blocks = len(data["cutOuts"]), len(data["blocks"])
     if failures:
         print("%d disagreement(s) with shapely" % len(failures))
         return 1
-    print("shapely agrees: %d parcels with cut-outs, %d points in %d blocks (%d inside), %d rings on the axes" % (
-        cut_outs, checked, blocks, inside, judged))
+    print("shapely agrees: %d parcels with cut-outs, %d points in %d blocks (%d inside), %d rings on the axes, "
+          "%d contours with cut-outs inside" % (cut_outs, checked, blocks, inside, judged, holed))
     return 0
 
 

@@ -200,6 +200,25 @@ TEST(ParcelView, RingsAreDrawnApart) {
     EXPECT_FALSE(all.contains(QStringLiteral("9")));
 }
 
+// A cut-out drawn against its outer ring subtracts from the object's area,
+// and the area label says so.
+TEST(ParcelView, CutOutSubtracts) {
+    View t;
+    QList<QPointF> rings = kSquare;
+    rings += {{102, 202}, {102, 204}, {104, 202}, {102, 202}};
+    const int o = t.object("A", rings);
+    EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Area, 100 - 2);
+    EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Perimeter, 40 + 4 + 2 * std::sqrt(2.0));
+    t.v.Hint = QStringLiteral("Polygon");
+    t.v.ComputeExtent();
+    t.v.RefitPending = true;
+    t.only(false, false);
+    t.v.Show.Area = true;
+    t.v.DrawPicture();
+    const QStringList all = texts(*t.v.Picture);
+    EXPECT_TRUE(all.contains(QStringLiteral("98,00 кв.м."))) << all.join('|').toStdString();
+}
+
 // A segment of two objects is labelled once, in either direction, at
 // every redraw.
 TEST(ParcelView, SharedSegmentLabelledOnce) {

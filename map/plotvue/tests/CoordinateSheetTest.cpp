@@ -7,6 +7,7 @@
 #include "testsupport/PdfText.h"
 #include "testsupport/TestEnv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,42 @@ TEST(CoordinateSheet, OddShapes) {
     Sheet s;
     AddShape(s, {{{0, 0}, {0, 0}, {10, 0}}});
     EXPECT_EQ(s.Rows[0].DCut, 0);
+}
+
+// An object's parts are summed with their signs before the absolute value
+// is taken: a cut-out drawn against its outer ring subtracts, whether it is
+// a part of its own or a further ring of the outer ring's part; objects add.
+TEST(CoordinateSheet, CutOutsSubtract) {
+    // A rectangle from (e, n), w east by h north, clockwise with north up
+    // unless reversed, closed by its first vertex.
+    auto rect = [](double e, double n, double w, double h, bool clockwise) {
+        Part p{{e, n}, {e, n + h}, {e + w, n + h}, {e + w, n}, {e, n}};
+        if (!clockwise)
+            std::reverse(p.begin(), p.end());
+        return p;
+    };
+    const Part outer = rect(0, 0, 60, 80, true), cut = rect(10, 10, 10, 12, false);
+    const Part outerAnti = rect(0, 0, 60, 80, false), cutAnti = rect(10, 10, 10, 12, true);
+    const Part beside = rect(100, 0, 10, 10, true);
+    const struct {
+        const char* name;
+        QVector<QVector<Part>> objects;
+        double area, perimeter;
+    } cases[] = {
+        {"a cut-out part", {{outer, cut}}, 4800 - 120, 280 + 44},
+        {"the outer ring drawn anticlockwise", {{outerAnti, cutAnti}}, 4800 - 120, 280 + 44},
+        {"the cut-out in the outer ring's part", {{outer + cut}}, 4800 - 120, 280 + 44},
+        {"a second part drawn the same way", {{outer, cut, beside}}, 4800 - 120 + 100, 280 + 44 + 40},
+        {"objects drawn either way add", {{outerAnti, cutAnti}, {beside}}, 4800 - 120 + 100, 280 + 44 + 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s;
+        for (const QVector<Part>& o : c.objects)
+            AddShape(s, o);
+        EXPECT_DOUBLE_EQ(s.Area, c.area);
+        EXPECT_DOUBLE_EQ(s.Perimetr, c.perimeter);
+    }
 }
 
 // The minima and maxima are those of every vertex: 0 and negative
