@@ -605,8 +605,9 @@ bool CalcGeodeticData::StationKnown(int traverse, int station) const {
 
 void CalcGeodeticData::WriteTraverseModel(bool) {
     Project& p = *m_project;
-    for (const TMapObject& t : TraverseModel)
-        for (const TMapStation& s : t.Stations) {
+    for (int ti = 0; ti < TraverseModel.size(); ++ti)
+        for (int i = 0; i < TraverseModel[ti].Stations.size(); ++i) {
+            const TMapStation& s = TraverseModel[ti].Stations[i];
             auto it = p.stationByKey.constFind(int(s.Key));
             if (it == p.stationByKey.constEnd())
                 continue;
@@ -619,8 +620,11 @@ void CalcGeodeticData::WriteTraverseModel(bool) {
             row.EdLcut = s.EdLcut;
             row.EdX = s.EdX;
             row.EdY = s.EdY;
-            row.now[SX] = orNull(s.X);
-            row.now[SY] = orNull(s.Y);
+            // A station the computation placed keeps its coordinates even
+            // at 0 (a local grid's origin); one it did not place has none.
+            const bool placed = StationKnown(ti, i);
+            row.now[SX] = placed ? finiteOrNull(s.X) : orNull(s.X);
+            row.now[SY] = placed ? finiteOrNull(s.Y) : orNull(s.Y);
             row.now[SZ] = orNull(s.Z);
             setDirection(row.now, SDcut, s.Dcut);
             row.now[SEdL] = orNull(s.EdL);
