@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 int32_t le32(const QByteArray& b, int at) {
@@ -350,15 +351,16 @@ void writeAt(QFile& f, qint64 at, const QByteArray& bytes) {
 } // namespace
 
 namespace ShapeFile {
-void WidenBox(MapTypes::TMapBox& b, const MapTypes::TMapBox& o) {
-    if (b.MinX == 0 || o.MinX < b.MinX)
-        b.MinX = o.MinX;
-    if (b.MinY == 0 || o.MinY < b.MinY)
-        b.MinY = o.MinY;
-    if (b.MaxX == 0 || o.MaxX > b.MaxX)
-        b.MaxX = o.MaxX;
-    if (b.MaxY == 0 || o.MaxY > b.MaxY)
-        b.MaxY = o.MaxY;
+void WidenBox(MapTypes::TMapBox& b, bool& set, const MapTypes::TMapBox& o) {
+    if (!set) {
+        b = o;
+        set = true;
+        return;
+    }
+    b.MinX = std::min(b.MinX, o.MinX);
+    b.MinY = std::min(b.MinY, o.MinY);
+    b.MaxX = std::max(b.MaxX, o.MaxX);
+    b.MaxY = std::max(b.MaxY, o.MaxY);
 }
 
 std::unique_ptr<ShapeReader> OpenMapped(const QString& path, QFile& file) {
@@ -376,12 +378,16 @@ QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::
     if (blockSize <= 0)
         blockSize = 1;
     QVector<MapTypes::TMapBox> boxes(objects.size() / blockSize + 1);
+    std::vector<bool> set(size_t(boxes.size()), false);
     for (qsizetype k = 0; k < objects.size(); ++k) {
         const MapTypes::TMapObject& o = objects[k];
         if (o.ContentLength <= 8)
             continue;
         const MapTypes::TMapBox h = shp.ReadHead(int(k + 1), o.ShxOffset, o.ContentLength).Box;
-        WidenBox(boxes[k / blockSize], h);
+        const qsizetype block = k / blockSize;
+        bool blockSet = set[size_t(block)];
+        WidenBox(boxes[block], blockSet, h);
+        set[size_t(block)] = blockSet;
     }
     return boxes;
 }

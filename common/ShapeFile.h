@@ -149,17 +149,19 @@ private:
 
 class ShapeReader;
 namespace ShapeFile {
-// Widens the box by another; a value of 0 counts as unset.
-void WidenBox(MapTypes::TMapBox& box, const MapTypes::TMapBox& other);
-// One box per block of blockSize objects (count / blockSize + 1 boxes, so
-// that 200 objects in blocks of 100 give three, the last empty), each
-// covering the record heads of its objects; a box value of 0 counts as
-// unset. Records of 4 content words or less are skipped; a damaged record
-// throws VlmError naming the file and the record.
+// Widens the box by another: the first box widened in (set false) gives
+// the box its values and sets it; 0 is a coordinate like any other.
+void WidenBox(MapTypes::TMapBox& box, bool& set, const MapTypes::TMapBox& other);
 // A reader of the file through a mapping of it, which `file` keeps, so that
 // a short read per record costs no system call; of the file itself when the
 // system gives no mapping. Throws as ShapeReader does.
 std::unique_ptr<ShapeReader> OpenMapped(const QString& path, QFile& file);
+// One box per block of blockSize objects (count / blockSize + 1 boxes, so
+// that 200 objects in blocks of 100 give three, the last empty), each
+// covering the record heads of its objects, boxes touching 0 included; a
+// block without a record keeps a box of zeros. Records of 4 content words
+// or less are skipped; a damaged record throws VlmError naming the file and
+// the record.
 QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::TMapObject>& objects,
                                       int blockSize);
 } // namespace ShapeFile

@@ -49,11 +49,6 @@ ld angleFromDirections(ld A, ld B) {
     return (A <= C ? C - A : C + 360.0L - A) - 180.0L;
 }
 
-ld lineDirectionVlm(ld X1, ld Y1, ld X2, ld Y2) {
-    if (X1 == 0 && Y1 == 0)
-        return 0; // a line that is not given
-    return SideDirection(X1, Y1, X2, Y2);
-}
 } // namespace
 
 void PolarPoint(TCalcPoint& R, double X0, double Y0, double H0, double Angle, double DeltaAngle,
@@ -147,7 +142,9 @@ double LineSlopeAngle(double X1, double Y1, double X2, double Y2) {
 
 double AngleBetweenLines(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
                          double Y4) {
-    return double(angleFromDirections(lineDirectionVlm(X1, Y1, X2, Y2), lineDirectionVlm(X3, Y3, X4, Y4)));
+    // A line from (0, 0) is a line like any other: local grids and the
+    // drawing editor's construction points start there.
+    return double(angleFromDirections(SideDirection(X1, Y1, X2, Y2), SideDirection(X3, Y3, X4, Y4)));
 }
 
 long double VertexAngle(long double X1, long double Y1, long double X2, long double Y2, long double X3,

@@ -37,8 +37,7 @@ double DirectionPlusAngle(double X1, double Y1, double H1, double X2, double Y2,
 // Inclination atan(dY / dX) in radians; never divides by zero.
 double LineSlopeAngle(double X1, double Y1, double X2, double Y2);
 // Angle between P1P2 and P3P4 in degrees, -180 to 180; sides along an axis
-// take their exact directions, a line from (0, 0) or of equal points the
-// direction 0.
+// take their exact directions, a line of equal points the direction 0.
 double AngleBetweenLines(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
                          double Y4);
 // Angle at P2 turned clockwise from P2->P3 to P2->P1, 0 up to 360.

@@ -173,11 +173,44 @@ TEST(Geodesy, AngleBetweenLinesBothVariants) {
     // Opposite turn.
     EXPECT_DOUBLE_EQ(AngleBetweenLines(1000, 2000, 1020, 2000, 1020, 2020, 1020, 2000), -90);
     EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(1000, 2000, 1020, 2000, 1020, 2020, 1020, 2000), -90);
-    // A line starting at exactly (0, 0) is not given: its direction is 0.
-    EXPECT_NEAR(AngleBetweenLines(0, 0, 0, 10, 10, 10, 20, 20), 45, 1e-9);
     // Equal points: the direction 0 in both variants.
     EXPECT_DOUBLE_EQ(AngleBetweenLines(5, 5, 5, 5, 10, 1, 20, 1), 0);
     EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(5, 5, 5, 5, 10, 1, 20, 1), 0);
+}
+
+// Lines from the origin are lines like any other: the corner at a point
+// whose neighbour or whose own place is (0, 0) (a local grid's first
+// point), against atan2.
+TEST(Geodesy, AngleBetweenLinesAtTheOrigin) {
+    // The clockwise turn from the direction P1 -> P2 to the direction
+    // P4 -> P3, less 180, in -180 .. 180.
+    auto oracle = [](double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+        const double a = std::atan2(y2 - y1, x2 - x1), c = std::atan2(y3 - y4, x3 - x4);
+        return std::fmod((c - a) * 180 / kPi + 720, 360) - 180;
+    };
+    const struct {
+        const char* what;
+        double p[8];
+        double angle;
+    } cases[] = {
+        {"right corner, the previous point at the origin", {20, 20, 0, 20, 0, 0, 0, 20}, -90},
+        {"right corner, the next point at the origin", {0, 0, 0, 20, 20, 20, 0, 20}, 90},
+        {"right corner at the origin", {20, 0, 0, 0, 0, 20, 0, 0}, 90},
+        {"from the origin at 30 degrees",
+         {0, 0, 10, 5.7735026918962573, 10, 20, 10, 5.7735026918962573},
+         -120},
+        {"both lines from the origin", {0, 0, 0, 50, 0, 0, 30, 0}, -90},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const double got = AngleBetweenLines(k.p[0], k.p[1], k.p[2], k.p[3], k.p[4], k.p[5], k.p[6], k.p[7]);
+        EXPECT_NEAR(got, k.angle, 1e-9);
+        EXPECT_NEAR(got, oracle(k.p[0], k.p[1], k.p[2], k.p[3], k.p[4], k.p[5], k.p[6], k.p[7]), 1e-9);
+        // Moved off the origin, the same corner.
+        EXPECT_NEAR(AngleBetweenLines(k.p[0] + 500, k.p[1] + 700, k.p[2] + 500, k.p[3] + 700, k.p[4] + 500,
+                                      k.p[5] + 700, k.p[6] + 500, k.p[7] + 700),
+                    k.angle, 1e-9);
+    }
 }
 
 TEST(Geodesy, VertexAngle) {

@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -181,6 +182,57 @@ TEST(ShapeFile, ReadsHeadsThenPartsByOffset) {
     EXPECT_EQ(starts, (QVector<int32_t>{0, 4}));
     ASSERT_EQ(points.size(), 8);
     EXPECT_EQ(points[5], (MapTypes::TMapPoint{20, 30, 0}));
+}
+
+// Block boxes of a layer whose records touch 0 or lie below it (a local
+// grid round the origin): each block covers all its records, whatever the
+// order they come in.
+TEST(ShapeFile, BlockBoxesTouchingZero) {
+    const std::vector<std::vector<Part>> records = {
+        // Block 0: a square from the origin, then one inside it.
+        {{{{0, 0}, {0, 10}, {10, 10}, {0, 0}}}},
+        {{{{3, 3}, {3, 5}, {5, 5}, {3, 3}}}},
+        // Block 1: below and left of the origin, then right of it.
+        {{{{-20, -5}, {0, 0}, {-20, 0}, {-20, -5}}}},
+        {{{{5, -30}, {8, -2}, {5, -2}, {5, -30}}}},
+        // Block 2: a line through the origin alone.
+        {{{{-4, 0}, {4, 0}}}},
+    };
+    ShpBuilder b(5);
+    for (const auto& parts : records)
+        b.poly(5, parts);
+    ShapeReader r(b.bytes, "grid.shp");
+    QVector<MapTypes::TMapObject> objects;
+    for (size_t k = 0; k < records.size(); ++k) {
+        MapTypes::TMapObject o;
+        o.ShxOffset = b.offsets[k];
+        o.ContentLength = b.lengths[k];
+        objects << o;
+    }
+    const QVector<MapTypes::TMapBox> boxes = ShapeFile::BlockBoxes(r, objects, 2);
+    ASSERT_EQ(boxes.size(), 3);
+    for (int block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        // The box of the block's points, found here from the points themselves.
+        MapTypes::TMapBox want{1e300, 1e300, -1e300, -1e300};
+        for (size_t k = size_t(2 * block); k < std::min(records.size(), size_t(2 * block + 2)); ++k)
+            for (const Part& p : records[k])
+                for (const auto& [x, y] : p.points) {
+                    want.MinX = std::min(want.MinX, x), want.MaxX = std::max(want.MaxX, x);
+                    want.MinY = std::min(want.MinY, y), want.MaxY = std::max(want.MaxY, y);
+                }
+        EXPECT_EQ(boxes[block], want);
+    }
+    EXPECT_EQ(boxes[0], (MapTypes::TMapBox{0, 0, 10, 10}));
+    EXPECT_EQ(boxes[1], (MapTypes::TMapBox{-20, -30, 8, 0}));
+
+    // Widening box by box: the first box sets it, zeros included.
+    MapTypes::TMapBox box;
+    bool set = false;
+    ShapeFile::WidenBox(box, set, MapTypes::TMapBox{0, -3, 0, 0});
+    EXPECT_TRUE(set);
+    ShapeFile::WidenBox(box, set, MapTypes::TMapBox{2, 1, 6, 9});
+    EXPECT_EQ(box, (MapTypes::TMapBox{0, -3, 6, 9}));
 }
 
 TEST(ShapeFile, CodedFilesDecodeEveryCoordinateButPictureBoxes) {

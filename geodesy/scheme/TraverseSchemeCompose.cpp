@@ -172,7 +172,10 @@ struct TraverseSchemeData::Composer {
 
             const TMapStation& s = st[i];
             const bool measured = o.Kind == SchemeKind::TraverseLine || o.Kind == SchemeKind::PicketGroup;
-            const bool sideDrawn = i < n - 1 && hasCoordinates(s) && hasCoordinates(st[i + 1]);
+            // Every point of a traverse line has coordinates (the origin
+            // too); a picket at 0, 0 may have none.
+            const bool sideDrawn = i < n - 1 && (o.Kind == SchemeKind::TraverseLine ||
+                                                 (hasCoordinates(s) && hasCoordinates(st[i + 1])));
             if (measured && d.NShowLine && sideDrawn && s.L != 0)
                 sideLength(o, P, k, i, nameColour);
             if (measured && d.NShowCut && sideDrawn && s.Lcut != 0)

@@ -1,5 +1,6 @@
 #include "geodesy/scheme/TraverseSchemeData.h"
 
+#include "common/BoundingBox.h"
 #include "common/PrecisionRounding.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
@@ -27,26 +28,26 @@ constexpr double HimetricPerInch = 2540;
 bool hasCoordinates(const TMapStation& s) {
     return s.X != 0 || s.Y != 0;
 }
+// X and Y both stored, both 0.
+bool storedAtOrigin(const QVariant& x, const QVariant& y) {
+    return !x.isNull() && !y.isNull() && x.toDouble() == 0 && y.toDouble() == 0;
+}
 double roundHalfEven(double v) {
     return double(VlmFunctions::RoundHalfEven(v));
 }
 
-// The extent over the points with coordinates; a running least or greatest
-// value of exactly 0 counts as not yet set.
-void computeExtent(TMapObject& o) {
-    o.MinE = o.MinN = o.MaxE = o.MaxN = 0;
-    for (const TMapStation& s : o.Stations) {
-        if (!hasCoordinates(s))
-            continue;
-        if (o.MinE == 0 || s.Y < o.MinE)
-            o.MinE = s.Y;
-        if (o.MaxE == 0 || s.Y > o.MaxE)
-            o.MaxE = s.Y;
-        if (o.MinN == 0 || s.X < o.MinN)
-            o.MinN = s.X;
-        if (o.MaxN == 0 || s.X > o.MaxN)
-            o.MaxN = s.X;
-    }
+// The extent over the points with coordinates (placed), 0 a coordinate
+// like any other; whether there was any.
+bool computeExtent(TMapObject& o, const std::vector<char>& placed) {
+    BoundingBox box;
+    for (int i = 0; i < o.Stations.size(); ++i)
+        if (placed[size_t(i)])
+            box.Widen(o.Stations[i].Y, o.Stations[i].X);
+    o.MinE = box.MinX;
+    o.MinN = box.MinY;
+    o.MaxE = box.MaxX;
+    o.MaxN = box.MaxY;
+    return box.Set;
 }
 
 } // namespace
@@ -72,6 +73,7 @@ SchemeRows SchemeRows::Read(DbConnection& c, int project) {
             f.NPoint = q.value(1).toString();
             f.X = q.value(2).toDouble();
             f.Y = q.value(3).toDouble();
+            f.AtOrigin = storedAtOrigin(q.value(2), q.value(3));
             f.Z = q.value(4).toDouble();
             f.MoveX = q.value(5).toDouble();
             f.MoveY = q.value(6).toDouble();
@@ -93,6 +95,8 @@ SchemeRows SchemeRows::Read(DbConnection& c, int project) {
             s.Name = q.value(2).toString();
             s.X = q.value(3).toDouble();
             s.Y = q.value(4).toDouble();
+            if (storedAtOrigin(q.value(3), q.value(4)))
+                r.stationsAtOrigin.insert(int(s.Key));
             s.Z = s.H = q.value(5).toDouble();
             s.L = q.value(6).toDouble();
             s.Dcut = q.value(7).toDouble();
@@ -121,6 +125,7 @@ SchemeRows SchemeRows::Read(DbConnection& c, int project) {
             p.NChildPoint = q.value(3).toString();
             p.X = q.value(4).toDouble();
             p.Y = q.value(5).toDouble();
+            p.AtOrigin = storedAtOrigin(q.value(4), q.value(5));
             p.Z = q.value(6).toDouble();
             p.MoveX = q.value(7).toDouble();
             p.MoveY = q.value(8).toDouble();
@@ -132,8 +137,16 @@ SchemeRows SchemeRows::Read(DbConnection& c, int project) {
 
 // --- Objects ---------------------------------------------------------------------------------
 
-QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
+QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs,
+                                       std::vector<char>* placedObjects) {
     QVector<TMapObject> objects;
+    // Whether each point of each object has coordinates, beside the objects.
+    std::vector<std::vector<char>> placed;
+    auto add = [&](TMapObject o, std::vector<char> points) {
+        objects.push_back(std::move(o));
+        placed.push_back(std::move(points));
+        return int(objects.size()) - 1;
+    };
     QHash<QString, int> fixedByName; // the first fixed point of a name
     for (int i = 0; i < int(rows.fixed.size()); ++i) {
         const QString key = Data3::NameKey(rows.fixed[size_t(i)].NPoint);
@@ -156,7 +169,7 @@ QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
         s.mnY = f.MoveY;
         s.mnX = f.MoveX;
         o.Stations.push_back(s);
-        objects.push_back(std::move(o));
+        add(std::move(o), {char(hasCoordinates(s) || f.AtOrigin)});
     }
 
     auto fixedOf = [&](const TMapStation& s) -> const SchemeRows::Fixed* {
@@ -166,6 +179,11 @@ QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
     // Whether a fixed point lies where the station does, to the metre.
     auto atFixed = [](const SchemeRows::Fixed& f, const TMapStation& s) {
         return roundHalfEven(f.X - s.X) == 0 && roundHalfEven(f.Y - s.Y) == 0;
+    };
+    // A station has coordinates when the computation gave it some, at the
+    // origin too.
+    auto placedStation = [&](const TMapStation& s) {
+        return hasCoordinates(s) || rows.stationsAtOrigin.contains(int(s.Key));
     };
 
     // Traverses: the stations of one Move in order.
@@ -185,7 +203,8 @@ QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
             const TMapStation& P = pt[j];
             stationNames.insert(Data3::NameKey(P.Name));
             const SchemeRows::Fixed* fixedP = fixedOf(P);
-            if (hasCoordinates(P)) {
+            const bool placedP = placedStation(P);
+            if (placedP) {
                 const bool joins = !splitLegs || (0 < j && j < n - 1) ||
                                    (j == 0 && n > 1 && !fixedOf(pt[1])) ||
                                    (j == n - 1 && n > 1 && !fixedOf(pt[n - 2]));
@@ -195,23 +214,24 @@ QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
                         o.Kind = SchemeKind::TraverseLine;
                         o.Key = traverseKey;
                         o.Name = traverseName;
-                        objects.push_back(std::move(o));
-                        line = int(objects.size()) - 1;
+                        line = add(std::move(o), {});
                     }
                     TMapStation s = P;
                     if (fixedP || (n > 1 && j > 0 && P.Y == pt[j - 1].Y && P.X == pt[j - 1].X))
                         s.Name.clear();
                     objects[line].Stations.push_back(s);
+                    placed[size_t(line)].push_back(1);
                     lastTraverse = traverse;
                 }
             }
             if (!splitLegs || j + 1 >= n)
                 continue;
+            const TMapStation& Q = pt[j + 1];
+            const bool placedQ = placedStation(Q);
             const bool legAtStart = j == 0 && n > 1 && fixedOf(pt[1]);
-            const bool legAtEnd = j == n - 2 && (fixedP || !hasCoordinates(pt[n - 1]));
+            const bool legAtEnd = j == n - 2 && (fixedP || !placedQ);
             if (!legAtStart && !legAtEnd)
                 continue;
-            const TMapStation& Q = pt[j + 1];
             const SchemeRows::Fixed* fixedQ = fixedOf(Q);
             TMapObject leg;
             leg.Kind = SchemeKind::ConnectingLeg;
@@ -219,34 +239,40 @@ QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
             leg.Name = traverseName;
             TMapStation a;
             a.Key = P.Key;
+            bool placedA = placedP;
             if (fixedP) {
                 a.Name = atFixed(*fixedP, P) ? QString() : P.Name;
                 a.X = P.X, a.Y = P.Y, a.Z = a.H = P.Z;
             } else {
                 a.Name = P.Name;
                 a.X = P.X, a.Y = P.Y, a.Z = a.H = P.Z;
-                if (hasCoordinates(Q)) {
+                if (placedQ) {
                     VlmTypes::TCalcPoint r;
                     VlmFunctions::PolarPoint(r, Q.X, Q.Y, Q.Z, P.Dcut, 180, 100);
                     a.X = r.X, a.Y = r.Y, a.Z = a.H = Q.Z;
+                    placedA = true;
                 }
             }
             TMapStation b;
             b.Key = Q.Key;
+            bool placedB = true;
             if (fixedQ) {
                 b.Name = atFixed(*fixedQ, Q) ? QString() : Q.Name;
-                if (hasCoordinates(Q))
+                if (placedQ) {
                     b.X = Q.X, b.Y = Q.Y, b.Z = b.H = Q.Z;
-                else
+                } else {
                     b.X = fixedQ->X, b.Y = fixedQ->Y, b.Z = b.H = fixedQ->Z;
+                    placedB = hasCoordinates(b) || fixedQ->AtOrigin;
+                }
             } else {
                 b.Name = Q.Name;
                 VlmTypes::TCalcPoint r;
                 VlmFunctions::PolarPoint(r, P.X, P.Y, P.Z, P.Dcut, 0, 100);
                 b.X = r.X, b.Y = r.Y, b.Z = b.H = P.Z;
+                placedB = placedP;
             }
             leg.Stations = {a, b};
-            objects.push_back(std::move(leg));
+            add(std::move(leg), {char(placedA || hasCoordinates(a)), char(placedB || hasCoordinates(b))});
             line = -1;
         }
         begin = end;
@@ -255,6 +281,7 @@ QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
     // Picket groups: the group's first row starts it as its station, unnamed.
     for (size_t i = 0; i < rows.pickets.size(); ++i) {
         const SchemeRows::Picket& p = rows.pickets[i];
+        const char placedPicket = char(p.X != 0 || p.Y != 0 || p.AtOrigin);
         if (i == 0 || p.Move != rows.pickets[i - 1].Move) {
             TMapObject o;
             o.Kind = SchemeKind::PicketGroup;
@@ -265,7 +292,7 @@ QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
             first.Y = p.Y, first.X = p.X, first.Z = first.H = p.Z;
             first.mnY = p.MoveY, first.mnX = p.MoveX;
             o.Stations.push_back(first);
-            objects.push_back(std::move(o));
+            add(std::move(o), {placedPicket});
         }
         TMapStation s;
         s.Key = p.Key;
@@ -275,10 +302,16 @@ QVector<TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs) {
         s.Y = p.Y, s.X = p.X, s.Z = s.H = p.Z;
         s.mnY = p.MoveY, s.mnX = p.MoveX;
         objects.back().Stations.push_back(s);
+        placed.back().push_back(placedPicket);
     }
 
-    for (TMapObject& o : objects)
-        computeExtent(o);
+    if (placedObjects)
+        placedObjects->assign(size_t(objects.size()), 0);
+    for (int k = 0; k < objects.size(); ++k) {
+        const bool any = computeExtent(objects[k], placed[size_t(k)]);
+        if (placedObjects)
+            (*placedObjects)[size_t(k)] = char(any);
+    }
     return objects;
 }
 
@@ -333,6 +366,7 @@ void TraverseSchemeData::LoadProjectObjects() {
             if (ds && ds->isActive())
                 ds->checkBrowseMode();
         SchemeObjects.clear();
+        ObjectPlaced.clear();
         ProjectHV = false;
         const int project = m_dm.ProjectKey();
         if (project != 0) {
@@ -340,7 +374,7 @@ void TraverseSchemeData::LoadProjectObjects() {
                                                                              : DbConnection::current();
             const SchemeRows rows = SchemeRows::Read(c, project);
             ProjectHV = rows.HV;
-            SchemeObjects = BuildSchemeObjects(rows, NSplitPnt);
+            SchemeObjects = BuildSchemeObjects(rows, NSplitPnt, &ObjectPlaced);
         }
     } catch (...) {
         m_calc.Calculating = was;
@@ -377,8 +411,11 @@ void TraverseSchemeData::limitScale() {
 void TraverseSchemeData::FitAll() {
     bool any = false;
     double minE = 0, minN = 0, maxE = 0, maxN = 0;
-    for (const TMapObject& o : SchemeObjects) {
-        if (o.MinE == 0 && o.MinN == 0 && o.MaxE == 0 && o.MaxN == 0)
+    const bool knowsPlaced = ObjectPlaced.size() == size_t(SchemeObjects.size());
+    for (int k = 0; k < SchemeObjects.size(); ++k) {
+        const TMapObject& o = SchemeObjects[k];
+        if (knowsPlaced ? !ObjectPlaced[size_t(k)]
+                        : (o.MinE == 0 && o.MinN == 0 && o.MaxE == 0 && o.MaxN == 0))
             continue;
         if (!any) {
             minE = o.MinE, minN = o.MinN, maxE = o.MaxE, maxN = o.MaxN;
@@ -430,14 +467,13 @@ void TraverseSchemeData::SetScale(int Mode, double Ratio) {
 
 void TraverseSchemeData::ZoomHistory(int Mode) {
     auto valid = [this](int i) {
-        return i >= 1 && i <= 20 && History[size_t(i)].Scale != 0 && History[size_t(i)].CentreE != 0 &&
-               History[size_t(i)].CentreN != 0;
+        return i >= 1 && i <= 20 && History[size_t(i)].Set && History[size_t(i)].Scale != 0;
     };
     if (Mode == 0) {
         const ZoomEntry& e = History[size_t(HistoryIndex)];
         if (HistoryIndex == 0 || e.Scale != Scale || e.CentreE != CentreE || e.CentreN != CentreN) {
             HistoryIndex = HistoryIndex >= 20 ? 1 : HistoryIndex + 1;
-            History[size_t(HistoryIndex)] = ZoomEntry{Scale, CentreE, CentreN};
+            History[size_t(HistoryIndex)] = ZoomEntry{Scale, CentreE, CentreN, true};
         }
         return;
     }

@@ -9,6 +9,7 @@
 #include "drawing/TraverseScheme.h"
 
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -56,10 +57,13 @@ struct TSchemeLabel {
 
 // The rows of a project the scheme is built from.
 struct SchemeRows {
+    // A point has coordinates when its X or Y is not 0, or when both are
+    // stored as 0: it stands at the origin (a local grid starts there).
     struct Fixed {
         int Key = 0;
         QString NPoint;
         double X = 0, Y = 0, Z = 0, MoveX = 0, MoveY = 0;
+        bool AtOrigin = false;
     };
     struct Picket {
         int Key = 0;     // ID_Geopoint
@@ -67,11 +71,13 @@ struct SchemeRows {
         int Move = 0;
         QString NChildPoint;
         double X = 0, Y = 0, Z = 0, MoveX = 0, MoveY = 0;
+        bool AtOrigin = false;
     };
     bool HV = false;                         // angles to the right of the traverse
     std::vector<Fixed> fixed;                // in the project's order
     QVector<VlmTypes::TMapStation> stations; // by Move, then order; Key ID_Geoproject
     std::vector<Picket> pickets;             // by Move, then order
+    QSet<int> stationsAtOrigin;              // keys of the stations at the origin
 
     // Reads the rows of a project by four bound statements.
     static SchemeRows Read(DbConnection& connection, int project);
@@ -79,8 +85,11 @@ struct SchemeRows {
 
 // The scheme objects of the rows: fixed points, traverse lines and their
 // connecting legs (only with `splitLegs`: the option "примычних пунктов"),
-// picket groups, each with its extent.
-QVector<VlmTypes::TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs);
+// picket groups, each with its extent over its points with coordinates.
+// placed, when given, tells for each object whether it has such a point
+// (an extent of zeros may lie at the origin or be none).
+QVector<VlmTypes::TMapObject> BuildSchemeObjects(const SchemeRows& rows, bool splitLegs,
+                                                 std::vector<char>* placed = nullptr);
 
 class TraverseSchemeData : public TraverseScheme {
 public:
@@ -108,6 +117,10 @@ public:
     bool NSplitPnt = true;   // "примычних пунктов"
 
     QVector<VlmTypes::TMapObject> SchemeObjects;
+    // For each of SchemeObjects, whether it has a point with coordinates
+    // (BuildSchemeObjects). When its size differs, an object whose extent
+    // is all zeros counts as having none.
+    std::vector<char> ObjectPlaced;
     std::vector<TSchemeLabel> SchemeLabels;
     // The project's HV read by the last load: angles to the right.
     bool ProjectHV = false;
@@ -137,6 +150,7 @@ public:
     void ZoomHistory(int Mode);
     struct ZoomEntry {
         double Scale = 0, CentreE = 0, CentreN = 0;
+        bool Set = false; // recorded: a centre at the origin is a view like any other
     };
     std::array<ZoomEntry, 21> History{}; // entries 1 to 20
     int HistoryIndex = 0;                // 0 while empty

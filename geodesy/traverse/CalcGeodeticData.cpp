@@ -388,6 +388,21 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
             m_known.resize(size_t(TraverseModel.size()));
         std::vector<char>& known = m_known[size_t(ti)];
         known.assign(size_t(n), 0);
+        // The point of an earlier traverse a first station stands on: of
+        // those computed before, the lowest-numbered traverse's.
+        auto earlierPoint = [&](int i) -> const Station* {
+            auto it = p.stationsByName.constFind(stationKey(st[i], rowAt[size_t(i)], scratch));
+            if (it == p.stationsByName.constEnd() || it->size() <= 1)
+                return nullptr;
+            const Station* best = nullptr;
+            for (int k : *it) {
+                const Station& o = p.stations[size_t(k)];
+                const bool computed = m_startFromAnyTraverse ? done.contains(o.Move) : o.Move < t.Move;
+                if (computed && o.Known && (!best || o.Move < best->Move))
+                    best = &o;
+            }
+            return best;
+        };
         for (int i = 0; i < n; ++i) {
             TMapStation& s = st[i];
             s.DX = s.DY = 0;
@@ -395,22 +410,11 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
             const double beta = s.Lcut + KA * s.EdLcut / 3600.0;
             // a. The first two stations start from an earlier traverse's point.
             if (i < 2) {
-                auto it = p.stationsByName.constFind(stationKey(s, rowAt[size_t(i)], scratch));
-                if (it != p.stationsByName.constEnd() && it->size() > 1) {
-                    const Station* best = nullptr;
-                    for (int k : *it) {
-                        const Station& o = p.stations[size_t(k)];
-                        const bool computed =
-                            m_startFromAnyTraverse ? done.contains(o.Move) : o.Move < t.Move;
-                        if (computed && o.Known && (!best || o.Move < best->Move))
-                            best = &o;
-                    }
-                    if (best) {
-                        s.X = best->X;
-                        s.Y = best->Y;
-                        s.Z = best->Z;
-                        known[size_t(i)] = 1;
-                    }
+                if (const Station* best = earlierPoint(i)) {
+                    s.X = best->X;
+                    s.Y = best->Y;
+                    s.Z = best->Z;
+                    known[size_t(i)] = 1;
                 }
             }
             bool computeSide = i >= 1;
@@ -423,8 +427,15 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                     known[size_t(i)] = 1;
                 }
                 if (i == 0) {
+                    // A traverse sighted from its first point onto its
+                    // second starts in the direction between them when both
+                    // are known: two fixed points, or points of traverses
+                    // computed before, whatever direction was typed.
                     if (known[0] && s.Lcut == 0 && s.L == 0 && n > 1) {
                         if (const FixedPoint* next = fixedOf(1))
+                            s.Dcut =
+                                VlmFunctions::DirectionPlusAngle(s.X, s.Y, s.Z, next->X, next->Y, next->Z, 0);
+                        else if (const Station* next = earlierPoint(1))
                             s.Dcut =
                                 VlmFunctions::DirectionPlusAngle(s.X, s.Y, s.Z, next->X, next->Y, next->Z, 0);
                     }
@@ -594,8 +605,9 @@ bool CalcGeodeticData::StationKnown(int traverse, int station) const {
 
 void CalcGeodeticData::WriteTraverseModel(bool) {
     Project& p = *m_project;
-    for (const TMapObject& t : TraverseModel)
-        for (const TMapStation& s : t.Stations) {
+    for (int ti = 0; ti < TraverseModel.size(); ++ti)
+        for (int i = 0; i < TraverseModel[ti].Stations.size(); ++i) {
+            const TMapStation& s = TraverseModel[ti].Stations[i];
             auto it = p.stationByKey.constFind(int(s.Key));
             if (it == p.stationByKey.constEnd())
                 continue;
@@ -608,8 +620,11 @@ void CalcGeodeticData::WriteTraverseModel(bool) {
             row.EdLcut = s.EdLcut;
             row.EdX = s.EdX;
             row.EdY = s.EdY;
-            row.now[SX] = orNull(s.X);
-            row.now[SY] = orNull(s.Y);
+            // A station the computation placed keeps its coordinates even
+            // at 0 (a local grid's origin); one it did not place has none.
+            const bool placed = StationKnown(ti, i);
+            row.now[SX] = placed ? finiteOrNull(s.X) : orNull(s.X);
+            row.now[SY] = placed ? finiteOrNull(s.Y) : orNull(s.Y);
             row.now[SZ] = orNull(s.Z);
             setDirection(row.now, SDcut, s.Dcut);
             row.now[SEdL] = orNull(s.EdL);

@@ -35,6 +35,11 @@ struct Obs {
     int station = -1, traverse = -1; // the angle's station
 };
 
+// Gauss-Newton steps of the system adjustment at the most, and a step (in
+// metres) beyond which the iteration has run off.
+constexpr int kMaxSystemSteps = 30;
+constexpr double kRunOff = 1e7;
+
 // Millimetres of displacement per second of arc and metre of distance.
 constexpr double kRho = 206.2648;
 constexpr double kSecondsPerRadian = 206264.80624709636;
@@ -667,7 +672,10 @@ void CalcGeodeticData::orderSystemUnknowns(SystemPoints& points) {
 }
 
 // The unknowns moved by Gauss-Newton steps until a step moves no point by
-// 0.1 mm, five steps at the most.
+// 0.1 mm. Approximations far from the solution (a traverse turned by a
+// wrong starting direction) take more steps; when the steps have not died
+// away after kMaxSystemSteps, or run off, the adjustment is refused rather
+// than written half-way.
 void CalcGeodeticData::solveSystem(SystemPoints& points) {
     SystemWorkspace& ws = *m_system;
     const int dim = 2 * points.unknowns();
@@ -687,10 +695,13 @@ void CalcGeodeticData::solveSystem(SystemPoints& points) {
     // about that move over the sides' lengths, some ten-thousandths, and the
     // step, of micrometres, is off by that share of itself. Its right-hand
     // side is always computed anew, so the iteration still ends on the
-    // least-squares solution.
+    // least-squares solution. A kept factor that no longer halves the step
+    // (made far from the solution) is made anew at the next step.
     constexpr double kKeepFactor = 0.01;
+    constexpr double kConverged = 1e-4;
     double moved = std::numeric_limits<double>::infinity();
-    for (int iter = 0; iter < 5; ++iter) {
+    double step = std::numeric_limits<double>::infinity();
+    for (int iter = 0; iter < kMaxSystemSteps; ++iter) {
         const bool refactor = !(moved < kKeepFactor);
         if (refactor)
             ws.pattern.clearValues();
@@ -723,11 +734,20 @@ void CalcGeodeticData::solveSystem(SystemPoints& points) {
         for (int i = 0; i < dim; ++i)
             points.x[size_t(i)] += dxs[i];
         ++m_iterations;
-        const double step = dxs.cwiseAbs().maxCoeff();
-        if (step < 1e-4)
+        const double last = step;
+        step = dim > 0 ? dxs.cwiseAbs().maxCoeff() : 0.0;
+        if (step < kConverged)
+            return;
+        // A step of more than the earth is no approach to a solution.
+        if (step > kRunOff)
             break;
-        moved += step;
+        moved = !refactor && step > last / 2 ? std::numeric_limits<double>::infinity() : moved + step;
     }
+    throw NotAdjusted{
+        QStringLiteral("приближения не сошлись (итераций: %1, последняя поправка координат %2 м); "
+                       "проверьте начальные дирекционные углы и измерения ходов")
+            .arg(m_iterations)
+            .arg(QString::number(step, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(',')))};
 }
 
 // Where each station of the model goes: its adjusted point, a fixed point's

@@ -1,5 +1,6 @@
 #include "map/find/MapFind.h"
 
+#include "common/BoundingBox.h"
 #include "common/MapFunctionsText.h"
 #include "map/document/MapDocument.h"
 #include "map/layers/LayerSettings.h"
@@ -526,17 +527,12 @@ MapFind::QuickResult MapFind::WMCopyData(const QString& text) {
             m_found += int(itemResults.size());
         }
     }
-    // The union of the kept boxes; a zero coordinate counts as unset.
-    MapTypes::TMapBox u;
+    // The union of the kept boxes, boxes at or across 0 and below it
+    // included (a local grid's map).
+    BoundingBox u;
     for (const MapTypes::TMapBox& b : m_boxes) {
-        if (b.MinX > 0 && (u.MinX == 0 || b.MinX < u.MinX))
-            u.MinX = b.MinX;
-        if (b.MinY > 0 && (u.MinY == 0 || b.MinY < u.MinY))
-            u.MinY = b.MinY;
-        if (b.MaxX > 0 && b.MaxX > u.MaxX)
-            u.MaxX = b.MaxX;
-        if (b.MaxY > 0 && b.MaxY > u.MaxY)
-            u.MaxY = b.MaxY;
+        u.Widen(b.MinX, b.MinY);
+        u.Widen(b.MaxX, b.MaxY);
     }
     MapTypes::TSelObjects& e = m_doc.View.Extents;
     e.MinPoint = MapTypes::TMapPoint{u.MinX, u.MinY, 0};

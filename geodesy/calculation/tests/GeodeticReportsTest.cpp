@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <array>
 #include <cmath>
@@ -180,4 +181,35 @@ VLM_BOTH_BACKENDS(GeodeticReports, StatementsReadBack, DbKind kind) {
     EXPECT_EQ(printed.runs, runs);
     QDir(svg).removeRecursively();
     EXPECT_EQ(g.prompt.pending(), 0);
+}
+
+// A traverse from the fixed point A at the origin of a local grid: the
+// statement's first row prints A's X and Y (0,000), as the next row prints
+// its X of 0, read back from the PDF.
+VLM_BOTH_BACKENDS(GeodeticReports, StatementOfATraverseFromTheOrigin, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(tool);
+    GeoProject g(kind, true, 3);
+    g.fixed(u("A"), 0, 0);
+    g.station(1, u("A"), 0, 100, 90);
+    g.station(1, u("Т1"), 90, 80);
+    g.station(1, u("Т2"), 0, 0);
+    g.calc.Recalculate(true, false);
+    EXPECT_FALSE(g.stationRaw(1, u("A"), "X").isNull());
+    EXPECT_FALSE(g.stationRaw(1, u("A"), "Y").isNull());
+    g.dm3.TGeomove->refresh();
+    g.dm3.TGeomove->first();
+    TraverseSchemeData scheme(g.dm3, g.calc);
+    Printed printed(tool, g.m.env.path(QStringLiteral("origin.pdf")));
+    GeodeticReports::RunFixed(QStringLiteral("N47"), scheme);
+    ASSERT_EQ(printed.runs, 1);
+    // Rows as "name, angles, length, corrections, X, Y".
+    QStringList rows;
+    for (const QString& page : printed.pages)
+        for (const QString& line : page.split(QRegularExpression(QStringLiteral("[\r\n|]+"))))
+            if (line.startsWith(u("A ")) || line.startsWith(u("Т1 ")) || line.startsWith(u("Т2 ")))
+                rows << line.simplified();
+    ASSERT_EQ(rows.size(), 3) << printed.text().toStdString();
+    EXPECT_TRUE(rows[0].endsWith(u("100,00 0,000 0,000"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(u("80,00 0,000 100,000"))) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].endsWith(u("-80,000 100,000"))) << rows[2].toStdString();
 }

@@ -375,6 +375,54 @@ VLM_BOTH_BACKENDS(TraverseScheme, ProjectLoadedFromTheDataModule, DbKind kind) {
     EXPECT_TRUE(s.SchemeObjects.isEmpty());
 }
 
+// A traverse from the fixed point A at the origin of a local grid: its first
+// side joins the traverse line and is drawn with its length label, and the
+// view takes the origin in.
+VLM_BOTH_BACKENDS(TraverseScheme, TraverseFromTheOrigin, DbKind kind) {
+    GeoProject g(kind);
+    g.fixed(QStringLiteral("A"), 0, 0);
+    g.station(1, QStringLiteral("A"), 0, 100, 90);
+    g.station(1, QStringLiteral("1"), 90, 80);
+    g.station(1, QStringLiteral("2"), 0, 0);
+    g.calc.Recalculate(true, false);
+    ASSERT_NEAR(g.stationValue(1, "2", "X"), -80, 1e-9);
+    ASSERT_NEAR(g.stationValue(1, "2", "Y"), 100, 1e-9);
+
+    TraverseSchemeData s(g.dm3, g.calc);
+    s.SetDrawingArea(400, 300, 96);
+    s.Shown();
+    s.FitAll();
+    EXPECT_EQ(summary(s.SchemeObjects).toStdString(), "0:A|6:-,1,2");
+    const TMapObject& line = s.SchemeObjects[1];
+    EXPECT_EQ(line.Stations[0].X, 0);
+    EXPECT_EQ(line.Stations[0].Y, 0);
+    EXPECT_EQ(line.MinE, 0);
+    EXPECT_EQ(line.MaxE, 100);
+    EXPECT_EQ(line.MinN, -80);
+    EXPECT_EQ(line.MaxN, 0);
+    // The view is centred on the traverse, the origin within it.
+    EXPECT_DOUBLE_EQ(s.CentreE, 50);
+    EXPECT_DOUBLE_EQ(s.CentreN, -40);
+    const QPoint origin = s.WorldToPicture(0, 0), first = s.WorldToPicture(100, 0);
+    EXPECT_TRUE(origin.x() >= 0 && origin.x() <= s.W && origin.y() <= 0 && origin.y() >= -s.H);
+
+    // The first side: its line from the origin and its length label.
+    ASSERT_TRUE(s.Picture());
+    bool firstSide = false;
+    for (const PictureRecord& r : s.Picture()->records())
+        firstSide = firstSide || (r.kind == PictureRecord::Polyline && r.points == QPolygon({origin, first}));
+    EXPECT_TRUE(firstSide) << s.Picture()->dump().toStdString();
+    std::vector<TSchemeLabel> lengths;
+    for (const TSchemeLabel& l : s.SchemeLabels)
+        if (l.Kind == TSchemeLabel::SideLength)
+            lengths.push_back(l);
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_EQ(lengths[0].PointIndex, 0);
+    EXPECT_EQ(lengths[0].Text, QStringLiteral("100,00"));
+    EXPECT_EQ(lengths[1].Text, QStringLiteral("80,00"));
+    EXPECT_TRUE(s.Picture()->dump().contains(QStringLiteral("\"100,00\"")));
+}
+
 // Golden schemes: the display list as text, for exact values, and its
 // replay as PNG, compared with ImageMagick. Change them only by this
 // command, run from the build folder after a deliberate change of the

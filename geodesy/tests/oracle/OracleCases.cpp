@@ -16,7 +16,10 @@
 //    A, B), each under the commands N34, N36, N59 and N60, and each again
 //    with A at the origin (0, 0); networks of a polygon and a traverse
 //    across it under N60, one ending at a node with the angle measured
-//    there onto a point of the polygon (a sight, no side), also at the origin.
+//    there onto a point of the polygon (a sight, no side), also at the origin;
+//    branches and a long chain of traverses starting on two points of
+//    another traverse, their first direction typed exactly, roughly or not
+//    at all, under N60.
 // Usage: vlm_geodesy_oracle_cases <output.json> [--db sqlite|postgresql].
 // With --db only the layouts are written, run by the commands through a
 // database as the window runs them (rows inserted, the project computed, the
@@ -29,6 +32,7 @@
 #include "geodesy/traverse/CalcGeodeticProject.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/Transaction.h"
 
 #include <QApplication>
 #include <QFile>
@@ -269,6 +273,8 @@ struct Database {
     }
 
     QJsonObject run(const Layout& l, const QString& command) {
+        // The rows typed in, written at once (a long chain has hundreds).
+        Transaction typing(m.conn());
         m.run("Insert Into Geodetic (Name, HV, Round, Degree, SError, MError, Lens) Values (?, ?, 3, 1, 5, "
               "5000, 3)",
               {QStringLiteral("oracle %1").arg(++serial), l.right});
@@ -287,6 +293,7 @@ struct Database {
                       "Values (?, ?, ?, ?, ?, ?, ?)",
                       {project, int(t) + 1, ++sort, o.name, o.lcut, o.l, o.dcut});
         }
+        typing.commit();
         dm3.TGeodetic->refresh();
         dm3.TGeodetic->locate(QStringLiteral("ID_Geodetic"), project);
         CalcGeodeticData calc(dm3);
@@ -472,6 +479,129 @@ Layout network(Random& r, bool right, const QString& tag, Sight sight) {
     return l;
 }
 
+// How the first direction of a traverse that starts on two known points is
+// typed: exactly, not at all (0), or off by some degrees.
+struct Typed {
+    bool given;
+    double off; // degrees
+    QString text() const {
+        return given ? QStringLiteral("typed %1 deg off").arg(off) : QStringLiteral("not typed");
+    }
+};
+
+// Observations along pts sighted from the first point onto the second
+// (no side between them) and, with sightedEnd, from the last but one onto
+// the last; every interior angle measured; the first direction as typed.
+std::vector<Obs> observeFrom(Random& r, const std::vector<Pt>& pts, bool right, bool sightedEnd,
+                             const Typed& typed) {
+    const int n = int(pts.size());
+    std::vector<int> at;
+    std::vector<double> errors;
+    for (int i = 1; i < n - 1; ++i) {
+        at.push_back(i);
+        errors.push_back(r.normal(5));
+    }
+    std::vector<int> sighted{0};
+    if (sightedEnd)
+        sighted.push_back(n - 2);
+    std::vector<Obs> obs = observeWith(r, pts, right, at, errors, sighted, nullptr);
+    obs[0].dcut = typed.given ? std::fmod(obs[0].dcut + typed.off + 360, 360) : 0;
+    return obs;
+}
+
+// A traverse from the fixed point A (oriented on B) to C (oriented on D),
+// a branch from two of its points (not fixed) back onto it, and a branch
+// of the branch from two of its points to the fixed point E (oriented on
+// F): every branch starts on points another traverse computes.
+Layout branches(Random& r, bool right, const QString& tag, const Typed& typed) {
+    const Pt B{tag + "B", 2850, 3000}, A{tag + "A", 3000, 3000};
+    std::vector<Pt> main = GeneratedNetworks::walk(r, A, 90, 12, tag + "P", 20, 120, 200);
+    Pt C = main.back();
+    C.name = tag + "C";
+    main.pop_back();
+    const Pt D{tag + "D", C.x + 130, C.y + 70};
+    std::vector<Pt> line{B, A};
+    line.insert(line.end(), main.begin(), main.end());
+    line.push_back(C);
+    line.push_back(D);
+    // Out of the main line's side P2 - P3 and back onto its point P8.
+    const Pt &p2 = main[1], &p3 = main[2], &p8 = main[7];
+    std::vector<Pt> branch{p2, p3};
+    for (int i = 1; i <= 6; ++i)
+        branch.push_back({tag + QStringLiteral("Q%1").arg(i),
+                          p3.x + (p8.x - p3.x) * i / 7 + 260 * std::sin(M_PI * i / 7) + r.uniform(-15, 15),
+                          p3.y + (p8.y - p3.y) * i / 7 + r.uniform(-15, 15)});
+    branch.push_back(p8);
+    // Out of the branch's side Q3 - Q4 to E, sighting F.
+    const Pt &q3 = branch[4], &q4 = branch[5];
+    std::vector<Pt> twig{q3, q4};
+    const std::vector<Pt> out = GeneratedNetworks::walk(r, q4, 0, 5, tag + "R", 25, 110, 170);
+    twig.insert(twig.end(), out.begin(), out.end() - 1);
+    Pt E = out.back();
+    E.name = tag + "E";
+    const Pt F{tag + "F", E.x + 90, E.y - 110};
+    twig.push_back(E);
+    twig.push_back(F);
+
+    Layout l;
+    l.name = QStringLiteral("branches");
+    l.right = right;
+    l.fixed = {{B, QString()}, {A, B.name}, {C, D.name}, {D, QString()}, {E, F.name}, {F, QString()}};
+    l.traverses = {observeFrom(r, line, right, true, typed), observeFrom(r, branch, right, false, typed),
+                   observeFrom(r, twig, right, true, typed)};
+    QJsonArray truth = ptsJson(line);
+    for (const auto* pts : {&branch, &twig})
+        for (size_t i = 2; i < pts->size(); ++i)
+            if (pts->at(i).name != p8.name)
+                truth.append(
+                    QJsonObject{{"name", pts->at(i).name}, {"x", pts->at(i).x}, {"y", pts->at(i).y}});
+    l.json = {{"truth", truth}, {"typed", typed.text()}};
+    return l;
+}
+
+// A chain of links, each a traverse of some 40 stations to a nodal point
+// and a second traverse beside it to the same node, both starting on the
+// last side of the link before (on A, oriented on B, at first); the last
+// link closes on C, oriented on D.
+Layout chainOfLinks(Random& r, bool right, const QString& tag, const Typed& typed) {
+    const Pt B{tag + "B", 2000, 1850}, A{tag + "A", 2000, 2000};
+    Layout l;
+    l.name = QStringLiteral("chain");
+    l.right = right;
+    QJsonArray truth;
+    auto add = [&](const std::vector<Pt>& pts, bool sightedEnd) {
+        l.traverses.push_back(observeFrom(r, pts, right, sightedEnd, typed));
+        for (const Pt& p : pts)
+            truth.append(QJsonObject{{"name", p.name}, {"x", p.x}, {"y", p.y}});
+    };
+    Pt prev = B, start = A;
+    for (int k = 0; k < 5; ++k) {
+        std::vector<Pt> main =
+            GeneratedNetworks::walk(r, start, 90, 40, tag + QStringLiteral("m%1_").arg(k), 25, 90, 160);
+        main.back().name = tag + QStringLiteral("N%1").arg(k);
+        const Pt node = main.back();
+        std::vector<Pt> side{prev, start};
+        for (int i = 1; i <= 36; ++i) {
+            const double f = i / 37.0;
+            side.push_back({tag + QStringLiteral("s%1_%2").arg(k).arg(i),
+                            start.x + (node.x - start.x) * f + 70 * std::sin(M_PI * f) + r.uniform(-10, 10),
+                            start.y + (node.y - start.y) * f + r.uniform(-10, 10)});
+        }
+        side.push_back(node);
+        std::vector<Pt> line{prev, start};
+        line.insert(line.end(), main.begin(), main.end());
+        add(line, false);
+        add(side, false);
+        prev = main[main.size() - 2];
+        start = node;
+    }
+    const Pt C{tag + "C", start.x + 140, start.y + 40}, D{tag + "D", start.x + 260, start.y + 110};
+    add({prev, start, C, D}, true);
+    l.fixed = {{B, QString()}, {A, B.name}, {C, D.name}, {D, QString()}};
+    l.json = {{"truth", truth}, {"typed", typed.text()}};
+    return l;
+}
+
 // The layouts closed on a fixed point, each run by the commands that take it.
 void layoutCases(QJsonArray& cases, const QString& path, const LayoutRunner& run) {
     Random r(9090);
@@ -576,6 +706,19 @@ void layoutCases(QJsonArray& cases, const QString& path, const LayoutRunner& run
                     moveLayout(l, -l.fixed[0].p.x, -l.fixed[0].p.y);
                 runNetwork(l);
             }
+
+    // Traverses starting on two points of another traverse, their first
+    // direction typed exactly, roughly or not at all: branches under both
+    // angle rules and a long chain of links.
+    const Typed typings[] = {{true, 0}, {false, 0}, {true, 1}, {true, 20}};
+    int typing = 0;
+    for (const Typed& typed : typings) {
+        ++typing;
+        for (bool right : {true, false})
+            runNetwork(
+                branches(r, right, QStringLiteral("B%1%2_").arg(right ? 'R' : 'L').arg(typing), typed));
+        runNetwork(chainOfLinks(r, typing % 2 == 0, QStringLiteral("K%1_").arg(typing), typed));
+    }
 }
 
 } // namespace

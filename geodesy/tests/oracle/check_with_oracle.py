@@ -25,12 +25,15 @@ textbook formulas computed here with numpy and scipy:
   sign, the polygon oriented on B: B, A, 1, ..., A, B, each again with A
   at the origin (0, 0), and networks of a polygon and a traverse across
   it, one of them ending at a node with the angle measured there onto the
-  polygon's next point, also with A at the origin): under N34 and N36 the
-  compass rule
-  after equal shares of the misclosure found from the closing direction,
-  under N59 least squares with the given first direction held, under N60
-  least squares with every angle and side and the given first direction
-  observed; N34 refuses the oriented polygon, names the command that
+  polygon's next point, also with A at the origin; branches of a traverse
+  and a long chain of links, each traverse starting on two points another
+  traverse computes, sighted from the first onto the second, its first
+  direction typed exactly, 1 or 20 degrees off or not at all): under N34
+  and N36 the compass rule after equal shares of the misclosure found from
+  the closing direction, under N59 least squares with the given first
+  direction held, under N60 least squares with every angle and side and
+  the given first direction observed (no direction where a traverse is
+  sighted from its first point onto its second); N34 refuses the oriented polygon, names the command that
   adjusts it and leaves its rows as they were. The angular misclosure is
   the sum of the errors put into the angles. Every point the oracle
   computes gets coordinates.
@@ -469,9 +472,10 @@ def compass_solution(case):
 def check_layout(f, case):
     command, layout, right = case["command"], case["layout"], case["right"]
     result = case["result"]
-    tag = "%s %s %s%s%s (%s rule%s, %d stations, %s)" % (
+    tag = "%s %s %s%s%s%s (%s rule%s, %d stations, %s)" % (
         case["path"], command, layout, " at the origin" if case.get("origin") else "",
-        " with a node sight" if case.get("node_sight") else "", "right" if right else "left",
+        " with a node sight" if case.get("node_sight") else "",
+        ", first direction %s" % case["typed"] if "typed" in case else "", "right" if right else "left",
         "" if "clockwise" not in case else ", clockwise" if case["clockwise"] else ", counter-clockwise",
         len(case["traverses"][0]["observations"]), case["traverses"][0]["observations"][1]["name"].split("_")[0])
     if command == "N34" and layout == "oriented":

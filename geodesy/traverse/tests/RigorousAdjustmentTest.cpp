@@ -300,3 +300,39 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, ClosedPolygonTakesEveryAngle, DbKind kind)
                 << what;
         }
 }
+
+// A traverse with a side from the fixed point A to the fixed point C whose
+// first direction is typed a quarter turn off: the raw computation lays it
+// out across the map, and the steps of the adjustment do not settle on a
+// solution. The command says so and writes nothing; typed right, the same
+// traverse is adjusted.
+VLM_BOTH_BACKENDS(RigorousAdjustment, RefusedWhenTheStepsDoNotSettle, DbKind kind) {
+    std::vector<TruePoint> pts{{QStringLiteral("A"), 1000, 1000}};
+    for (const TruePoint& p : line(QStringLiteral("S"), 1000, 1000, 10, 120, 10))
+        pts.push_back(p);
+    pts.push_back({QStringLiteral("C"), 1117, 2320});
+    for (double off : {90.0, 0.0}) {
+        GeoProject g(kind);
+        g.fixed(QStringLiteral("A"), pts.front().x, pts.front().y);
+        g.fixed(QStringLiteral("C"), pts.back().x, pts.back().y);
+        layTraverse(
+            g, 1, pts, true, false, false, [](int i) { return noise(i, 3); },
+            [](int i) { return noise(i, 0.005); });
+        g.m.run("Update Geoproject Set Dcut = Dcut + ? Where SortNumber = 1", {off});
+        g.calc.Recalculate(true, false);
+        const QStringList before = g.snapshot();
+        g.prompt.expect(QString());
+        if (off != 0)
+            g.prompt.expect(
+                QStringLiteral("Уравнивание строгим способом не выполнено: приближения не сошлись"));
+        g.calc.AdjustTraverseSystemRigorously();
+        EXPECT_EQ(g.prompt.pending(), 0) << off;
+        if (off != 0) {
+            EXPECT_EQ(g.snapshot(), before) << "nothing written";
+        } else {
+            EXPECT_NE(g.snapshot(), before);
+            EXPECT_NEAR(g.stationValue(1, "S5", "X"), pts[5].x, 0.01);
+            EXPECT_NEAR(g.stationValue(1, "S5", "Y"), pts[5].y, 0.01);
+        }
+    }
+}

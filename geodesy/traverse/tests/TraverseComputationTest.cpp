@@ -80,6 +80,40 @@ VLM_BOTH_BACKENDS(TraverseComputation, SecondTraverseStartsFromTheFirst, DbKind 
     EXPECT_NEAR(g.stationValue(2, "П2", "Y"), 30.5, 1e-9);
 }
 
+// A traverse sighted from one point of another traverse onto a second one,
+// neither of them fixed, starts in the direction between the two, however
+// its first direction was typed: with exact observations its stations land
+// on the true points and the direction written is the true one.
+VLM_BOTH_BACKENDS(TraverseComputation, BranchTurnedByTheTwoPointsItStartsOn, DbKind kind) {
+    const TruePoint B{QStringLiteral("B"), 900, 900}, A{QStringLiteral("A"), 1000, 1000},
+        t1{QStringLiteral("t1"), 1030, 1100}, n1{QStringLiteral("N1"), 1100, 1200},
+        t2{QStringLiteral("t2"), 1110, 1300}, u1{QStringLiteral("u1"), 1180, 1260},
+        u2{QStringLiteral("u2"), 1170, 1360};
+    const struct {
+        const char* typed;
+        double dcut;
+    } typings[] = {{"exactly", trueDirection(t1, n1)},
+                   {"not at all", 0},
+                   {"1 degree off", trueDirection(t1, n1) + 1},
+                   {"20 degrees off", trueDirection(t1, n1) - 20}};
+    for (bool right : {true, false})
+        for (const auto& t : typings) {
+            const std::string what = std::string(t.typed) + (right ? ", right" : ", left");
+            GeoProject g(kind, right);
+            g.fixed(B.name, B.x, B.y);
+            g.fixed(A.name, A.x, A.y);
+            layTraverse(g, 1, {B, A, t1, n1, t2}, right, true, false);
+            layTraverse(g, 2, {t1, n1, u1, u2}, right, true, false);
+            g.m.run("Update Geoproject Set Dcut = ? Where Move = 2 And SortNumber = 1", {t.dcut});
+            g.calc.Recalculate(true, false);
+            EXPECT_NEAR(g.stationValue(2, "t1", "Dcut"), trueDirection(t1, n1), 1e-9) << what;
+            for (const TruePoint& p : {u1, u2}) {
+                EXPECT_NEAR(g.stationValue(2, p.name, "X"), p.x, 1e-6) << what << ' ' << p.name.toStdString();
+                EXPECT_NEAR(g.stationValue(2, p.name, "Y"), p.y, 1e-6) << what << ' ' << p.name.toStdString();
+            }
+        }
+}
+
 VLM_BOTH_BACKENDS(TraverseComputation, Pickets, DbKind kind) {
     for (int round : {3, 0}) {
         GeoProject g(kind, true, round);

@@ -256,6 +256,22 @@ TEST(QuickFind, SqlTextReadsTheLayerItNamesOnly) {
     EXPECT_EQ(folderState(f.dir.path()), before);
 }
 
+// Objects at, across and below the origin (a local grid): the found
+// boxes' union takes every one of them in.
+TEST(QuickFind, UnionOfBoxesRoundTheOrigin) {
+    FindFixture f({QStringLiteral("grid.shp")});
+    const MapFind::QuickResult r =
+        f.find.WMCopyData(QStringLiteral("select ID from \"grid.dbf\" order by ID"));
+    EXPECT_EQ(r.Status, QStringLiteral("Найдено объектов - 3"));
+    EXPECT_EQ(f.selected(), (QVector<int>{0, 1, 2}));
+    // The boxes of grid.csv: (0, 0)-(10, 10), (-20, -30)-(-5, -5), (5, -8)-(12, 0).
+    const MapTypes::TSelObjects& e = f.doc.View.Extents;
+    EXPECT_EQ(e.MinPoint, (MapTypes::TMapPoint{-20, -30, 0}));
+    EXPECT_EQ(e.MaxPoint, (MapTypes::TMapPoint{12, 10, 0}));
+    EXPECT_DOUBLE_EQ(f.doc.View.CentreX, -4);
+    EXPECT_DOUBLE_EQ(f.doc.View.CentreY, -10);
+}
+
 TEST(QuickFind, FieldForm) {
     const struct {
         const char* text;

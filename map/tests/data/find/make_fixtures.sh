@@ -13,3 +13,4 @@ make_layer houses POLYGON
 make_layer roads LINESTRING
 make_layer road LINESTRING
 make_layer wells POINT
+make_layer grid POLYGON
