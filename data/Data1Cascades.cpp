@@ -1,14 +1,19 @@
 // Rows deleted with their parent, one by one through the detail datasets (so
 // each child's own rules run and the cascade reaches every level), the log
 // rows of deleted parcels, holders, cards, acts and leases, and the letter a
-// vertex keeps after one of its descriptions is deleted.
+// vertex keeps after one of its descriptions is written or deleted.
 //
 // A delete and its whole cascade are one transaction (the dataset's delete,
 // each child's a savepoint inside it): a refused row leaves every row in place.
 #include "data/Data1.h"
 #include "data/Data1Handlers.h"
+#include "data/VectorLetters.h"
 
 #include "platform/dataset/Dataset.h"
+#include "platform/sql/SqlRun.h"
+
+#include <memory>
+#include <utility>
 
 using namespace Data1Handlers;
 
@@ -86,5 +91,40 @@ void TDM1::AttachCascades() {
         else
             letter.setValue(d.fieldByName(QStringLiteral("Litera")).Value());
         TbPoint->post();
+    });
+
+    // A description stored new or with another letter: the vertex's own
+    // letter goes on repeating one of its descriptions' letters, whichever
+    // window, editor or import stored it.
+    // Whether the description being posted is new or has another letter.
+    auto written = std::make_shared<bool>(false);
+    chain(TbVector->BeforePost, [written](Dataset& d) {
+        const DatasetField& letter = d.fieldByName(QStringLiteral("Litera"));
+        *written = d.state() == Dataset::State::Insert ||
+                   letter.AsString().trimmed() != letter.OldValue().toString().trimmed();
+    });
+    chain(TbVector->AfterPost, [this, written](Dataset& d) {
+        if (!std::exchange(*written, false))
+            return;
+        const QVariant point = d.fieldByName(QStringLiteral("ID_Point")).Value();
+        const std::optional<QVariant> letter = VectorLetters::PointLetterAfterWrite(
+            connection(), point, d.fieldByName(QStringLiteral("Litera")).AsString());
+        if (!letter)
+            return;
+        // The vertex row on screen is edited where it stands, so that its
+        // grid and any pending change of it stay in step.
+        if (TbPoint->isActive() && !TbPoint->isEmpty() &&
+            TbPoint->fieldByName(QStringLiteral("ID_Point")).Value().toLongLong() == point.toLongLong()) {
+            TbPoint->edit();
+            DatasetField& own = TbPoint->fieldByName(QStringLiteral("Litera"));
+            if (letter->isNull())
+                own.Clear();
+            else
+                own.setValue(*letter);
+            TbPoint->post();
+            return;
+        }
+        SqlRun::exec(connection(), QStringLiteral("Update Point Set Litera = ? Where ID_Point = ?"),
+                     {*letter, point});
     });
 }

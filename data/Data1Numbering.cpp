@@ -162,6 +162,31 @@ void VectorLetters::Sort(QStringList& letters) {
               [](const QString& a, const QString& b) { return letterOrder().compare(a, b) < 0; });
 }
 
+std::optional<QVariant> VectorLetters::PointLetterAfterWrite(DbConnection& connection,
+                                                             const QVariant& idPoint,
+                                                             const QString& written) {
+    QStringList letters;
+    QSqlQuery v =
+        SqlRun::exec(connection, QStringLiteral("Select Litera From Vector Where ID_Point = ?"), {idPoint});
+    while (v.next())
+        if (const QString l = v.value(0).toString().trimmed(); !l.isEmpty())
+            letters << l;
+    QSqlQuery p =
+        SqlRun::exec(connection, QStringLiteral("Select Litera From Point Where ID_Point = ?"), {idPoint});
+    const QString own = p.next() ? p.value(0).toString().trimmed() : QString();
+    if (!own.isEmpty() && letters.contains(own))
+        return std::nullopt;
+    QString letter = written.trimmed().isEmpty() ? QString() : written;
+    if (letter.isEmpty() && !letters.isEmpty()) {
+        Sort(letters);
+        letter = letters.first();
+    }
+    if (letter.isEmpty())
+        return own.isEmpty() ? std::nullopt
+                             : std::optional<QVariant>(QVariant(QMetaType::fromType<QString>()));
+    return QVariant(letter.left(5));
+}
+
 QString VectorLetters::Next(DbConnection& connection, int idObject) {
     return nextLetter(connection, QString::fromLatin1(kParcelLetters), idObject);
 }

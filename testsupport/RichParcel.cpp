@@ -167,15 +167,19 @@ RichParcel RichParcel::Seed(DbConnection& conn, bool areaInHectares) {
     for (const PlotCorner& c : FiveCornerPlot(true))
         corners << QPointF(c.X, c.Y);
     p.Contour = build.contour({.ID_Object = p.Parcel, .Number = 1, .Area = Area}, corners);
-    const QVariantList points = TestDb::runAll(
-        conn, QStringLiteral("Select ID_Point From Point Where ID_Polygon = ? Order By SortNumber"),
-        {p.Contour});
-    const QStringList letters = Letters();
-    const QStringList neighbours = Neighbours();
-    for (int i = 0; i < letters.size() && i < points.size(); ++i) {
-        TestDb::runOn(conn, QStringLiteral("Update Point Set Litera = ? Where ID_Point = ?"),
-                      {letters[i], points[i]});
-        build.neighbour({.ID_Point = points[i].toInt(), .Litera = letters[i], .Opismej = neighbours[i]});
-    }
+    for (const QVariant& point : TestDb::runAll(
+             conn, QStringLiteral("Select ID_Point From Point Where ID_Polygon = ? Order By SortNumber"),
+             {p.Contour}))
+        p.Corners << point.toInt();
+    // The office's letter directory, which hands the neighbours their letters.
+    if (TestDb::runAll(conn, QStringLiteral("Select Litera From TypeLitera")).isEmpty())
+        for (const QString& letter : Letters())
+            TestDb::runOn(conn, QStringLiteral("Insert Into TypeLitera (Litera) Values (?)"), {letter});
     return p;
+}
+
+void RichParcel::EnterNeighbours(const std::function<void(int, const QString&)>& enter) const {
+    const QStringList neighbours = Neighbours();
+    for (qsizetype i = 0; i < neighbours.size() && i < Corners.size(); ++i)
+        enter(Corners[i], neighbours[i]);
 }

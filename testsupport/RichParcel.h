@@ -2,12 +2,16 @@
 // One parcel holding what the printed documents read: two co-owners of one
 // right with their state act, a firm holding another right, a lease with its
 // rent and every clause of the lease card, a restriction, a servitude, and a
-// five-corner contour whose lettered corners each start a neighbour. The
-// texts are the ones a document must show; tests check them in the print.
+// five-corner contour whose corners each start a neighbour, entered as the
+// register enters them (EnterNeighbours). The texts are the ones a document
+// must show; tests check them in the print.
 #include "platform/sql/DbConnection.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 struct RichParcel {
     // The parcel.
@@ -59,7 +63,8 @@ struct RichParcel {
     static inline const QString RestrictionName = QStringLiteral("Охоронна зона навколо об'єкта енергетики");
     static inline const QString ServitudeName = QStringLiteral("Право проїзду на транспортному засобі");
 
-    // The corners' letters and the neighbours from each.
+    // The letters the register gives the corners' neighbours, in the order
+    // they are entered, and the neighbours from each corner.
     static QStringList Letters();
     static QStringList Neighbours();
 
@@ -70,8 +75,14 @@ struct RichParcel {
     int Act = 0;
     int Lease = 0;
     int Contour = 0;
+    // The contour's corners in order.
+    QList<int> Corners;
 
-    // Writes the parcel and everything about it; areaInHectares sets the
+    // Writes the parcel and everything about it but its neighbours (and the
+    // letter directory when the register has none); areaInHectares sets the
     // parcel's unit of area.
     static RichParcel Seed(DbConnection& connection, bool areaInHectares = false);
+    // Hands enter each corner with its neighbour's description, corner after
+    // corner: enter stores it as the register does, which gives the letter.
+    void EnterNeighbours(const std::function<void(int point, const QString& description)>& enter) const;
 };

@@ -7,6 +7,8 @@
 #include "app/tests/ProgramDatabase.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/RichParcel.h"
@@ -76,7 +78,26 @@ inline RichParcel RichParcelInRegister() {
     RegisterBuilder b(conn);
     b.plan(rich.Parcel, QStringLiteral("а"), SquareRing(5400005, 1300005, 10));
     b.soil(rich.Parcel, QStringLiteral("Р"), SquareRing(5400005, 1300005, 10));
-    DM1->QbObject->refresh();
+    Dataset* parcels = DM1->QbObject;
+    if (parcels->isActive())
+        parcels->refresh();
+    else
+        parcels->open();
+    // The neighbours stored through the working module as the adjacency card
+    // stores them: the module gives each its letter and its corner the same.
+    if (parcels->locate(QStringLiteral("ID_Object"), rich.Parcel)) {
+        for (Dataset* ds : {DM1->TbPolygon, DM1->TbPoint, DM1->TbVector})
+            if (!ds->isActive())
+                ds->open();
+        if (DM1->TbPolygon->locate(QStringLiteral("ID_Polygon"), rich.Contour))
+            rich.EnterNeighbours([](int point, const QString& description) {
+                if (!DM1->TbPoint->locate(QStringLiteral("ID_Point"), point))
+                    return;
+                DM1->TbVector->append();
+                DM1->TbVector->fieldByName(QStringLiteral("Opismej")).setAsString(description);
+                DM1->TbVector->post();
+            });
+    }
     return rich;
 }
 

@@ -3,6 +3,7 @@
 // over a classifier that is still empty.
 #include "data/Classifiers.h"
 #include "data/SchemaUpgrade.h"
+#include "data/VectorLetters.h"
 #include "data/tests/ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -34,9 +35,9 @@ void restart(Modules& m) {
 
 // Holder kinds 1 to 3 persons and 4 to 11 legal entities with their exchange
 // codes, the share kinds 2 and 5, the forms of the right, the identity
-// document and decision kinds, the subject kinds and the purposes with their
-// kinds of use. Keys typed later continue after the seeded ones. A second
-// start leaves the office's own changes alone.
+// document and decision kinds, the subject kinds, the purposes with their
+// kinds of use and the boundary letters. Keys typed later continue after the
+// seeded ones. A second start leaves the office's own changes alone.
 VLM_BOTH_BACKENDS(ClassifierSeed, NewRegisterGetsThemAndKeepsItsOwnChangesOnTheNextStart, DbKind kind) {
     Modules m(kind, QStringLiteral("sa"), Modules::withClassifiers);
     QSqlQuery owners =
@@ -69,6 +70,14 @@ VLM_BOTH_BACKENDS(ClassifierSeed, NewRegisterGetsThemAndKeepsItsOwnChangesOnTheN
                       "T.Number = '1.2' Order By L.ID_Uses"),
               QVariantList({4, 6}));
 
+    // The boundary letters in alphabet order: a parcel's neighbours are
+    // given them one after another.
+    QStringList letters;
+    for (const QVariant& l : TestDb::runAll(m.conn(), QStringLiteral("Select Litera From TypeLitera")))
+        letters << l.toString();
+    VectorLetters::Sort(letters);
+    EXPECT_EQ(letters.join(QString()), u("АБВГҐДЕЄЖЗИІЇЙКЛМНОПРСТУФХЦЧШЩЬЮЯ"));
+
     // A row added without a key takes the next one, on both back ends.
     m.run("Insert Into Uses (Name) Values (?)", {u("своє")});
     EXPECT_EQ(m.value("Select ID_Uses From Uses Where Name = ?", {u("своє")}).toInt(), 7);
@@ -92,7 +101,8 @@ VLM_BOTH_BACKENDS(ClassifierSeed, RegisterWithoutThemIsNotFilledLater, DbKind ki
     ASSERT_TRUE(QFile::remove(m.env.path(QStringLiteral("Sql/Classifiers.Sql"))));
     restart(m);
     SchemaUpgrade(m.conn()).CreateWholeSchema(SchemaUpgrade::Classifiers::Seeded);
-    for (const char* table : {"TypeOwner", "TypeLegal", "TypeDoc", "TypeDec", "TypeUser", "Uses", "TypeUses"})
+    for (const char* table :
+         {"TypeOwner", "TypeLegal", "TypeDoc", "TypeDec", "TypeUser", "Uses", "TypeUses", "TypeLitera"})
         EXPECT_EQ(m.value(QStringLiteral("Select Count(*) From %1").arg(QLatin1String(table))).toInt(), 0)
             << table;
 }

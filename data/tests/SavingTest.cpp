@@ -328,6 +328,56 @@ VLM_BOTH_BACKENDS(Saving, LettersBookLinksAndReReads, DbKind kind) {
     vectors.deleteRecord();
     EXPECT_TRUE(m.value("Select Litera From Point Where ID_Point = ?", {point}).isNull());
 
+    // A description stored new or with another letter: the vertex's letter
+    // keeps repeating one of its descriptions' letters.
+    m.run("Delete From TypeLitera");
+    for (const char* l : {"А", "Б", "В", "Г"})
+        m.run("Insert Into TypeLitera (Litera) Values (?)", {u(l)});
+    m.run("Insert Into Point (ID_Polygon, SortNumber, Number) Values (?, 2, 2)", {polygon});
+    const int second = m.value("Select Max(ID_Point) From Point").toInt();
+    Dataset& points = opened(dm.TbPoint);
+    points.refresh();
+    const auto letterOf = [&](int id) {
+        return m.value("Select Litera From Point Where ID_Point = ?", {id}).toString();
+    };
+    const auto describe = [&](int id, const char* description) {
+        ASSERT_TRUE(points.locate("ID_Point", id));
+        vectors.append();
+        vectors.fieldByName("Opismej").setAsString(u(description));
+        vectors.post();
+    };
+    const auto reletter = [&](int id, const char* from, const char* to) {
+        ASSERT_TRUE(points.locate("ID_Point", id));
+        ASSERT_TRUE(vectors.locate("Litera", u(from)));
+        vectors.edit();
+        vectors.fieldByName("Litera").setAsString(u(to));
+        vectors.post();
+    };
+    describe(point, "землі запасу");
+    EXPECT_EQ(letterOf(point), u("А"));
+    EXPECT_EQ(points.fieldByName("Litera").AsString(), u("А"));
+    // A second description leaves the vertex its letter.
+    describe(point, "дорога");
+    EXPECT_EQ(vectors.fieldByName("Litera").AsString(), u("Б"));
+    EXPECT_EQ(letterOf(point), u("А"));
+    // Another description text changes no letter.
+    ASSERT_TRUE(vectors.locate("Litera", u("Б")));
+    vectors.edit();
+    vectors.fieldByName("Opismej").setAsString(u("польова дорога"));
+    vectors.post();
+    EXPECT_EQ(letterOf(point), u("А"));
+    // The letter the vertex repeated is gone: it takes the one written.
+    reletter(point, "А", "В");
+    EXPECT_EQ(letterOf(point), u("В"));
+    EXPECT_EQ(points.fieldByName("Litera").AsString(), u("В"));
+    describe(second, "лісосмуга");
+    EXPECT_EQ(letterOf(second), u("Г"));
+    // A description left without a letter leaves its vertex none.
+    reletter(second, "Г", " ");
+    EXPECT_TRUE(
+        m.value("Select Litera From Point Where ID_Point = ?", {second}).toString().trimmed().isEmpty());
+    EXPECT_EQ(letterOf(point), u("В"));
+
     // A saved book record is linked to the parcel of its number, once.
     opened(dm.QbBookReg).first();
     Dataset& records = opened(dm.TbBookRec);
@@ -349,7 +399,10 @@ VLM_BOTH_BACKENDS(Saving, LettersBookLinksAndReReads, DbKind kind) {
 
     // After a save the contour's vertices are read again: another
     // workstation's vertex shows, the saved one stays current.
-    Dataset& points = opened(dm.TbPoint);
+    m.run("Delete From Vector");
+    m.run("Delete From Point Where ID_Point = ?", {second});
+    points.refresh();
+    ASSERT_TRUE(points.locate("ID_Point", point));
     m.run("Insert Into Point (ID_Polygon, SortNumber, Number) Values (?, 2, 2)", {polygon});
     EXPECT_EQ(points.recordCount(), 1);
     points.edit();

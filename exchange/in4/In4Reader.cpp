@@ -336,6 +336,11 @@ private:
         take(x, "X", row.X, row.HasX);
         take(y, "Y", row.Y, row.HasY);
         take(h, "H", row.H, row.HasH);
+        // One coordinate without the other is no place: the missing one is
+        // not taken for 0. (A row with neither ends the ring list.)
+        if (stored() && row.HasX != row.HasY)
+            faulty(line, row.HasX ? u"Y"_s : u"X"_s,
+                   u"нет координаты %1"_s.arg(row.HasX ? QLatin1Char('Y') : QLatin1Char('X')));
         m_group.Points.append(row);
         m_pieces.clear();
     }

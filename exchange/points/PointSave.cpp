@@ -86,14 +86,17 @@ int wordsUpTo(const QString& text, int most) {
 }
 
 // Reads pane line i into l; false for a blank line. A line with a number
-// and X but no Y is refused, not read as Y = 0.
+// and no X, or X but no Y, is refused, not read as a coordinate 0.
 bool parseLine(const PointPane& pane, qsizetype i, bool withOffsets, Line& l) {
     const QString text = pane.Lines.at(i).trimmed();
     if (text.isEmpty())
         return false;
     VlmTypes::TMapPoint p;
     try {
-        if (wordsUpTo(text, 3) == 2)
+        const int words = wordsUpTo(text, 3);
+        if (words == 1)
+            throw VlmError(QStringLiteral("нет координат X и Y"));
+        if (words == 2)
             throw VlmError(QStringLiteral("нет координаты Y"));
         VlmFunctions::ParsePointLine(text, p);
     } catch (const VlmError& e) {

@@ -3,6 +3,7 @@
 #include "common/PrecisionRounding.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
+#include "geometry/RingClosure.h"
 #include "platform/VlmError.h"
 
 #include <QRegularExpression>
@@ -34,19 +35,40 @@ QString firstCommaToDot(QString text) {
 QString coordinate(double value) {
     return firstCommaToDot(Precision::RoundByPrecisionText(value, Precision::AnyDecimals, 2, {}));
 }
+
+// The contour as the program closes it: a last ring typed open ends with a
+// copy of its first vertex (the closing side's length, the first vertex's
+// neighbours), and the closing vertex of a ring typed closed carries the
+// first vertex's neighbours before its own. The closing line, which the
+// writer puts first, thus holds the neighbours of the ring's first vertex.
+QVector<Vertex> closedRing(const QVector<Vertex>& contour) {
+    QVector<Vertex> ring = contour;
+    if (Geometry::AppendClosingPoint(ring, [](Vertex& v, double length) { v.LenLine = length; }))
+        return ring;
+    if (ring.size() >= 3) {
+        const Vertex& first = ring[qsizetype(Geometry::LastRingStart(ring))];
+        Vertex& last = ring.last();
+        if (&first != &last && (last.Number == first.Number || (last.X == first.X && last.Y == first.Y)))
+            last.Vectors = first.Vectors + last.Vectors;
+    }
+    return ring;
+}
 } // namespace
 
 QStringList ParcelLines(const Parcel& parcel, Variant variant) {
     QStringList out;
     const bool described = variant == Variant::Descriptions;
+    QVector<QVector<Vertex>> contours;
+    for (const QVector<Vertex>& contour : parcel.Contours)
+        contours << closedRing(contour);
     if (described) {
         out << parcel.Holder << QStringLiteral("l");
     } else {
-        out << QString::number(parcel.Contours.isEmpty() ? 0 : parcel.Contours.first().size());
+        out << QString::number(contours.isEmpty() ? 0 : contours.first().size());
     }
     QStringList descriptions;
     qsizetype firstLine = -1;
-    for (const QVector<Vertex>& contour : parcel.Contours) {
+    for (const QVector<Vertex>& contour : contours) {
         QStringList own;
         for (qsizetype i = 0; i < contour.size(); ++i) {
             const Vertex& v = contour[i];
@@ -187,7 +209,13 @@ QVector<Record> Read(const QStringList& paneLines, int start) {
                     return;
                 }
         };
-        for (qsizetype k = described ? 2 : 1; k < own.size(); ++k) {
+        // The header: the holder line and "l" with descriptions, else the
+        // count. A parcel without a holder has a blank holder line, which
+        // was skipped: its header is the "l" alone.
+        qsizetype header = 1;
+        if (described && !(own[0].Text == QLatin1String("l") && own.size() > 1 && pointClass(own[1].Text)))
+            header = 2;
+        for (qsizetype k = header; k < own.size(); ++k) {
             const Line& l = own[k];
             if (l.Text.size() == 1)
                 continue;
@@ -213,14 +241,21 @@ QVector<Record> Read(const QStringList& paneLines, int start) {
         }
         if (described) {
             // Angles turned into the drawing's convention by the incoming side.
-            for (qsizetype k = 1; k < r.Points.size(); ++k) {
-                const Point& a = r.Points[k - 1];
-                Point& b = r.Points[k];
+            // The first vertex of a ring written closed is its closing vertex:
+            // its side comes in from the vertex before the ring's last line.
+            const auto turn = [](Point& b, const Point& a) {
                 const double direction = VlmFunctions::DirectionAngle(a.X, a.Y, b.X, b.Y);
                 for (Segment& s : b.Segments)
                     if (s.Gradus)
                         s.Gradus = VlmFunctions::RoundDecimals(2, *s.Gradus + 180 - direction);
-            }
+            };
+            const qsizetype n = r.Points.size();
+            const bool closedOnFirst =
+                n >= 4 && r.Points[0].X == r.Points[n - 1].X && r.Points[0].Y == r.Points[n - 1].Y;
+            for (qsizetype k = 1; k < n; ++k)
+                turn(r.Points[k], r.Points[k - 1]);
+            if (closedOnFirst)
+                turn(r.Points[0], r.Points[n - 2]);
         } else {
             // Rings closed by number: a vertex back at its ring's start takes
             // the start's number, and the next one starts a ring.

@@ -2,6 +2,7 @@
 #include "common/GreedGauges.h"
 #include "data/AccessRights.h"
 #include "data/Data1.h"
+#include "data/VectorLetters.h"
 #include "exchange/StoreSupport.h"
 #include "exchange/points/PointConversions.h"
 #include "exchange/surveys/Art.h"
@@ -102,6 +103,8 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
         SqlStatement& segment = sql.prepare(
             QStringLiteral("Insert Into {Vector} ({ID_Point}, {Litera}, {Vector}, {Gradus}, {Opismej}, "
                            "{OpisDel}) Values (?, ?, ?, ?, ?, ?)"));
+        SqlStatement& pointLetter =
+            sql.prepare(QStringLiteral("Update {Point} Set {Litera} = ? Where {ID_Point} = ?"));
         for (const Record& r : records) {
             if (gauges.Stopped()) {
                 result.Stopped = true;
@@ -129,6 +132,9 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
                             .bind(4, s.Opismej.left(150))
                             .bind(5, s.OpisDel.left(50))
                             .exec();
+                        if (const auto letter =
+                                VectorLetters::PointLetterAfterWrite(connection, ids[i], s.Litera.left(5)))
+                            pointLetter.bind(0, *letter).bind(1, ids[i]).exec();
                     }
             }
             ++result.Parcels;

@@ -60,3 +60,40 @@ Insert Into "UsesLnk" ("ID_Uses", "ID_TypeUses") Values (4, 1);
 Insert Into "UsesLnk" ("ID_Uses", "ID_TypeUses") Values (5, 3);
 Insert Into "UsesLnk" ("ID_Uses", "ID_TypeUses") Values (6, 1);
 Insert Into "UsesLnk" ("ID_Uses", "ID_TypeUses") Values (6, 2);
+
+-- Boundary letters, handed out to a parcel's neighbours in the order of the
+-- key (Ukrainian alphabet order): the first neighbour gets "А", the next one
+-- the letter after the largest the parcel uses.
+Insert Into "TypeLitera" ("Litera") Values ('А');
+Insert Into "TypeLitera" ("Litera") Values ('Б');
+Insert Into "TypeLitera" ("Litera") Values ('В');
+Insert Into "TypeLitera" ("Litera") Values ('Г');
+Insert Into "TypeLitera" ("Litera") Values ('Ґ');
+Insert Into "TypeLitera" ("Litera") Values ('Д');
+Insert Into "TypeLitera" ("Litera") Values ('Е');
+Insert Into "TypeLitera" ("Litera") Values ('Є');
+Insert Into "TypeLitera" ("Litera") Values ('Ж');
+Insert Into "TypeLitera" ("Litera") Values ('З');
+Insert Into "TypeLitera" ("Litera") Values ('И');
+Insert Into "TypeLitera" ("Litera") Values ('І');
+Insert Into "TypeLitera" ("Litera") Values ('Ї');
+Insert Into "TypeLitera" ("Litera") Values ('Й');
+Insert Into "TypeLitera" ("Litera") Values ('К');
+Insert Into "TypeLitera" ("Litera") Values ('Л');
+Insert Into "TypeLitera" ("Litera") Values ('М');
+Insert Into "TypeLitera" ("Litera") Values ('Н');
+Insert Into "TypeLitera" ("Litera") Values ('О');
+Insert Into "TypeLitera" ("Litera") Values ('П');
+Insert Into "TypeLitera" ("Litera") Values ('Р');
+Insert Into "TypeLitera" ("Litera") Values ('С');
+Insert Into "TypeLitera" ("Litera") Values ('Т');
+Insert Into "TypeLitera" ("Litera") Values ('У');
+Insert Into "TypeLitera" ("Litera") Values ('Ф');
+Insert Into "TypeLitera" ("Litera") Values ('Х');
+Insert Into "TypeLitera" ("Litera") Values ('Ц');
+Insert Into "TypeLitera" ("Litera") Values ('Ч');
+Insert Into "TypeLitera" ("Litera") Values ('Ш');
+Insert Into "TypeLitera" ("Litera") Values ('Щ');
+Insert Into "TypeLitera" ("Litera") Values ('Ь');
+Insert Into "TypeLitera" ("Litera") Values ('Ю');
+Insert Into "TypeLitera" ("Litera") Values ('Я');

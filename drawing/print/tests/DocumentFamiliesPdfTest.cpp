@@ -40,6 +40,7 @@ struct SeededParcel {
     RegisterDb db;
     int parcel = 0;
     int user = 0;
+    QList<int> points;
     EditorHost host;
     QTemporaryDir program;
     TStartData start;
@@ -51,6 +52,9 @@ struct SeededParcel {
     explicit SeededParcel(DbKind kind) : db(kind) {
         // The program's report functions, as the main frame registers them.
         ReportFunctionLibrary::registerLibrary(functions);
+        // The clerk who enters the neighbours may change boundaries.
+        if (db.m.isPg())
+            db.m.grant(db.m.login(), 1, Modules::withRegisters({22}));
         const SqlDialect& d = db.m.conn().dialect();
         parcel = db.addParcel(u(kIkn), 0, u("с. Вербівка, вул. Шкільна, 7"));
         db.m.run("Update Object Set Area = 1200, Perimetr = 140 Where ID_Object = ?", {parcel});
@@ -83,18 +87,30 @@ struct SeededParcel {
                           .ID_Object = parcel});
         const int contour = db.build.contour({.ID_Object = parcel, .Number = 1, .Area = 1200},
                                              {{100, 200}, {140, 200}, {140, 230}, {100, 230}, {100, 200}});
-        const QVariantList points = TestDb::runAll(
-            db.m.conn(),
-            QStringLiteral("Select ID_Point From Point Where ID_Polygon = ? Order By SortNumber"), {contour});
-        const char* letters[] = {"А", "Б", "В", "Г"};
+        for (const QVariant& point : TestDb::runAll(
+                 db.m.conn(),
+                 QStringLiteral("Select ID_Point From Point Where ID_Polygon = ? Order By SortNumber"),
+                 {contour}))
+            points << point.toInt();
+        db.m.run("Update Point Set LenLine = 35 Where ID_Polygon = ?", {contour});
+        for (const char* l : {"А", "Б", "В", "Г"})
+            db.m.run("Insert Into TypeLitera (Litera) Values (?)", {u(l)});
+        db.build.plan({.ID_Object = parcel, .Name = u("рілля"), .Area = 1200});
+    }
+
+    // The first four corners' neighbours, stored through the working module
+    // as the adjacency card stores them: it gives the letters А to Г.
+    void enterNeighbours() {
+        for (Dataset* ds : {db.dm().TbPolygon, db.dm().TbPoint, db.dm().TbVector})
+            if (!ds->isActive())
+                ds->open();
         const char* neighbours[] = {"землі Петренка", "дорога", "землі запасу", "землі Гнатюка"};
         for (int i = 0; i < 4 && i < points.size(); ++i) {
-            db.m.run("Update Point Set Litera = ?, LenLine = 35 Where ID_Point = ?",
-                     {u(letters[i]), points[i]});
-            db.build.neighbour(
-                {.ID_Point = points[i].toInt(), .Litera = u(letters[i]), .Opismej = u(neighbours[i])});
+            ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), points[i]));
+            db.dm().TbVector->append();
+            db.dm().TbVector->fieldByName(QStringLiteral("Opismej")).setAsString(u(neighbours[i]));
+            db.dm().TbVector->post();
         }
-        db.build.plan({.ID_Object = parcel, .Name = u("рілля"), .Area = 1200});
     }
 
     void startEditor() {
@@ -102,6 +118,7 @@ struct SeededParcel {
         start.WorkPath = StartData().WorkPath;
         SetStartData(&start);
         ASSERT_TRUE(db.startOn(parcel));
+        enterNeighbours();
         doc = std::make_unique<DrawingDocument>(host);
         doc->Connection = [this]() -> DbConnection& { return db.m.conn(); };
         print = std::make_unique<TDrawPrint>(*doc);

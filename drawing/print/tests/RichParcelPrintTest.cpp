@@ -210,3 +210,61 @@ VLM_BOTH_BACKENDS(GuiRichParcelPrint, DocumentsPrintSidesNumbersDatesAndPictures
     expectTexts(p.run("N61"), {u("площею 0,1100 га, кадастровий")}, {u(" га (0,")});
     EXPECT_EQ(prompt.pending(), 0);
 }
+
+// The neighbours typed on the adjacency card, corner after corner, give the
+// corners their letters, and every boundary table prints them: the A4 state
+// acts of each form, the technical passport, the lease contracts' appendix,
+// the A3 act past its first page and the boundary agreement, whose table is
+// the neighbours' list of signatures.
+VLM_BOTH_BACKENDS(GuiRichParcelPrint, NeighboursTypedOnTheCardFillTheBoundaryTables, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RichPrint p(kind, pdftotext);
+    p.fieldRow();
+    p.db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (2, ?)", {u("приватної власності")});
+    p.startEditor(p.rich.Holder1);
+    QStringList letters;
+    for (const int corner : p.rich.Corners)
+        letters << p.db.m.value("Select Litera From Point Where ID_Point = ?", {corner}).toString();
+    // The contour's last row closes it on the first corner: no neighbour.
+    EXPECT_EQ(letters, RichParcel::Letters() + QStringList{QString()});
+    QStringList stretches;
+    for (int i = 0; i < RichParcel::Letters().size(); ++i)
+        stretches << RichParcel::Letters()[i] + u(" ") + RichParcel::Neighbours()[i];
+    ScriptedPrompt prompt;
+    const struct {
+        int legal, privateForm, permanentForm;
+        const char* item;
+        const char* file;
+    } cases[] = {
+        {1, 1, 0, "N61", "Госакт на право собственности А4.frf"},
+        {1, 0, 0, "N61", "Госакт на право собственности А4 2000.frf"},
+        {2, 0, 0, "N61", "Госакт на право собственности А4 1996.frf"},
+        {3, 0, 1, "N61", "Госакт на право постоянного пользования А4.frf"},
+        {3, 0, 0, "N61", "Госакт на право постоянного пользования А4 1996.frf"},
+        {1, 0, 0, "N20", "Технический паспорт земельного участка.frf"},
+        {1, 0, 0, "N54", "Договор аренды сельхоз земель 01.frf"},
+        {1, 0, 0, "N25", "Договор аренды сельхоз земель 02.frf"},
+        {1, 0, 0, "N211", "Договор аренды сельхоз земель 03.frf"},
+        {1, 0, 0, "N24", "Договор аренды сельхоз земель 04.frf"},
+        {1, 0, 0, "N22", "Акт согласования границ.frf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        p.db.m.run("Update GosAkt Set ID_TypeLegal = ?", {c.legal});
+        p.db.dm().QiGosAkt->refresh();
+        Settings::SetChoice(Setting::RadioGroup15, c.privateForm);
+        Settings::SetChoice(Setting::rgFormBlankTerm, c.permanentForm);
+        const QString text = p.run(c.item);
+        EXPECT_EQ(p.file, u(c.file));
+        expectTexts(text, stretches);
+    }
+    // The A3 act's boundary table follows its front page.
+    p.db.m.run("Update GosAkt Set ID_TypeLegal = 1");
+    p.db.dm().QiGosAkt->refresh();
+    p.run("N313");
+    EXPECT_EQ(p.file, u("Госакт на право собственности А3.frf"));
+    const QStringList pages = pdfPages(pdftotext, p.pdf);
+    ASSERT_GE(pages.size(), 2);
+    expectTexts(pages.mid(1).join(QLatin1Char(' ')).replace(QLatin1Char('|'), QLatin1Char(' ')), stretches);
+    EXPECT_EQ(prompt.pending(), 0);
+}

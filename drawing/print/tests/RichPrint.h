@@ -10,6 +10,8 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportFunctionLibrary.h"
+#include "register/records/EdVector.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/MergeBaseLinks.h"
 #include "shell/ReportRunner.h"
@@ -18,10 +20,15 @@
 #include "shell/frVlmLib.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RichParcel.h"
+#include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/TestDb.h"
+#include "testsupport/Typing.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -48,6 +55,10 @@ struct RichPrint {
 
     RichPrint(DbKind kind, const QString& pdftotext, bool hectares = false) : db(kind) {
         ReportFunctionLibrary::registerLibrary(functions);
+        // The clerk who enters the neighbours may change boundaries (on
+        // SQLite the seeded administrator may anything).
+        if (db.m.isPg())
+            db.m.grant(db.m.login(), 1, Modules::withRegisters({22}));
         rich = RichParcel::Seed(db.m.conn(), hectares);
         db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (1, ?)", {u("права власності")});
         db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (3, ?)", {u("постійного користування")});
@@ -79,9 +90,35 @@ struct RichPrint {
             {u("ю")});
     }
 
-    // The editor on the parcel with the holder current.
+    // Each corner's neighbour typed on the register's adjacency card
+    // ("Создание нового смежества") and saved, corner after corner: the
+    // letters are the ones the card proposes.
+    void enterNeighbours() {
+        for (Dataset* ds : {db.dm().TbPolygon, db.dm().TbPoint, db.dm().TbVector})
+            if (!ds->isActive())
+                ds->open();
+        ScriptedModalRunner runner;
+        ASSERT_TRUE(db.dm().TbPolygon->locate(QStringLiteral("ID_Polygon"), rich.Contour));
+        rich.EnterNeighbours([&](int point, const QString& description) {
+            ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), point));
+            runner.expect(QStringLiteral("NewVector"), [&](QDialog* d) {
+                auto* card = static_cast<TNewVector*>(d);
+                typeInto(card->DBComboBoxOpismej->lineEdit(), description);
+                d->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+                return d->result();
+            });
+            EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewVector"), QStringLiteral("New")),
+                      QStringLiteral("Ok"));
+        });
+        EXPECT_EQ(runner.pending(), 0);
+        RegisterWindows::reset();
+    }
+
+    // The editor on the parcel with the holder current, its neighbours
+    // entered first.
     void startEditor(int holder) {
         ASSERT_TRUE(db.startOn(rich.Parcel));
+        enterNeighbours();
         // The purposes and the kinds of restriction and servitude were
         // written after the classifiers opened.
         for (Dataset* kinds : {db.m.dm2->TbUses, db.m.dm2->TbTypeLimit, db.m.dm2->TbTypeServ})

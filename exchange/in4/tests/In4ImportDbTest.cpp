@@ -142,8 +142,8 @@ VLM_BOTH_BACKENDS(In4Import, DuplicateNumbers, DbKind kind) {
     EXPECT_EQ(prompt.pending(), 0);
 
     // Quotes, percent signs and underscores are values, not patterns.
-    const QString odd = files.add(u(
-        "BL,\nDS=\"481013690_\",\nSD=\"0%\",\n# x\nSR,\nSC=\"001'017\",\nAD=\"вул. Садова,1\",\nN=1,X=1\n"));
+    const QString odd = files.add(u("BL,\nDS=\"481013690_\",\nSD=\"0%\",\n# "
+                                    "x\nSR,\nSC=\"001'017\",\nAD=\"вул. Садова,1\",\nN=1,X=1,Y=1\n"));
     const In4::FileResult r = import(odd);
     EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     EXPECT_EQ(r.Written, 1);
@@ -152,7 +152,7 @@ VLM_BOTH_BACKENDS(In4Import, DuplicateNumbers, DbKind kind) {
     // The same number twice in one file: the second is refused.
     prompt.expect(u("4810136901:01:002:0002"));
     const QString twice = files.add(parcelText(u(""), u("SC=\"0020002\",\nAD=\"a,1\",")) +
-                                    u("SR,\nSC=\"0020002\",\nAD=\"b,2\",\nN=1,X=1\n"));
+                                    u("SR,\nSC=\"0020002\",\nAD=\"b,2\",\nN=1,X=1,Y=1\n"));
     EXPECT_EQ(import(twice).Written, 1);
     EXPECT_EQ(count(m, "Object"), 3);
 
@@ -185,8 +185,8 @@ VLM_BOTH_BACKENDS(In4Import, ANumberStoredMeanwhileIsRefusedWhenTheFileIsStored,
     // The number stored before comes last: its refusal is the plan's last
     // question.
     const QString both = files.add(parcelText(u(""), u("SC=\"0010018\",\nAD=\"b,2\",")) +
-                                   u("SR,\nSC=\"0010019\",\nAD=\"c,3\",\nN=1,X=1\n") +
-                                   u("SR,\nSC=\"0010017\",\nAD=\"a,1\",\nN=1,X=1\n"));
+                                   u("SR,\nSC=\"0010019\",\nAD=\"c,3\",\nN=1,X=1,Y=1\n") +
+                                   u("SR,\nSC=\"0010017\",\nAD=\"a,1\",\nN=1,X=1,Y=1\n"));
     DbConnection other;
     other.open(m.conn().target(), m.isPg() ? m.pg->user() : u("sa"), QString());
     struct OtherWorkstation : ScriptedPrompt {
@@ -216,8 +216,9 @@ VLM_BOTH_BACKENDS(In4Import, EveryParcelOfAFileGetsItsShape, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     Files files;
-    const QString path = files.add(parcelText(u(""), u("SC=\"0010001\",\nAD=\"a,1\",")) +
-                                   u("CL,\nCI=1,\nN=1,X=1\nSR,\nSC=\"0010002\",\nAD=\"b,2\",\nN=1,X=1\n"));
+    const QString path =
+        files.add(parcelText(u(""), u("SC=\"0010001\",\nAD=\"a,1\",")) +
+                  u("CL,\nCI=1,\nN=1,X=1,Y=1\nSR,\nSC=\"0010002\",\nAD=\"b,2\",\nN=1,X=1,Y=1\n"));
     const In4::FileResult r = import(path);
     ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     EXPECT_EQ(r.Written, 2);
@@ -303,12 +304,12 @@ VLM_BOTH_BACKENDS(In4Import, CheckWritesNothing, DbKind kind) {
     EXPECT_EQ(dup.CoordSystem, QString());
     const In4::FileResult fresh =
         importer.Check(files.add(u("BL,\nDS=\"4810136901\",SD=\"01\",CS=\"1,СК-63\",\nSR,\nSC=\"0010018\",AD="
-                                   "\"a,b\",NM=\"x\nN=1,X=1\n")));
+                                   "\"a,b\",NM=\"x\nN=1,X=1,Y=1\n")));
     EXPECT_TRUE(fresh.Error.isEmpty());
     EXPECT_EQ(fresh.Findings.size(), 1);
     EXPECT_EQ(fresh.CoordSystem, u("1,СК-63"));
     const In4::FileResult broken =
-        importer.Check(files.add(u("BL,\nSR,\nSC=\"0010019\",\nAS=\"1,2,3\",\nN=1,X=1\n")));
+        importer.Check(files.add(u("BL,\nSR,\nSC=\"0010019\",\nAS=\"1,2,3\",\nN=1,X=1,Y=1\n")));
     EXPECT_FALSE(broken.Error.isEmpty());
     EXPECT_EQ(count(m, "Object"), 1);
     EXPECT_EQ(count(m, "EventEdit"), events);
@@ -931,8 +932,9 @@ VLM_BOTH_BACKENDS(In4Import, GeometryRoundTrip, DbKind kind) {
     }
 }
 
-// A point that cannot be read (NaN, an infinity, an exponent form) or a file
-// cut in the middle of a point list leaves its parcel out with a finding;
+// A point that cannot be read (NaN, an infinity, an exponent form, one
+// coordinate without the other) or a file cut in the middle of a point list
+// leaves its parcel out with a finding;
 // the file's other parcels are stored, their vertices written a chunk at a
 // time with the names and heights the rows give (none where they give none).
 VLM_BOTH_BACKENDS(In4Import, PointsThatCannotBeReadLeaveTheirParcelOut, DbKind kind) {
@@ -954,9 +956,9 @@ VLM_BOTH_BACKENDS(In4Import, PointsThatCannotBeReadLeaveTheirParcelOut, DbKind k
         QString second;
         const char* code;
     } cases[] = {
-        {"X=nan", u("NP=\"2\",X=nan,Y=100.0"), "X"},
-        {"Y=inf", u("NP=\"2\",X=110.0,Y=inf"), "Y"},
-        {"X=1e308", u("NP=\"2\",X=1e308,Y=100.0"), "X"},
+        {"X=nan", u("NP=\"2\",X=nan,Y=100.0"), "X"},         {"Y=inf", u("NP=\"2\",X=110.0,Y=inf"), "Y"},
+        {"X=1e308", u("NP=\"2\",X=1e308,Y=100.0"), "X"},     {"X and no Y", u("NP=\"2\",X=110.0"), "Y"},
+        {"X and an empty Y", u("NP=\"2\",X=110.0,Y="), "Y"}, {"Y and no X", u("NP=\"2\",Y=100.0"), "X"},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -334,9 +334,10 @@ TEST(In4Reader, NumbersThatAreNoNumbersAreFindings) {
     EXPECT_DOUBLE_EQ(f.Groups[0].Parcel->Perimetr.value_or(0), 12);
 }
 
-// A coordinate or height that is no finite number is a finding with its
-// line and code, and marks the group so that its parcel is not stored;
-// groups that store nothing are not checked.
+// A coordinate or height that is no finite number, or a coordinate given
+// without the other, is a finding with its line and code, and marks the
+// group so that its parcel is not stored; groups that store nothing are not
+// checked.
 TEST(In4Reader, CoordinatesThatAreNoNumbersAreFindings) {
     const std::string digits400(400, '9');
     const struct {
@@ -350,6 +351,11 @@ TEST(In4Reader, CoordinatesThatAreNoNumbersAreFindings) {
         {"N=2,NP=\"2\",X=" + digits400 + ",Y=1", "X", "не является числом"},
         {"N=2,NP=\"2\",X=\"12 м\",Y=1", "X", "'12 м' не является числом"},
         {"N=2,NP=\"2\",X=1,Y=1,H=NaN", "H", "'NaN' не является числом"},
+        // One coordinate without the other is no place either.
+        {"N=2,NP=\"2\",X=5400050.000", "Y", "нет координаты Y"},
+        {"N=2,NP=\"2\",X=5400050.000,Y=", "Y", "нет координаты Y"},
+        {"N=2,NP=\"2\",Y=1300050.000", "X", "нет координаты X"},
+        {"N=2,NP=\"2\",X=\"\",Y=1300050.000,H=1", "X", "нет координаты X"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);

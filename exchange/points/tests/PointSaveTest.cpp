@@ -182,6 +182,10 @@ VLM_BOTH_BACKENDS(PointSave, AllOrNothing, DbKind kind) {
         {"a bad line", paneOf({kThree[0], "2 1e999 6 7", kThree[2]}), "Строка 2:"},
         // A line without Y is refused, not read as Y = 0.
         {"a line without Y", paneOf({kThree[0], kThree[1], "00002 54321"}), "Строка 3: нет координаты Y"},
+        // A file cut after a point's number: the line is refused, not read
+        // as a vertex at (0, 0, 0).
+        {"a line of its number only", paneOf({kThree[0], kThree[1], "00002"}),
+         "Строка 3: нет координат X и Y"},
         {"a number of 309 digits",
          paneOf({kThree[0], QStringLiteral("2 1") + QString(309, u'0') + QStringLiteral(" 6 7")}),
          "Строка 2:"},

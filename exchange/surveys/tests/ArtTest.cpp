@@ -353,3 +353,126 @@ VLM_BOTH_BACKENDS(ArtStore, TheOriginalTextComesBack, DbKind kind) {
         originalTextComesBack(kind, x, y);
     }
 }
+
+// Five corners at real coordinates, typed open (the first corner not
+// repeated) or closed, a neighbour entered at every corner through the
+// working module, no holder (a blank holder line): written in either
+// variant and read back through the program's own import, the new parcel
+// has the first one's vertices (a ring typed open comes back closed by its
+// first corner), its area and, in the descriptions variant, its neighbours
+// with their angles and each corner's letter.
+namespace {
+struct CornerRow {
+    double Number, X, Y;
+    QString Litera;
+    bool operator==(const CornerRow&) const = default;
+};
+
+std::vector<CornerRow> cornerRows(Modules& m, int parcel) {
+    std::vector<CornerRow> out;
+    QSqlQuery q = m.run(QStringLiteral("Select P.Number, P.X, P.Y, P.Litera From Point P Join Polygon G On "
+                                       "G.ID_Polygon = P.ID_Polygon Where G.ID_Object = ? "
+                                       "Order By P.SortNumber"),
+                        {parcel});
+    while (q.next())
+        out.push_back({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
+                       q.value(3).toString().trimmed()});
+    return out;
+}
+
+QStringList neighbourRows(Modules& m, int parcel) {
+    QStringList out;
+    QSqlQuery q =
+        m.run(QStringLiteral(
+                  "Select P.Number, V.Litera, V.Gradus, V.Opismej, V.OpisDel From Vector V Join Point P On "
+                  "P.ID_Point = V.ID_Point Join Polygon G On G.ID_Polygon = P.ID_Polygon "
+                  "Where G.ID_Object = ? Order By V.Litera"),
+              {parcel});
+    while (q.next())
+        // The file holds a neighbour as one text: its description's first
+        // word is read back as the description, the rest as the neighbour.
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(q.value(0).toDouble())
+                   .arg(q.value(1).toString(), QString::number(q.value(2).toDouble(), 'f', 2),
+                        (q.value(3).toString() + u(" ") + q.value(4).toString()).trimmed());
+    return out;
+}
+} // namespace
+
+VLM_BOTH_BACKENDS(ArtStore, RingsTypedOpenOrClosedComeBackWhole, DbKind kind) {
+    // A house-shaped plot: an 80 by 60 m rectangle and a 20 m gable, 5 600 m².
+    const double x = 5412345.25, y = 1298765.5;
+    const QList<QPointF> corners = {{x, y}, {x + 60, y}, {x + 80, y + 40}, {x + 60, y + 80}, {x, y + 80}};
+    const QStringList neighbours = {u("землі запасу"), u("польова дорога"), u("лісосмуга"), u("рілля"),
+                                    u("пасовище")};
+    for (const bool closed : {false, true}) {
+        for (const Art::Variant variant : {Art::Variant::Coordinates, Art::Variant::Descriptions}) {
+            SCOPED_TRACE(std::string(closed ? "closed" : "open") + " variant " +
+                         std::to_string(int(variant)));
+            Modules m(kind);
+            m.run("Delete From TypeLitera");
+            for (const char* l : {"А", "Б", "В", "Г", "Д"})
+                m.run("Insert Into TypeLitera (Litera) Values (?)", {u(l)});
+            const RegisterBuilder build(m.conn());
+            const int id = build.parcel({.IKN = u("4810136900:01:001:0015"), .Ok = u("ю")});
+            std::vector<RowPoint> typed;
+            for (qsizetype i = 0; i < corners.size(); ++i)
+                typed.push_back({double(i + 1), corners[i].x(), corners[i].y()});
+            if (closed)
+                typed.push_back(typed.front());
+            const int contour = build.contour({.ID_Object = id, .Number = 1});
+            const std::vector<int> points = build.points(VertexTable::Parcel(), contour, typed);
+            startRegister(m);
+            ASSERT_TRUE(DM1->QbObject->locate(u("ID_Object"), id));
+            for (Dataset* ds : {DM1->TbPolygon, DM1->TbPoint, DM1->TbVector})
+                if (!ds->isActive())
+                    ds->open();
+            for (qsizetype i = 0; i < neighbours.size(); ++i) {
+                ASSERT_TRUE(DM1->TbPoint->locate(u("ID_Point"), points[size_t(i)]));
+                DM1->TbVector->append();
+                DM1->TbVector->fieldByName(u("Opismej")).setAsString(neighbours[i]);
+                DM1->TbVector->post();
+            }
+            Geometry::Db::RecalcContours(m.conn(), id, Geometry::Db::RecalcSettingsFromSettings());
+            const double area =
+                m.value("Select Area From Polygon Where ID_Polygon = ?", {contour}).toDouble();
+            ASSERT_NEAR(std::abs(area), 5600, 1e-6);
+            const std::vector<CornerRow> original = cornerRows(m, id);
+            const QStringList originalNeighbours = neighbourRows(m, id);
+
+            GreedGauges gauges;
+            const std::optional<QStringList> lines = Art::Build(m.conn(), {id}, variant, gauges);
+            ASSERT_TRUE(lines);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(u("ділянки.art"));
+            Art::Save(path, *lines);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QStringList read = CodePage::fromCp1251(f.readAll()).split(u("\r\n"));
+            ASSERT_EQ(Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges).Parcels, 1);
+            const int copy = m.value("Select Max(ID_Object) From Object").toInt();
+            ASSERT_NE(copy, id);
+
+            const bool described = variant == Art::Variant::Descriptions;
+            std::vector<CornerRow> expected = original;
+            if (!closed)
+                expected.push_back(original.front());
+            // The closing vertex repeats the first one's place; its letter
+            // stays with the first row, which holds the neighbours.
+            expected.back().Litera.clear();
+            for (CornerRow& r : expected)
+                if (!described)
+                    r.Litera.clear();
+            EXPECT_EQ(cornerRows(m, copy), expected) << lines->join(u("\n")).toStdString();
+            if (described)
+                EXPECT_EQ(neighbourRows(m, copy), originalNeighbours) << lines->join(u("\n")).toStdString();
+            else
+                EXPECT_TRUE(neighbourRows(m, copy).isEmpty());
+            Geometry::Db::RecalcContours(m.conn(), copy, Geometry::Db::RecalcSettingsFromSettings());
+            EXPECT_NEAR(m.value("Select Area From Polygon Where ID_Object = ?", {copy}).toDouble(), area,
+                        1e-6);
+            EXPECT_NEAR(m.value("Select Area From Object Where ID_Object = ?", {copy}).toDouble(),
+                        m.value("Select Area From Object Where ID_Object = ?", {id}).toDouble(), 1e-6);
+        }
+    }
+}

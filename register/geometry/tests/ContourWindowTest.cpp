@@ -46,7 +46,8 @@ struct Window : ActiveMainWindow {
 struct ContourDb : RegisterDb {
     int parcel = 0;
     QList<int> contours;
-    ContourDb() : RegisterDb(DbKind::SQLite, QList<int>{21, 22}) {
+    explicit ContourDb(const std::function<void(Modules&)>& prepare = {})
+        : RegisterDb(DbKind::SQLite, QList<int>{21, 22}, prepare) {
         parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
         contours << build.contour({.ID_Object = parcel, .Number = 1, .Area = 50},
                                   {{10, 10}, {10, 20}, {20, 20}})
@@ -97,6 +98,38 @@ TEST(GuiContourDetails, NewAdjacencyTakesTheNextLetter) {
                   u(c.expected))
             << c.used;
     }
+}
+
+// On a new register, whose letter directory the program fills, neighbours
+// typed one after another on the card are proposed the letters in order, and
+// each corner takes its neighbour's letter, shown in the points' grid.
+TEST(GuiContourDetails, NewRegisterHandsOutLettersInOrder) {
+    ContourDb db(Modules::withClassifiers);
+    db.go();
+    Window w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    ASSERT_TRUE(db.dm().TbPolygon->locate(QStringLiteral("ID_Polygon"), db.contours[0]));
+    const char* const proposed[] = {"А", "Б"};
+    for (int corner = 1; corner <= 2; ++corner) {
+        SCOPED_TRACE(corner);
+        const int point = db.point(db.contours[0], corner);
+        ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), point));
+        w.enter("DBGridVector");
+        runner.expect("NewVector", [&](QDialog* d) {
+            auto* card = static_cast<TNewVector*>(d);
+            EXPECT_EQ(card->DBComboBoxLitera->currentText(), u(proposed[corner - 1]));
+            typeInto(card->DBComboBoxOpismej->lineEdit(), u("Землі запасу"));
+            d->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+            return d->result();
+        });
+        w.main->Item(QStringLiteral("nVectorNew"))->trigger();
+        EXPECT_EQ(runner.pending(), 0);
+        EXPECT_EQ(db.m.value("Select Litera From Point Where ID_Point = ?", {point}).toString(),
+                  u(proposed[corner - 1]));
+        EXPECT_EQ(db.dm().TbPoint->fieldByName(QStringLiteral("Litera")).AsString(), u(proposed[corner - 1]));
+    }
+    EXPECT_EQ(prompt.pending(), 0);
 }
 
 // Contours deleted from the contour tabs' pop-up: one tab per remaining
