@@ -334,6 +334,19 @@ void Dataset::post() {
     scope.done();
 }
 
+void Dataset::postOrCancel() {
+    try {
+        post();
+    } catch (...) {
+        try {
+            cancel();
+        } catch (...) {
+            // The refusal of the post is the one to report.
+        }
+        throw;
+    }
+}
+
 void Dataset::cancel() {
     checkActive();
     if (m_state != State::Edit && m_state != State::Insert)
@@ -363,7 +376,17 @@ void Dataset::cancel() {
     m_modified = false;
     emitState();
     emitCurrent();
-    notifyDetails();
+    {
+        // The details' changed records of a dropped new record (or of a key
+        // put back) belong to no stored record: they go with it.
+        struct Cancelling {
+            bool& flag;
+            const bool was;
+            explicit Cancelling(bool& f) : flag(f), was(f) { flag = true; }
+            ~Cancelling() { flag = was; }
+        } cancelling(m_cancelling);
+        notifyDetails();
+    }
     fire(AfterCancel);
 }
 
