@@ -36,7 +36,16 @@ CardWindow::CardWindow(const QString& name, const char* saveName, const char* ca
         saveButton->setAutoDefault(false);
         cancelButton->setAutoDefault(false);
     }
-    connect(saveButton, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { save(); }); });
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        CommandGuard::run([this] {
+            try {
+                save();
+            } catch (const FieldValueError& e) {
+                // Named as the card shows the field, not by its column.
+                throw VlmError(DatasetCaptions::worded(e, this));
+            }
+        });
+    });
     connect(cancelButton, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { cancel(); }); });
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

@@ -305,7 +305,7 @@ void Dataset::post() {
             const QVariant& v = row.values[i];
             const bool empty = isNull(v) || (f.isText() && v.toString().isEmpty());
             if (empty)
-                throw VlmError(QStringLiteral("Поле '%1' должно иметь значение").arg(f.displayLabel()));
+                throw FieldValueError::required(f);
         }
         writeRecord();
         Row& r = m_rows[size_t(rowIndexOf(m_cur))];
