@@ -386,6 +386,50 @@ VLM_BOTH_BACKENDS(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker, DbK
     EXPECT_FALSE(saved.next());
 }
 
+// A link asked for on a new holder is refused with a message that says
+// what to do, leaves no link row behind, and the holder's Save goes
+// through at once.
+VLM_BOTH_BACKENDS(HolderCard, ARefusedLinkLeavesTheNewHolderFreeToSave, DbKind kind) {
+    RegisterDb db(kind, std::nullopt, Modules::withClassifiers);
+    db.build.person({.Family = u("Петренко")});
+    const int parcel = startOnNewParcel(db);
+    db.build.holder({.ID_Object = parcel,
+                     .ID_Type = 0,
+                     .NameUser = u("Попередній"),
+                     .DateFirst = QDateTime(QDate(2019, 1, 1), QTime(0, 0))});
+    db.dm().TbUser->refresh();
+    db.dm().TsUser->refresh();
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        runner.expect("ListPeople", [&](QDialog* list) {
+            child<QAction>(list, "tbSelect")->trigger();
+            return list->result();
+        });
+        card->sbListUsers->click();
+        card->DBRadioGroup1->button(2)->click();
+        runner.expect("ListUser", [&](QDialog* list) {
+            static_cast<TListWindow*>(list)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+            return list->result();
+        });
+        prompt.expect(Holders::NewHolderLinkMessage());
+        card->sbAppend->click();
+        EXPECT_EQ(prompt.pending(), 0);
+        EXPECT_EQ(db.dm().TbUserLnk->state(), Dataset::State::Browse);
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    db.dm().TbUser->append();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Create")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    EXPECT_EQ(db.m.value("Select Count(*) From UserRec Where NameUser = ?", {u("Петренко")}).toInt(), 1);
+    EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
+}
+
 // With no ownership form at all, opening the "Форма собственности" list and
 // the "…" of "Субъект права" both say which list is empty and where it is
 // filled, instead of doing nothing.
