@@ -66,6 +66,14 @@ void CardWindow::commitTyping() {
     }
 }
 
+bool CardWindow::typingRefused() const {
+    for (const QWidget* w : std::as_const(fields))
+        for (const DatasetFieldBinder* b : w->findChildren<DatasetFieldBinder*>(Qt::FindDirectChildrenOnly))
+            if (b->holdsTyping())
+                return true;
+    return false;
+}
+
 void CardWindow::cancel() {
     protocol().cancel();
     QDialog::reject();

@@ -29,6 +29,8 @@ public:
     Dataset* dataset() const { return m_dataset; }
     const QString& fieldName() const { return m_fieldName; }
     QWidget* widget() const { return m_widget; }
+    // What the user typed is not written into the field yet (or was refused).
+    bool holdsTyping() const { return m_dirty && field(); }
     // The field, or null while the dataset is closed or lacks it.
     DatasetField* field() const;
     // Shows the field's value again, dropping what the user typed.

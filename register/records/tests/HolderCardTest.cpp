@@ -12,6 +12,7 @@
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
+#include "testsupport/Typing.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -428,6 +429,42 @@ VLM_BOTH_BACKENDS(HolderCard, ARefusedLinkLeavesTheNewHolderFreeToSave, DbKind k
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
     EXPECT_EQ(db.m.value("Select Count(*) From UserRec Where NameUser = ?", {u("Петренко")}).toInt(), 1);
     EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
+}
+
+// A date the card cannot read is refused once, in the card's own words:
+// the caption beside the box, not the column; the card stays open on the
+// record as typed.
+VLM_BOTH_BACKENDS(HolderCard, ARefusedDateIsNamedAsTheCardShowsIt, DbKind kind) {
+    HolderDb db(kind);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"DateFirst", "5600", "Возникновение права: '5600' не является датой"},
+        {"DateLast", "31.02.2020", "Прекращение права: '31.02.2020' не является датой"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        runner.expect("NewUser", [&](QDialog* d) {
+            retype(child<QLineEdit>(d, c.box), u(c.typed));
+            prompt.expect(u(c.message));
+            child<QPushButton>(d, "SpeedButton1")->click();
+            EXPECT_EQ(prompt.pending(), 0);
+            EXPECT_EQ(db.dm().TbUser->state(), Dataset::State::Edit);
+            EXPECT_EQ(child<QLineEdit>(d, c.box)->text(), u(c.typed));
+            child<QPushButton>(d, "SpeedButton2")->click();
+            return d->result();
+        });
+        EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Edit")),
+                  QStringLiteral("Cancel"));
+    }
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    EXPECT_EQ(db.m.value("Select Count(*) From UserRec Where DateLast Is Null").toInt(), 1);
 }
 
 // With no ownership form at all, opening the "Форма собственности" list and
