@@ -203,7 +203,11 @@ QList<Dataset*> TDM1::GeometryDatasets() const {
 }
 
 void TDM1::ProtectPoints() {
-    for (Dataset* ds : GeometryDatasets()) {
+    // The second cursors of the contours and their vertices are guarded as
+    // the first ones are.
+    QList<Dataset*> guarded = GeometryDatasets();
+    guarded << TsPolygon << TsPoint;
+    for (Dataset* ds : guarded) {
         ds->setReadOnly(!CanEditPoints);
         auto guard = [this](Dataset::Event next) {
             return [this, next](Dataset& d) {
@@ -223,10 +227,18 @@ void TDM1::ProtectPoints() {
 // a bulk command or an import, through the register's datasets or their
 // second cursors. The refusal comes before anything is changed,
 // the delete's cascade included.
+//
+// The second cursors of the parcels and of all holders only read: nothing
+// is written through them, and a write there would pass by the handlers of
+// the first cursors (the edit log, the number checks, the cascade of a
+// delete), so they are read-only.
 void TDM1::ProtectRegister() {
-    for (Dataset* ds : {QbObject, QiObject, TbPolygon, TsPolygon, TbPoint, TbVector, TbPlan, TbPlanPoint,
-                        TbAgro, TbAgroPoint, TbServitut, TbServPoint, TbLimination, TbLimPoint, TbMortgage,
-                        TbPrivilege, TbUser, TiUser, TbUserDoc}) {
+    for (Dataset* ds : {QiObject, TiUser})
+        ds->setReadOnly(true);
+    for (Dataset* ds :
+         {QbObject,     QiObject,   TbPolygon,   TsPolygon,   TbPoint,     TsPoint,    TbVector,
+          TsVector,     TbPlan,     TbPlanPoint, TbAgro,      TbAgroPoint, TbServitut, TbServPoint,
+          TbLimination, TbLimPoint, TbMortgage,  TbPrivilege, TbUser,      TiUser,     TbUserDoc}) {
         ds->BeforeDelete = [this, next = ds->BeforeDelete](Dataset& d) {
             if (!CanDelete)
                 throw VlmError(QStringLiteral("Нет прав на удаление записей !"));

@@ -135,7 +135,7 @@ void TDM1::AttachSaving() {
         links.fieldByName(QStringLiteral("ID_Object")).setValue(parcel[0]);
         links.fieldByName(QStringLiteral("Address")).setValue(parcel[1]);
         links.fieldByName(QStringLiteral("IKN")).setValue(parcel[2]);
-        links.post();
+        links.postOrCancel();
     });
 
     // Datasets read again after a save, on the same record.

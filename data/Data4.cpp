@@ -53,8 +53,12 @@ void makeBuildingDatasets(TDM4& dm, ModuleDatasets& m) {
                  QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner;ID_Code"));
     dm.TbPledge = ofBuilding("TbPledge", "Pledge", "ID_Building;DateFirst");
     dm.TbRestriction = ofBuilding("TbRestriction", "Restriction", "ID_Building;DateFirst");
+    // Only read (the encumbrance cards' header, the building card's re-read):
+    // a write through it would pass by the buildings' rights, edit log and
+    // the cascade of a delete.
     dm.QsBuilding =
         m.query(QStringLiteral("QsBuilding"), lines({"Select *", "From Building", "Order By ID_Building"}));
+    dm.QsBuilding->setReadOnly(true);
     dm.QsPlan = m.query(
         QStringLiteral("QsPlan"),
         lines({"Select O.IKN || ':' || L.IKN As COLUMN1, L.Name, L.Address, L.Area, L.Floors, L.ID_Land, "

@@ -169,6 +169,8 @@ void TCardWindow::prepare() {
 
 void TCardWindow::save() {
     commitTyping();
+    if (typingRefused())
+        return;
     switch (logic.save()) {
     case Cards::Card::Saved::Refused:
         return;

@@ -36,7 +36,16 @@ CardWindow::CardWindow(const QString& name, const char* saveName, const char* ca
         saveButton->setAutoDefault(false);
         cancelButton->setAutoDefault(false);
     }
-    connect(saveButton, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { save(); }); });
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        CommandGuard::run([this] {
+            try {
+                save();
+            } catch (const FieldValueError& e) {
+                // Named as the card shows the field, not by its column.
+                throw VlmError(DatasetCaptions::worded(e, this));
+            }
+        });
+    });
     connect(cancelButton, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { cancel(); }); });
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -55,6 +64,14 @@ void CardWindow::commitTyping() {
         QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(w, &out);
     }
+}
+
+bool CardWindow::typingRefused() const {
+    for (const QWidget* w : std::as_const(fields))
+        for (const DatasetFieldBinder* b : w->findChildren<DatasetFieldBinder*>(Qt::FindDirectChildrenOnly))
+            if (b->holdsTyping())
+                return true;
+    return false;
 }
 
 void CardWindow::cancel() {

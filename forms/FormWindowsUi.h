@@ -45,6 +45,9 @@ public:
 protected:
     // What is being typed reaches its column, as leaving the box would.
     void commitTyping();
+    // A text typed in the card that its field refused when it was written
+    // (the refusal shown then): Save stops there rather than refuse again.
+    bool typingRefused() const;
     // Save and Cancel at the right of a row.
     QHBoxLayout* buttonRow();
     // The card's logic.

@@ -307,6 +307,28 @@ VLM_BOTH_BACKENDS(BuildingModule, RightsHoldAtEveryDataset, DbKind kind) {
                 ASSERT_TRUE(dm4.QbBuilding->locate("ID_Building", b));
             }
         }
+        // Its second cursor only reads: no edit, new row or delete goes
+        // through it (a delete there would leave the owners, servitudes,
+        // restrictions and pledges behind), whatever the rights.
+        {
+            const QString readOnly =
+                QStringLiteral("Невозможно изменить набор данных, доступный только для чтения");
+            Dataset& second = opened(dm4.QsBuilding);
+            ASSERT_TRUE(second.locate("ID_Building", b));
+            const int rowsBefore = total();
+            EXPECT_EQ(message([&] {
+                          second.edit();
+                          second.fieldByName("Address").setAsString(u("вул. Інша"));
+                          second.post();
+                      }),
+                      readOnly);
+            EXPECT_EQ(message([&] { second.append(); }), readOnly);
+            EXPECT_EQ(message([&] { second.deleteRecord(); }), readOnly);
+            EXPECT_EQ(second.state(), Dataset::State::Browse);
+            EXPECT_EQ(total(), rowsBefore);
+            EXPECT_EQ(m.value("Select Address From Building Where ID_Building = ?", {b}).toString(),
+                      u("вул. Тиха"));
+        }
         // The building with every row of it.
         dm4.QbBuilding->refresh();
         ASSERT_TRUE(dm4.QbBuilding->locate("ID_Building", b));

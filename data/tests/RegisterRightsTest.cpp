@@ -10,6 +10,7 @@ using namespace WorkingRows;
 
 namespace {
 const QString kNoDelete = QStringLiteral("Нет прав на удаление записей !");
+const QString kReadOnly = QStringLiteral("Невозможно изменить набор данных, доступный только для чтения");
 
 struct Written {
     int parcels, holders, plans, addressA;
@@ -149,14 +150,91 @@ VLM_BOTH_BACKENDS(RegisterRights, SecondCursorsRefuseDeletesWithoutTheDeletionRi
         EXPECT_EQ(message([&] { opened(dm.TsPolygon).deleteRecord(); }), refused);
         const QList<int> after = right ? QList<int>{1, 1, 0, 0, 0} : before;
         EXPECT_EQ(rows(), after);
-        if (right)
-            continue;
+        // The second cursors of all parcels and all holders only read: a
+        // delete there would leave the row's contours, holders, links and
+        // documents behind, so none goes through them, right or not.
         Dataset& holders = opened(dm.TiUser);
         ASSERT_FALSE(holders.isEmpty());
-        EXPECT_EQ(message([&] { holders.deleteRecord(); }), kNoDelete);
+        EXPECT_EQ(message([&] { holders.deleteRecord(); }), kReadOnly);
         Dataset& parcels = opened(dm.QiObject);
         ASSERT_FALSE(parcels.isEmpty());
-        EXPECT_EQ(message([&] { parcels.deleteRecord(); }), kNoDelete);
-        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(message([&] { parcels.deleteRecord(); }), kReadOnly);
+        EXPECT_EQ(rows(), after);
+    }
+}
+
+// Edits and new rows through the second cursors: the contours' and
+// vertices' need the geometry right as the first cursors do; those of all
+// parcels and all holders take none, right or not, as nothing writes
+// through them past the parcels' and holders' own handlers.
+VLM_BOTH_BACKENDS(RegisterRights, SecondCursorsTakeNoEditsPastTheirGuards, DbKind kind) {
+    struct Case {
+        const char* what;
+        QList<int> rights;
+        bool geometry;
+    } cases[] = {
+        {"every right", {3, 21, 22, 51}, true},
+        {"without the geometry right", {3, 21, 51}, false},
+        {"no rights", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Modules m(kind);
+        m.forgetSeededLogins();
+        m.grant(m.login(), 1, c.rights);
+        m.run("Insert Into Object (IKN, Address, ID_State) Values ('A', ?, 0)", {u("вул. Тиха")});
+        const int parcel = count(m, "Select Max(ID_Object) From Object");
+        m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, 0, ?, ?)",
+              {parcel, m.conn().dialect().dateValue(QDate(2020, 1, 1)), u("Мельник")});
+        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 0, 1)", {parcel});
+        const int polygon = count(m, "Select Max(ID_Polygon) From Polygon");
+        m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, 1, 1, 10, 20)", {polygon});
+        m.startWorking();
+        TDM1& dm = *m.dm1;
+        toParcel(m, "A");
+        const auto stored = [&] {
+            return QVariantList{
+                m.value("Select Address From Object"),    m.value("Select NameUser From UserRec"),
+                m.value("Select Number From Polygon"),    m.value("Select X From Point"),
+                count(m, "Select Count(*) From Object"),  count(m, "Select Count(*) From UserRec"),
+                count(m, "Select Count(*) From Polygon"), count(m, "Select Count(*) From Point")};
+        };
+        const QVariantList before = stored();
+        const auto change = [&](Dataset* ds, const char* field, const QVariant& value) {
+            return message([&] {
+                Dataset& d = opened(ds);
+                d.edit();
+                d.fieldByName(QString::fromLatin1(field)).setValue(value);
+                d.post();
+            });
+        };
+        const auto add = [&](Dataset* ds) {
+            return message([&] {
+                Dataset& d = opened(ds);
+                d.append();
+                d.post();
+            });
+        };
+        const QString geometry = c.geometry ? QString() : kReadOnly;
+        EXPECT_EQ(change(dm.TsPolygon, "Number", 2), geometry);
+        EXPECT_EQ(change(dm.TsPoint, "X", 11.0), geometry);
+        EXPECT_EQ(change(dm.QiObject, "Address", u("вул. Інша")), kReadOnly);
+        EXPECT_EQ(change(dm.TiUser, "NameUser", u("Ткач")), kReadOnly);
+        EXPECT_EQ(add(dm.QiObject), kReadOnly);
+        EXPECT_EQ(add(dm.TiUser), kReadOnly);
+        for (Dataset* ds : {dm.TsPolygon, dm.TsPoint, dm.QiObject, dm.TiUser})
+            if (ds->state() != Dataset::State::Browse)
+                ds->cancel();
+        QVariantList expected = before;
+        if (c.geometry) {
+            expected[2] = 2;
+            expected[3] = 11.0;
+        }
+        const QVariantList after = stored();
+        EXPECT_EQ(after[0], expected[0]);
+        EXPECT_EQ(after[1], expected[1]);
+        EXPECT_EQ(after[2].toInt(), expected[2].toInt());
+        EXPECT_DOUBLE_EQ(after[3].toDouble(), expected[3].toDouble());
+        EXPECT_EQ(after.mid(4), expected.mid(4));
     }
 }

@@ -952,7 +952,12 @@ void TRegistration::SpeedButton18Click() {
 
 void TRegistration::SpeedButton1Click() {
     commitTyping();
-    RegistrationSave::Save(boxes(), m_panels);
+    try {
+        RegistrationSave::Save(boxes(), m_panels);
+    } catch (const FieldValueError& e) {
+        // Named as the form shows the field, not by its column.
+        throw VlmError(DatasetCaptions::worded(e, this));
+    }
     hideSearchList();
     accept();
 }

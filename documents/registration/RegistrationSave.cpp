@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -585,7 +586,58 @@ void NewRegCard() {
                 dec.value(0).toString() + QLatin1Char(' ') + dec.value(1).toString().trimmed());
 }
 
+QString DocumentNumberProblem(const Panels& panels) {
+    TDM1& dm = *DM1;
+    const auto filled = [](const Dataset& ds, const char* column) {
+        return !text(ds, column).trimmed().isEmpty();
+    };
+    const auto isNew = [](const Dataset& ds) {
+        return ds.isActive() && ds.state() == Dataset::State::Insert;
+    };
+    struct Document {
+        bool saved;
+        const char* panel;
+        const Dataset* ds;
+        const char* number;
+    };
+    const Document documents[] = {
+        {panels.techDoc && isNew(*dm.QbTechDoc) && filled(*dm.QbTechDoc, "ID_Kuatu"),
+         "Техническая документация", dm.QbTechDoc, "ID_Kuatu"},
+        {panels.gosAkt && isNew(*dm.QbGosAkt) && filled(*dm.QbGosAkt, "ID_Kuatu") &&
+             filled(*dm.QbGosAkt, "Blank_Num"),
+         "Государственный акт", dm.QbGosAkt, "ID_Kuatu"},
+        {panels.regCard && isNew(*dm.QbRegCard) && filled(*dm.QbRegCard, "IKN") &&
+             filled(*dm.QbRegCard, "C_Number"),
+         "Регистрационная карточка", dm.QbRegCard, "IKN"},
+    };
+    for (const Document& d : documents) {
+        if (!d.saved)
+            continue;
+        const QString number = text(*d.ds, d.number);
+        const QString head = number.left(5);
+        const bool digits = std::all_of(head.cbegin(), head.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        if (digits)
+            continue;
+        const QString panel = QString::fromUtf8(d.panel);
+        if (number.trimmed().startsWith(QStringLiteral("б/н"), Qt::CaseInsensitive))
+            return panel +
+                   QStringLiteral(": участку ещё не присвоен кадастровый номер (в поле \"Кадастровый номер\" "
+                                  "стоит \"%1\"). Штрих-код документа составляется по кадастровому номеру: "
+                                  "впишите номер участка в поле \"Кадастровый номер\" документа.")
+                       .arg(number.trimmed());
+        return panel +
+               QStringLiteral(": кадастровый номер \"%1\" должен начинаться с пяти цифр, по ним "
+                              "составляется штрих-код документа. Исправьте поле \"Кадастровый номер\".")
+                   .arg(number.trimmed());
+    }
+    return QString();
+}
+
 void Save(const Boxes& b, const Panels& panels, const QDate& today) {
+    if (const QString problem = DocumentNumberProblem(panels); !problem.isEmpty())
+        throw VlmError(problem);
     TDM1& dm = *DM1;
     // Steps that fail leave nothing: the rows as typed are kept to be put
     // back once the lists are read again.

@@ -58,7 +58,15 @@ QString NextCardNumber();
 // legal ground, the note from the decision.
 void NewRegCard();
 
-// The save of everything in one transaction. A failure stores nothing:
+// A new document's barcode is made from the first five characters of its
+// cadastral number. What is wrong with the number of a new document the
+// save would store (an import's placeholder "б/н" of a parcel without a
+// number, or a number that does not begin with five digits), in the form's
+// terms; empty when every such number will do.
+QString DocumentNumberProblem(const Panels& panels);
+
+// The save of everything in one transaction; refused at once, nothing
+// touched, with DocumentNumberProblem's message. A failure stores nothing:
 // the datasets are read again, the parcel's, holder's and documents'
 // pending edits put back, and the error goes on to the caller.
 void Save(const Boxes& boxes, const Panels& panels, const QDate& today = QDate::currentDate());

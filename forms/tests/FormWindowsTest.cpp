@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,6 +46,40 @@ public:
     int saves = 0;
     void save() override {
         ++saves;
+        commitTyping();
+        logic.postPending();
+        logic.Hint = QStringLiteral("Ok");
+        QDialog::accept();
+    }
+
+protected:
+    Forms::CardProtocol& protocol() override { return logic; }
+};
+
+// The same card with its fields captioned in a form, as the registers lay
+// theirs out.
+class CaptionedItemCard : public Forms::CardWindow {
+public:
+    explicit CaptionedItemCard(Dataset& ds)
+        : Forms::CardWindow("EditItem", "btnSave", "btnCancel", false), logic(ds) {
+        auto* form = new QFormLayout;
+        for (const auto& [column, caption] :
+             {std::pair{"Code", "Код:"}, std::pair{"Name", "&Наименование"}}) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QString::fromLatin1(column));
+            bindEdit(e, &ds, QString::fromLatin1(column));
+            fields.insert(QString::fromLatin1(column), e);
+            form->addRow(QString::fromUtf8(caption), e);
+        }
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(form);
+        layout->addLayout(buttonRow());
+    }
+    ItemCard logic;
+    QLineEdit* field(const char* name) const {
+        return static_cast<QLineEdit*>(fields.value(QString::fromLatin1(name)));
+    }
+    void save() override {
         commitTyping();
         logic.postPending();
         logic.Hint = QStringLiteral("Ok");
@@ -177,6 +212,55 @@ VLM_BOTH_BACKENDS_WITH(GuiFormCard, EscAsksAndSavesThroughTheCardsOwnSave, itemT
     EXPECT_EQ(card.logic.Hint, QStringLiteral("Cancel"));
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_EQ(nameOf1(), QStringLiteral("Так"));
+}
+
+// A Save refused by a field names the field as the card shows it; the card
+// stays open with what was typed, and once it is cancelled the next saves,
+// here and elsewhere, go through.
+VLM_BOTH_BACKENDS_WITH(GuiFormCard, ARefusedSaveNamesTheFieldByItsCaption, itemTable) {
+    Dataset ds(nullptr, &t.conn);
+    ds.setTableName("Item");
+    ds.addField("Name").setRequired(true);
+    ds.open();
+    CaptionedItemCard card(ds);
+    ScriptedPrompt prompt;
+    const auto type = [&](const char* name, const QString& text) {
+        QLineEdit* e = card.field(name);
+        e->setText(text);
+        emit e->textEdited(text);
+    };
+
+    card.logic.Hint = QStringLiteral("Edit");
+    ds.edit();
+    type("Name", QString());
+    prompt.expect(QStringLiteral("Поле 'Наименование' должно иметь значение"));
+    card.saveButton->click();
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(ds.state(), Dataset::State::Edit);
+    EXPECT_NE(card.logic.Hint, QStringLiteral("Ok"));
+    card.cancelButton->click();
+    EXPECT_EQ(ds.state(), Dataset::State::Browse);
+    EXPECT_EQ(t.value("SELECT Name FROM Item WHERE ID_Item = 1").toString(), QStringLiteral("Назва 1"));
+
+    ds.next();
+    card.logic.Hint = QStringLiteral("Edit");
+    ds.edit();
+    type("Code", QStringLiteral("77"));
+    card.saveButton->click();
+    EXPECT_EQ(card.logic.Hint, QStringLiteral("Ok"));
+    EXPECT_EQ(t.value("SELECT Code FROM Item WHERE ID_Item = 2").toString(), QStringLiteral("77"));
+
+    // A new record the same way; cancelled, it leaves nothing.
+    card.logic.Hint = QStringLiteral("New");
+    ds.append();
+    ds.fieldByName("ID_Item").setAsInteger(6);
+    type("Code", QStringLiteral("9"));
+    prompt.expect(QStringLiteral("Поле 'Наименование' должно иметь значение"));
+    card.saveButton->click();
+    EXPECT_EQ(prompt.pending(), 0);
+    card.cancelButton->click();
+    EXPECT_EQ(t.count("Item"), 5);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }
 
 // The list's road: the grid shows its columns read-only, the navigator

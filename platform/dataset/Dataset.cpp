@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <sqlite3.h>
 
 using namespace DatasetInternal;
@@ -841,8 +842,33 @@ void Dataset::followNow() {
     const QVariantList mv = masterValues();
     if (m_masterValuesKnown && mv == m_lastMasterValues)
         return;
-    checkBrowseMode();
+    leaveMastersRecord();
     reloadForMaster();
+}
+
+// The master has moved on already: a changed record that cannot be posted
+// belongs to a record no longer current and would be posted, and refused,
+// again at every later step of the master, whatever that step is. It is
+// dropped, the detail follows all the same, and the refusal is reported once.
+void Dataset::leaveMastersRecord() {
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (m_master && m_master->m_cancelling) {
+        cancel();
+        return;
+    }
+    try {
+        checkBrowseMode();
+    } catch (...) {
+        const std::exception_ptr refusal = std::current_exception();
+        try {
+            cancel();
+            reloadForMaster();
+        } catch (...) {
+            // The refusal is the error to report.
+        }
+        std::rethrow_exception(refusal);
+    }
 }
 
 // Only an open detail in browse, whose own open details are, waits: a

@@ -37,7 +37,9 @@ struct CatalogColumn;
 //
 // Errors (SQL, a required field left empty, a value that is not a number)
 // are thrown as VlmError; the dataset keeps its state, so a refused post
-// leaves the record in edit.
+// leaves the record in edit for the user to correct. A detail's changed
+// record is posted when its master moves to another record; refused there,
+// it is dropped (see followNow).
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -222,6 +224,12 @@ public:
     void append();
     void edit();
     void post();
+    // Posts a record a command made and posts in one step, with nobody left
+    // to correct it: refused, the record is dropped (a new one goes, an
+    // edited one gets its stored values back) and the error goes on, so no
+    // refused record stays behind to be posted, and refused, again at the
+    // next step of its master.
+    void postOrCancel();
     void cancel();
     void deleteRecord();
     // Posts a changed record (cancels an untouched one) before another step.
@@ -553,6 +561,10 @@ private:
     void notifyDetails(bool moved = false);
     void masterChanged();
     void followNow();
+    // Before a detail follows its master to another record: its changed
+    // record is posted, or dropped when the master's record it belonged to
+    // was cancelled or when the post is refused.
+    void leaveMastersRecord();
     void waitForMaster();
     bool canWaitForMaster() const;
     // A waiting detail follows its master now (its master's master first).
@@ -652,6 +664,8 @@ private:
     std::vector<bool> m_assigned;
     bool m_modified = false;
     bool m_inNewRecord = false;
+    // A cancel is under way: details drop their changed records unposted.
+    bool m_cancelling = false;
     Bookmark m_beforeInsert = 0;
     QVector<QVariant>* m_calcValues = nullptr;
     State m_calcRowState = State::Browse;

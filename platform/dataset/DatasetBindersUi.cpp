@@ -11,9 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -69,6 +71,17 @@ void DatasetFieldBinder::onDatasetChanged() {
     if (m_dirty && editing(m_dataset))
         return;
     reload();
+}
+
+void DatasetFieldBinder::storeText(const QString& text) {
+    DatasetField* f = field();
+    if (!f)
+        return;
+    try {
+        f->setAsString(text);
+    } catch (const FieldValueError& e) {
+        throw VlmError(e.inCaption(DatasetCaptions::captionOf(m_widget)));
+    }
 }
 
 bool DatasetFieldBinder::beginChange() {
@@ -140,7 +153,7 @@ void DatasetEditBinder::store() {
     DatasetField* f = field();
     if (!f || !m_dirty || !edit())
         return;
-    f->setAsString(edit()->text());
+    storeText(edit()->text());
     m_dirty = false;
 }
 
@@ -191,7 +204,7 @@ void DatasetMemoBinder::store() {
     DatasetField* f = field();
     if (!f || !m_dirty || !memo())
         return;
-    f->setAsString(memo()->toPlainText());
+    storeText(memo()->toPlainText());
     m_dirty = false;
 }
 
@@ -575,3 +588,92 @@ DatasetLookupComboBinder* bindPagedLookupCombo(DatasetLookupBox* combo, Dataset*
 DatasetGridBinder* bindGrid(QTableView* view, Dataset* dataset, const QStringList& columns) {
     return new DatasetGridBinder(view, dataset, columns);
 }
+
+// --- Captions ------------------------------------------------------------------------
+
+namespace {
+bool holds(QLayoutItem* item, const QWidget* control) {
+    if (!item)
+        return false;
+    if (QWidget* w = item->widget())
+        return w == control || w->isAncestorOf(control);
+    if (QLayout* sub = item->layout()) {
+        for (int i = 0; i < sub->count(); ++i)
+            if (holds(sub->itemAt(i), control))
+                return true;
+    }
+    return false;
+}
+
+QString cleanCaption(const QString& shown) {
+    // "&" marks a shortcut letter; "&&" shows one "&".
+    QString text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == QLatin1Char('&') && i + 1 < shown.size())
+            ++i;
+        else if (shown[i] == QLatin1Char('&'))
+            continue;
+        text += shown[i];
+    }
+    text = text.simplified();
+    while (text.endsWith(QLatin1Char(':')))
+        text = text.chopped(1).trimmed();
+    return text;
+}
+
+// The innermost form row holding the control: true when found, with its
+// label's text (empty for a row without one).
+bool rowCaption(QLayout* layout, const QWidget* control, QString& caption) {
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* sub = layout->itemAt(i)->layout(); sub && rowCaption(sub, control, caption))
+            return true;
+    auto* form = qobject_cast<QFormLayout*>(layout);
+    if (!form)
+        return false;
+    for (int r = 0; r < form->rowCount(); ++r) {
+        if (!holds(form->itemAt(r, QFormLayout::FieldRole), control) &&
+            !holds(form->itemAt(r, QFormLayout::SpanningRole), control))
+            continue;
+        const QLayoutItem* label = form->itemAt(r, QFormLayout::LabelRole);
+        const auto* text = label ? qobject_cast<const QLabel*>(label->widget()) : nullptr;
+        caption = text ? cleanCaption(text->text()) : QString();
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+namespace DatasetCaptions {
+
+QString captionOf(const QWidget* control) {
+    if (!control)
+        return QString();
+    for (const QWidget* a = control->parentWidget(); a; a = a->parentWidget()) {
+        QString caption;
+        if (QLayout* layout = a->layout(); layout && rowCaption(layout, control, caption))
+            return caption;
+        if (a->isWindow()) {
+            for (const QLabel* label : a->findChildren<QLabel*>())
+                if (label->buddy() && (label->buddy() == control || label->buddy()->isAncestorOf(control)))
+                    return cleanCaption(label->text());
+            break;
+        }
+    }
+    return QString();
+}
+
+QString worded(const FieldValueError& error, const QWidget* window) {
+    if (!window)
+        return error.message();
+    for (const DatasetFieldBinder* b : window->findChildren<DatasetFieldBinder*>()) {
+        if ((error.dataset() && b->dataset() != error.dataset()) ||
+            b->fieldName().compare(error.fieldName(), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString caption = captionOf(b->widget());
+        if (!caption.isEmpty())
+            return error.inCaption(caption);
+    }
+    return error.message();
+}
+
+} // namespace DatasetCaptions

@@ -28,6 +28,9 @@ class DatasetFieldBinder : public QObject {
 public:
     Dataset* dataset() const { return m_dataset; }
     const QString& fieldName() const { return m_fieldName; }
+    QWidget* widget() const { return m_widget; }
+    // What the user typed is not written into the field yet (or was refused).
+    bool holdsTyping() const { return m_dirty && field(); }
     // The field, or null while the dataset is closed or lacks it.
     DatasetField* field() const;
     // Shows the field's value again, dropping what the user typed.
@@ -39,6 +42,9 @@ protected:
     virtual void load() = 0;
     // Writes pending input into the field; may throw VlmError.
     virtual void store() {}
+    // Writes a text into the field; a text the field refuses is reported
+    // under the caption the window shows by the widget.
+    void storeText(const QString& text);
     // Puts the dataset into edit for a change by the user; false (the error
     // shown) when it cannot.
     bool beginChange();
@@ -202,3 +208,17 @@ DatasetLookupComboBinder* bindPagedLookupCombo(DatasetLookupBox* combo, Dataset*
                                                const QString& fieldName, Dataset* listDataset,
                                                const QString& keyField, const QString& listField);
 DatasetGridBinder* bindGrid(QTableView* view, Dataset* dataset, const QStringList& columns = QStringList());
+
+class FieldValueError;
+
+// What the user sees by a control, for messages in the window's own terms.
+namespace DatasetCaptions {
+// The caption a window shows by a control: the label of the form row that
+// holds it (alone or in a layout of the row), or the text of a label whose
+// buddy it is; without "&" and a closing ":". Empty when it has none.
+QString captionOf(const QWidget* control);
+// A refused value in the window's terms: under the caption of the window's
+// control bound to the refused field; the message as it stands when no
+// control of the window shows that field.
+QString worded(const FieldValueError& error, const QWidget* window);
+} // namespace DatasetCaptions

@@ -265,10 +265,7 @@ QVariant DatasetField::normalize(const QVariant& value) const {
         return QVariant();
     const int id = value.metaType().id();
     const bool isText = id == QMetaType::QString;
-    auto bad = [&]() -> VlmError {
-        return VlmError(QStringLiteral("'%1' не является %2 (поле '%3')")
-                            .arg(value.toString(), typeWord(m_type), displayLabel()));
-    };
+    auto bad = [&]() { return FieldValueError::notAValue(*this, value.toString()); };
     switch (m_type) {
     case FieldType::String:
     case FieldType::Memo: {
@@ -371,4 +368,33 @@ QVariant DatasetField::normalize(const QVariant& value) const {
         break;
     }
     return value;
+}
+
+// --- Refused values ------------------------------------------------------------------
+
+FieldValueError::FieldValueError(Kind kind, const QString& message, const DatasetField& field,
+                                 const QString& text, const QString& typeWord)
+    : VlmError(message), m_kind(kind), m_dataset(field.dataset()), m_fieldName(field.name()), m_text(text),
+      m_typeWord(typeWord) {}
+
+FieldValueError FieldValueError::notAValue(const DatasetField& field, const QString& text) {
+    const QString word = typeWord(field.dataType());
+    return FieldValueError(
+        Kind::NotAValue,
+        QStringLiteral("'%1' не является %2 (поле '%3')").arg(text, word, field.displayLabel()), field, text,
+        word);
+}
+
+FieldValueError FieldValueError::required(const DatasetField& field) {
+    return FieldValueError(Kind::Required,
+                           QStringLiteral("Поле '%1' должно иметь значение").arg(field.displayLabel()), field,
+                           QString(), QString());
+}
+
+QString FieldValueError::inCaption(const QString& caption) const {
+    if (caption.isEmpty())
+        return message();
+    if (m_kind == Kind::Required)
+        return QStringLiteral("Поле '%1' должно иметь значение").arg(caption);
+    return QStringLiteral("%1: '%2' не является %3").arg(caption, m_text, m_typeWord);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/VlmError.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
@@ -140,4 +142,37 @@ private:
     QPointer<Dataset> m_lookupDataset;
     QString m_lookupKeyFields;
     QString m_lookupResultField;
+};
+
+// A value a field refuses: a text that is not a value of its type, or
+// nothing in a required field when the record is posted. The message names
+// the field by its display label (the column's name unless a label was
+// set); a window that shows the field under a caption words the refusal in
+// its own terms with inCaption.
+class FieldValueError : public VlmError {
+public:
+    enum class Kind { NotAValue, Required };
+    // A text that is not a value of the field's type.
+    static FieldValueError notAValue(const DatasetField& field, const QString& text);
+    // A required field left empty.
+    static FieldValueError required(const DatasetField& field);
+
+    Kind kind() const { return m_kind; }
+    // The field's dataset (to compare with, not to use: it may be gone by
+    // the time the error is read), its name and the text refused (empty
+    // for Required).
+    const Dataset* dataset() const { return m_dataset; }
+    const QString& fieldName() const { return m_fieldName; }
+    const QString& text() const { return m_text; }
+    // The refusal under the caption the user sees by the field:
+    // "Дата первой регистрации: '5600' не является датой",
+    // "Поле 'Кадастровый номер' должно иметь значение".
+    QString inCaption(const QString& caption) const;
+
+private:
+    FieldValueError(Kind kind, const QString& message, const DatasetField& field, const QString& text,
+                    const QString& typeWord);
+    Kind m_kind;
+    const Dataset* m_dataset;
+    QString m_fieldName, m_text, m_typeWord;
 };

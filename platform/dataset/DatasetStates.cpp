@@ -305,7 +305,7 @@ void Dataset::post() {
             const QVariant& v = row.values[i];
             const bool empty = isNull(v) || (f.isText() && v.toString().isEmpty());
             if (empty)
-                throw VlmError(QStringLiteral("Поле '%1' должно иметь значение").arg(f.displayLabel()));
+                throw FieldValueError::required(f);
         }
         writeRecord();
         Row& r = m_rows[size_t(rowIndexOf(m_cur))];
@@ -332,6 +332,19 @@ void Dataset::post() {
         throw;
     }
     scope.done();
+}
+
+void Dataset::postOrCancel() {
+    try {
+        post();
+    } catch (...) {
+        try {
+            cancel();
+        } catch (...) {
+            // The refusal of the post is the one to report.
+        }
+        throw;
+    }
 }
 
 void Dataset::cancel() {
@@ -363,7 +376,17 @@ void Dataset::cancel() {
     m_modified = false;
     emitState();
     emitCurrent();
-    notifyDetails();
+    {
+        // The details' changed records of a dropped new record (or of a key
+        // put back) belong to no stored record: they go with it.
+        struct Cancelling {
+            bool& flag;
+            const bool was;
+            explicit Cancelling(bool& f) : flag(f), was(f) { flag = true; }
+            ~Cancelling() { flag = was; }
+        } cancelling(m_cancelling);
+        notifyDetails();
+    }
     fire(AfterCancel);
 }
 

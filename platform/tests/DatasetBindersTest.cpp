@@ -11,11 +11,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -246,6 +251,79 @@ TEST_P(DatasetBinders, AGridReadsAboutTwoScreensOfRowsAtOnce) {
     persons.close();
     persons.open();
     EXPECT_EQ(persons.bufferedCount(), DatasetInternal::kFirstChunk);
+}
+
+// A value the field refuses is reported under the caption the window shows
+// by the box (its form row's label, a label whose buddy it is), not by the
+// column's name; a box without a caption keeps the field's own words.
+TEST_P(DatasetBinders, ARefusedValueIsNamedByTheCaptionBesideItsBox) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    auto* born = new QLineEdit;
+    form->addRow("&Дата первой регистрации:", born);
+    auto* amount = new QLineEdit;
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(amount);
+    amountRow->addWidget(new QPushButton("..."));
+    form->addRow("Сумма", amountRow);
+    auto* kindLabel = new QLabel("Вид записи:");
+    auto* kind = new QLineEdit;
+    kindLabel->setBuddy(kind);
+    layout->addWidget(kindLabel);
+    layout->addWidget(kind);
+    auto* bare = new QLineEdit;
+    layout->addWidget(bare);
+    persons.open();
+    bindEdit(born, &persons, "Born");
+    bindEdit(amount, &persons, "Amount");
+    bindEdit(kind, &persons, "Kind");
+    bindEdit(bare, &persons, "Active");
+
+    struct Case {
+        QLineEdit* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {born, "5600", "Дата первой регистрации: '5600' не является датой"},
+        {amount, "багато", "Сумма: 'багато' не является числом"},
+        {kind, "1а", "Вид записи: '1а' не является целым числом"},
+        {bare, "може", "'може' не является логическим значением (поле 'Active')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.box->selectAll();
+        type(c.box, QString::fromUtf8(c.typed));
+        QString refusal;
+        try {
+            persons.post();
+        } catch (const VlmError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, QString::fromUtf8(c.message));
+        EXPECT_EQ(persons.state(), Dataset::State::Edit);
+        persons.cancel();
+    }
+
+    // A required field left empty, as a card words it: under its caption
+    // when the window shows it, else as the dataset says.
+    auto* name = new QLineEdit;
+    form->addRow("Фамилия", name);
+    bindEdit(name, &persons, "Name");
+    persons.edit();
+    persons.fieldByName("Name").setAsString("");
+    try {
+        persons.post();
+        ADD_FAILURE() << "an empty required field was posted";
+    } catch (const FieldValueError& e) {
+        EXPECT_EQ(e.message(), "Поле 'Name' должно иметь значение");
+        EXPECT_EQ(DatasetCaptions::worded(e, &window), "Поле 'Фамилия' должно иметь значение");
+        QWidget other;
+        EXPECT_EQ(DatasetCaptions::worded(e, &other), e.message());
+    }
+    persons.cancel();
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, DatasetBinders, ::testing::Values(DbKind::SQLite),

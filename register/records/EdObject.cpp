@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -109,10 +111,21 @@ TNewObject::TNewObject(QWidget* parent) : TCardWindow(*Cards::card(QStringLitera
     DBGridLnk->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridLnk->setSelectionBehavior(QAbstractItemView::SelectRows);
     bindGrid(DBGridLnk, DM1->TbObjectLnk, {QStringLiteral("IKN")})->model()->setEditable(false);
+    GridLnkPending = new QTableView(this);
+    GridLnkPending->setObjectName(QStringLiteral("GridLnkPending"));
+    GridLnkPending->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridLnkPending->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridLnkPending->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pendingModel = new QStandardItemModel(0, 1, this);
+    m_pendingModel->setHorizontalHeaderLabels({QStringLiteral("Кадастровый номер")});
+    GridLnkPending->setModel(m_pendingModel);
+    m_linkPages = new QStackedWidget(this);
+    m_linkPages->addWidget(DBGridLnk);
+    m_linkPages->addWidget(GridLnkPending);
     sbLinkNew = button(this, "sbLinkNew", QStringLiteral("Создание"), QStringLiteral("+"));
     sbLinkDel = button(this, "sbLinkDel", QStringLiteral("Удаление"), QStringLiteral("-"));
     auto* linkRow = new QHBoxLayout;
-    linkRow->addWidget(DBGridLnk, 1);
+    linkRow->addWidget(m_linkPages, 1);
     linkRow->addWidget(sbLinkNew);
     linkRow->addWidget(sbLinkDel);
     m_form->addRow(QStringLiteral("Старый кадастровый номер"), linkRow);
@@ -223,7 +236,9 @@ TNewObject::TNewObject(QWidget* parent) : TCardWindow(*Cards::card(QStringLitera
         CommandGuard::run(
             [] { RegisterWindows::exec(QStringLiteral("ListEvent"), QStringLiteral("object")); });
     });
-    logic.beforePost = [this] { ParcelCard::Save(*logic.dataset(), ComboBox2->currentIndex()); };
+    logic.beforePost = [this] {
+        ParcelCard::Save(*logic.dataset(), ComboBox2->currentIndex(), *DM1->TbObjectLnk, pendingLinks);
+    };
     resize(640, 640);
 }
 
@@ -264,7 +279,20 @@ void TNewObject::refresh() {
         const int index = f.dataType() == FieldType::Boolean ? (f.Value().toBool() ? 1 : 0) : f.AsInteger();
         it.value()->setCurrentIndex(f.IsNull() ? -1 : index);
     }
+    // Links kept for a parcel the card did not save went with it.
+    pendingLinks.clear();
+    showLinks();
     ShowAddressInfo();
+}
+
+void TNewObject::showLinks() {
+    const bool pending = ParcelCard::IsNew(*logic.dataset());
+    m_pendingModel->removeRows(0, m_pendingModel->rowCount());
+    for (const ParcelCard::PendingLink& l : std::as_const(pendingLinks))
+        m_pendingModel->appendRow(new QStandardItem(l.ikn));
+    if (pending && m_pendingModel->rowCount() > 0)
+        GridLnkPending->setCurrentIndex(m_pendingModel->index(m_pendingModel->rowCount() - 1, 0));
+    m_linkPages->setCurrentWidget(pending ? static_cast<QWidget*>(GridLnkPending) : DBGridLnk);
 }
 
 void TNewObject::ShowAddressInfo() {
@@ -343,11 +371,14 @@ void TNewObject::sbLinkNewClick() {
     if (RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral("Select")) != QLatin1String("Ok"))
         return;
     Dataset* chosen = DM1->QsObject;
-    ParcelCard::AddLink(*logic.dataset(), *DM1->TbObjectLnk,
+    ParcelCard::AddLink(*logic.dataset(), *DM1->TbObjectLnk, pendingLinks,
                         chosen->fieldByName(QStringLiteral("ID_Object")).Value(),
                         chosen->fieldByName(QStringLiteral("IKN")).AsString());
+    showLinks();
 }
 
 void TNewObject::sbLinkDelClick() {
-    ParcelCard::DeleteLink(*DM1->TbObjectLnk);
+    ParcelCard::DeleteLink(*logic.dataset(), *DM1->TbObjectLnk, pendingLinks,
+                           GridLnkPending->currentIndex().row());
+    showLinks();
 }

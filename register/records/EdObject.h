@@ -1,8 +1,11 @@
 #pragma once
 #include "forms/CardKitUi.h"
+#include "register/records/ParcelCardLogic.h"
 
 class QComboBox;
 class QMenu;
+class QStackedWidget;
+class QStandardItemModel;
 class QTabWidget;
 
 // The parcel card: territory and farm, address, areas, coordinate-system
@@ -20,6 +23,10 @@ public:
         *sbLinkDel, *abListEvent;
     QMenu* PSelectRound;
     QTableView *DBGridLnk, *DBGridUser;
+    // A new parcel's links, kept until Save stores the parcel: shown in
+    // place of the stored links.
+    ParcelCard::PendingLinks pendingLinks;
+    QTableView* GridLnkPending;
     // The choices bound to columns by their lists of items.
     QHash<QString, QComboBox*> choices;
 
@@ -36,6 +43,10 @@ protected:
     void refresh() override;
 
 private:
+    // The stored links, or for a new parcel those kept for its Save.
+    void showLinks();
+    QStackedWidget* m_linkPages;
+    QStandardItemModel* m_pendingModel;
     QComboBox* addChoice(const QString& label, const QString& column, const QStringList& items);
     QWidget* page(const QString& title);
 };

@@ -2,6 +2,7 @@
 
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
@@ -103,17 +104,20 @@ void TakeKey(Dataset& holder, const char* column, const QVariant& v) {
 }
 
 void AppendLink(Dataset& links) {
+    if (const Dataset* holder = links.master(); holder && holder->state() == Dataset::State::Insert &&
+                                                holder->fieldByName(QStringLiteral("ID_User")).IsNull())
+        throw VlmError(NewHolderLinkMessage());
     links.append();
     links.fieldByName(QStringLiteral("ID_User")).setValue(value(*DM1->TsUser, "ID_User"));
     links.fieldByName(QStringLiteral("NameUser")).setValue(value(*DM1->TsUser, "NameUser"));
-    links.post();
+    links.postOrCancel();
 }
 
 void ChangeLink(Dataset& links) {
     links.edit();
     links.fieldByName(QStringLiteral("ID_User")).setValue(value(*DM1->TsUser, "ID_User"));
     links.fieldByName(QStringLiteral("NameUser")).setValue(value(*DM1->TsUser, "NameUser"));
-    links.post();
+    links.postOrCancel();
 }
 
 bool DeleteLink(Dataset& links) {

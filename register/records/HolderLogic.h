@@ -35,9 +35,15 @@ void TakeDecision(Dataset& holder);
 // A directory row chosen: the key written into the holder.
 void TakeKey(Dataset& holder, const char* column, const QVariant& value);
 
-// Links to the holder chosen in DM1.TsUser, posted at once.
+// Links to the holder chosen in DM1.TsUser, posted at once; a refused post
+// leaves no link row behind. A new holder not stored yet has no key to link
+// by: a link is refused with NewHolderLinkMessage.
 void AppendLink(Dataset& links);
 void ChangeLink(Dataset& links);
+inline QString NewHolderLinkMessage() {
+    return QStringLiteral("Связь создаётся для сохранённой записи субъекта права: сохраните запись, затем "
+                          "откройте её для изменения и добавьте связь");
+}
 // Asks, then deletes the current link.
 bool DeleteLink(Dataset& links);
 

@@ -23,6 +23,14 @@ void setField(Dataset& ds, const char* field, const QVariant& value) {
 int keyOf(Dataset* ds, const char* field) {
     return ds->fieldByName(QString::fromLatin1(field)).AsInteger();
 }
+
+// A link row of the current parcel, posted at once.
+void writeLink(Dataset& links, const QVariant& id, const QString& ikn) {
+    links.append();
+    links.fieldByName(QStringLiteral("ID_Object")).setValue(id);
+    links.fieldByName(QStringLiteral("IKN")).setAsString(ikn);
+    links.postOrCancel();
+}
 } // namespace
 
 QString FarmNumber(int oblast, int district, int council, const QString& remembered) {
@@ -97,33 +105,72 @@ QVariant RoundingValue(const QString& hint) {
     return n >= 1 && n <= 5 ? QVariant(n) : QVariant();
 }
 
-bool AddLink(Dataset& parcel, Dataset& links, const QVariant& chosenId, const QString& chosenIkn) {
+bool IsNew(const Dataset& parcel) {
+    return parcel.state() == Dataset::State::Insert &&
+           parcel.fieldByName(QStringLiteral("ID_Object")).IsNull();
+}
+
+bool AddLink(Dataset& parcel, Dataset& links, PendingLinks& pending, const QVariant& chosenId,
+             const QString& chosenIkn) {
     if (parcel.fieldByName(QStringLiteral("ID_Object")).Value() == chosenId) {
         Prompt::error(SelfLinkMessage());
         return false;
     }
-    links.append();
-    links.fieldByName(QStringLiteral("ID_Object")).setValue(chosenId);
-    links.fieldByName(QStringLiteral("IKN")).setAsString(chosenIkn);
-    links.post();
+    if (IsNew(parcel)) {
+        for (const PendingLink& l : std::as_const(pending))
+            if (l.id == chosenId)
+                return false;
+        pending.append({chosenId, chosenIkn});
+        return true;
+    }
+    writeLink(links, chosenId, chosenIkn);
     return true;
 }
 
-bool DeleteLink(Dataset& links) {
+bool DeleteLink(const Dataset& parcel, Dataset& links, PendingLinks& pending, int pendingRow) {
+    const QString question = QStringLiteral("Вы уверены, что хотите связь с кадастровым номером ");
+    if (IsNew(parcel)) {
+        if (pendingRow < 0 || pendingRow >= pending.size())
+            return false;
+        if (!Prompt::confirm(question + pending[pendingRow].ikn + QStringLiteral(" ?")))
+            return false;
+        pending.removeAt(pendingRow);
+        return true;
+    }
     if (!links.isActive() || links.isEmpty())
         return false;
-    if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите связь с кадастровым номером ") +
-                         links.fieldByName(QStringLiteral("IKN")).AsString() + QStringLiteral(" ?")))
+    if (!Prompt::confirm(question + links.fieldByName(QStringLiteral("IKN")).AsString() +
+                         QStringLiteral(" ?")))
         return false;
     links.deleteRecord();
     return true;
 }
 
-void Save(Dataset& parcel, int stateIndex) {
+void Save(Dataset& parcel, int stateIndex, Dataset& links, PendingLinks& pending) {
     if (parcel.fieldByName(QStringLiteral("ID_State")).AsInteger() != stateIndex)
         setField(parcel, "ID_State", stateIndex);
-    if (parcel.state() == Dataset::State::Edit || parcel.state() == Dataset::State::Insert)
+    if (parcel.state() == Dataset::State::Edit || parcel.state() == Dataset::State::Insert) {
+        // The pending links go in after the data module's own steps, inside
+        // the post's transaction: a refused link takes the parcel back too.
+        struct KeptHandler {
+            Dataset& parcel;
+            const Dataset::Event kept;
+            ~KeptHandler() { parcel.AfterPost = kept; }
+        } restore{parcel, parcel.AfterPost};
+        if (!pending.isEmpty() && IsNew(parcel)) {
+            const PendingLinks toWrite = pending;
+            parcel.AfterPost = [kept = restore.kept, toWrite, &links](Dataset& d) {
+                if (kept)
+                    kept(d);
+                if (!links.isActive())
+                    links.open();
+                for (const PendingLink& l : toWrite)
+                    writeLink(links, l.id, l.ikn);
+            };
+        }
         parcel.post();
+    }
+    pending.clear();
     if (DM1->QsObject->isActive())
         DM1->QsObject->refresh();
     if (DM1->qbCardLand->isActive()) {

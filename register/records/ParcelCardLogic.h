@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -40,18 +41,38 @@ inline QString ComposeQuestion() {
 // The rounding menu's value: "0" no value, "1" to "5" that number.
 QVariant RoundingValue(const QString& hint);
 
+// A link chosen while the parcel has no key yet (a new parcel not stored):
+// there is nothing to link the row by, so the card keeps it and Save writes
+// it together with the parcel, in the post's transaction; Cancel drops it
+// with the parcel.
+struct PendingLink {
+    QVariant id;
+    QString ikn;
+};
+using PendingLinks = QList<PendingLink>;
+
+// Whether the parcel is a new record without its key yet.
+bool IsNew(const Dataset& parcel);
+
 // The parcel's links: a link to the parcel itself is refused with its
-// message; otherwise a link row is appended and posted at once. True when
-// a link was added.
-bool AddLink(Dataset& parcel, Dataset& links, const QVariant& chosenId, const QString& chosenIkn);
+// message; a stored parcel's link row is appended and posted at once (a
+// refused post leaves no row behind); a new parcel's link is kept in
+// pending (once for each parcel chosen: the table takes a pair only once).
+// True when a link was added.
+bool AddLink(Dataset& parcel, Dataset& links, PendingLinks& pending, const QVariant& chosenId,
+             const QString& chosenIkn);
 inline QString SelfLinkMessage() {
     return QStringLiteral("Зельный участок не может ссылаться на себя !");
 }
-// Asks, then deletes the current link; nothing without links.
-bool DeleteLink(Dataset& links);
+// Asks, then deletes the current link: for a new parcel the pending link
+// at pendingRow; nothing without links.
+bool DeleteLink(const Dataset& parcel, Dataset& links, PendingLinks& pending, int pendingRow);
 
-// Save's own steps after the tests: the state, the post, the re-reads.
-void Save(Dataset& parcel, int stateIndex);
+// Save's own steps after the tests: the state, the post with the pending
+// links (written once the parcel has its key; a refused link refuses the
+// save, and nothing is stored), the re-reads. The pending links are
+// emptied once stored.
+void Save(Dataset& parcel, int stateIndex, Dataset& links, PendingLinks& pending);
 
 // The parcel list's orders: "PR_Object", "SE_Object_IKN", "SE_Object_Adr".
 void SortBy(Dataset& list, const QString& indexName);

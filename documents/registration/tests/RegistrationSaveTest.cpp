@@ -396,6 +396,79 @@ VLM_BOTH_BACKENDS(Registration, FailureStoresNothing, DbKind kind) {
     }
 }
 
+// A new document's barcode comes from its cadastral number: a parcel an
+// import left without a number ("б/н") or a number that does not begin with
+// five digits is refused before anything is written, in the form's terms;
+// the number corrected in the document's box, the save goes through.
+VLM_BOTH_BACKENDS(Registration, ANewDocumentNeedsARealCadastralNumber, DbKind kind) {
+    const QString placeholder = u(": участку ещё не присвоен кадастровый номер (в поле \"Кадастровый номер\" "
+                                  "стоит \"б/н\")");
+    const QString notDigits = u(": кадастровый номер \"35a01:01\" должен начинаться с пяти цифр");
+    const struct Case {
+        const char* parcelIkn;
+        void (*make)();
+        Panels panels;
+        Dataset* TDM1::*document;
+        const char* column;
+        const char* panel;
+        QString message;
+    } cases[] = {
+        {"б/н",
+         &RegistrationSave::NewTechDoc,
+         {true, false, false},
+         &TDM1::QbTechDoc,
+         "ID_Kuatu",
+         "Техническая документация",
+         placeholder},
+        {"б/н",
+         &RegistrationSave::NewGosAkt,
+         {false, true, false},
+         &TDM1::QbGosAkt,
+         "ID_Kuatu",
+         "Государственный акт",
+         placeholder},
+        {"б/н",
+         &RegistrationSave::NewRegCard,
+         {false, false, true},
+         &TDM1::QbRegCard,
+         "IKN",
+         "Регистрационная карточка",
+         placeholder},
+        {"35a01:01",
+         &RegistrationSave::NewTechDoc,
+         {true, false, false},
+         &TDM1::QbTechDoc,
+         "ID_Kuatu",
+         "Техническая документация",
+         notDigits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        RegDb db(kind);
+        db.m.run(QStringLiteral("Update Object Set IKN = ? Where ID_Object = ?"),
+                 {u(c.parcelIkn), db.parcel});
+        WorkingRows::toParcel(db.m, u(c.parcelIkn));
+        const QStringList before = db.everything();
+        RegistrationSave::Open();
+        c.make();
+        Dataset& document = *(db.dm().*c.document);
+        EXPECT_EQ(document.fieldByName(QString::fromLatin1(c.column)).AsString(), u(c.parcelIkn));
+        const QString message =
+            WorkingRows::message([&] { RegistrationSave::Save(named("Петренко"), c.panels); });
+        EXPECT_TRUE(message.startsWith(u(c.panel) + c.message)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("целым числом"))) << message.toStdString();
+        EXPECT_EQ(db.everything(), before);
+        EXPECT_EQ(document.state(), Dataset::State::Insert);
+
+        document.fieldByName(QString::fromLatin1(c.column)).setAsString(kIkn);
+        EXPECT_EQ(WorkingRows::message([&] { RegistrationSave::Save(named("Петренко"), c.panels); }),
+                  QString());
+        EXPECT_TRUE(db.m.value(QStringLiteral("Select Barcode From %1").arg(document.updateTable()))
+                        .toString()
+                        .startsWith(QStringLiteral("35101")));
+    }
+}
+
 // Cancel after opening a parcel without a holder leaves no holder row.
 VLM_BOTH_BACKENDS(Registration, CancelDropsTheAppendedHolder, DbKind kind) {
     RegDb db(kind, false);

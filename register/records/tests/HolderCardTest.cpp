@@ -12,6 +12,7 @@
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
+#include "testsupport/Typing.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -384,6 +385,86 @@ VLM_BOTH_BACKENDS(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker, DbK
     EXPECT_EQ(saved.value(2).toInt(), people);
     EXPECT_EQ(saved.value(3).toString(), u("Петренко"));
     EXPECT_FALSE(saved.next());
+}
+
+// A link asked for on a new holder is refused with a message that says
+// what to do, leaves no link row behind, and the holder's Save goes
+// through at once.
+VLM_BOTH_BACKENDS(HolderCard, ARefusedLinkLeavesTheNewHolderFreeToSave, DbKind kind) {
+    RegisterDb db(kind, std::nullopt, Modules::withClassifiers);
+    db.build.person({.Family = u("Петренко")});
+    const int parcel = startOnNewParcel(db);
+    db.build.holder({.ID_Object = parcel,
+                     .ID_Type = 0,
+                     .NameUser = u("Попередній"),
+                     .DateFirst = QDateTime(QDate(2019, 1, 1), QTime(0, 0))});
+    db.dm().TbUser->refresh();
+    db.dm().TsUser->refresh();
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        runner.expect("ListPeople", [&](QDialog* list) {
+            child<QAction>(list, "tbSelect")->trigger();
+            return list->result();
+        });
+        card->sbListUsers->click();
+        card->DBRadioGroup1->button(2)->click();
+        runner.expect("ListUser", [&](QDialog* list) {
+            static_cast<TListWindow*>(list)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+            return list->result();
+        });
+        prompt.expect(Holders::NewHolderLinkMessage());
+        card->sbAppend->click();
+        EXPECT_EQ(prompt.pending(), 0);
+        EXPECT_EQ(db.dm().TbUserLnk->state(), Dataset::State::Browse);
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    db.dm().TbUser->append();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Create")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    EXPECT_EQ(db.m.value("Select Count(*) From UserRec Where NameUser = ?", {u("Петренко")}).toInt(), 1);
+    EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
+}
+
+// A date the card cannot read is refused once, in the card's own words:
+// the caption beside the box, not the column; the card stays open on the
+// record as typed.
+VLM_BOTH_BACKENDS(HolderCard, ARefusedDateIsNamedAsTheCardShowsIt, DbKind kind) {
+    HolderDb db(kind);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"DateFirst", "5600", "Возникновение права: '5600' не является датой"},
+        {"DateLast", "31.02.2020", "Прекращение права: '31.02.2020' не является датой"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        runner.expect("NewUser", [&](QDialog* d) {
+            retype(child<QLineEdit>(d, c.box), u(c.typed));
+            prompt.expect(u(c.message));
+            child<QPushButton>(d, "SpeedButton1")->click();
+            EXPECT_EQ(prompt.pending(), 0);
+            EXPECT_EQ(db.dm().TbUser->state(), Dataset::State::Edit);
+            EXPECT_EQ(child<QLineEdit>(d, c.box)->text(), u(c.typed));
+            child<QPushButton>(d, "SpeedButton2")->click();
+            return d->result();
+        });
+        EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Edit")),
+                  QStringLiteral("Cancel"));
+    }
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    EXPECT_EQ(db.m.value("Select Count(*) From UserRec Where DateLast Is Null").toInt(), 1);
 }
 
 // With no ownership form at all, opening the "Форма собственности" list and

@@ -1,5 +1,6 @@
 // The parcel card and the parcel list: number, street and address steps,
 // Save with its log row and its rollback, links, on both back ends.
+#include "data/tests/WorkingRows.h"
 #include "directories/FDirectory.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/records/EdObject.h"
@@ -195,6 +196,118 @@ VLM_BOTH_BACKENDS(ParcelCard, LinksRoundingAndComposition, DbKind kind) {
     EXPECT_EQ(all(db, "Select ID_Primary, ID_Object, IKN From ObjectLnk"),
               (QVariantList{own, other, QStringLiteral("0512300456:01:001:0002")}));
     EXPECT_EQ(db.m.value("Select Area_Round From Object Where ID_Object = ?", {own}).toInt(), 2);
+}
+
+// A new parcel has no key to link by: the parcels chosen with "+" are kept
+// and shown in the card, Cancel drops them with the parcel, and Save stores
+// them with the parcel's new key in its transaction (a refused link stores
+// neither). Nothing is left behind for the saves that follow.
+VLM_BOTH_BACKENDS(ParcelCard, LinksOfANewParcelAreStoredWithIt, DbKind kind) {
+    RegisterDb db(kind);
+    const QString otherIkn = QStringLiteral("0512300456:01:001:0002");
+    const QString thirdIkn = QStringLiteral("0512300456:01:001:0003");
+    const int other = db.addParcel(otherIkn, 0);
+    const int third = db.addParcel(thirdIkn, 0);
+    db.start();
+    openParcels(db);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    Dataset& parcels = *db.dm().QbObject;
+    const auto link = [&](TNewObject* card, int id) {
+        runner.expect("ListObject", [&, id](QDialog* d) {
+            EXPECT_TRUE(db.dm().QsObject->locate("ID_Object", id));
+            static_cast<TListObject*>(d)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+            return d->result();
+        });
+        card->sbLinkNew->click();
+    };
+    const auto shown = [](TNewObject* card) {
+        QStringList r;
+        QAbstractItemModel* m = card->GridLnkPending->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+            r << m->index(i, 0).data().toString();
+        return r;
+    };
+
+    // Cancelled: nothing stored, and the next save goes through.
+    runner.expect("NewObject", [&](QDialog* d) {
+        auto* card = static_cast<TNewObject*>(d);
+        typeInto(child<QLineEdit>(d, "Address"), u("вул. Нова, 1"));
+        link(card, other);
+        EXPECT_EQ(shown(card), QStringList{otherIkn});
+        EXPECT_TRUE(card->GridLnkPending->isVisibleTo(card));
+        EXPECT_FALSE(card->DBGridLnk->isVisibleTo(card));
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    parcels.append();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("New")),
+              QStringLiteral("Cancel"));
+    EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 2);
+    EXPECT_EQ(db.m.value("Select Count(*) From ObjectLnk").toInt(), 0);
+    EXPECT_EQ(db.dm().TbObjectLnk->state(), Dataset::State::Browse);
+    runner.expect("NewObject", [&](QDialog* d) {
+        retype(child<QLineEdit>(d, "Address"), u("вул. Змінена, 2"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    ASSERT_TRUE(parcels.locate("ID_Object", other));
+    parcels.edit();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("Edit")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(db.m.value("Select Address From Object Where ID_Object = ?", {other}).toString(),
+              u("вул. Змінена, 2"));
+
+    // Saved: a refused link refuses the save and stores nothing; without
+    // it the parcel is stored with the links kept (a parcel chosen twice
+    // once).
+    WorkingRows::failOn(db.m, QStringLiteral("ObjectLnk"), QStringLiteral("INSERT"),
+                        QStringLiteral("NEW.ID_Object = %1").arg(third));
+    runner.expect("NewObject", [&](QDialog* d) {
+        auto* card = static_cast<TNewObject*>(d);
+        typeInto(child<QLineEdit>(d, "Address"), u("вул. Садова, 3"));
+        typeInto(child<QLineEdit>(d, "IKN"), QStringLiteral("0512300456:01:001:0004"));
+        link(card, other);
+        link(card, third);
+        link(card, other);
+        EXPECT_EQ(shown(card), (QStringList{otherIkn, thirdIkn}));
+        prompt.expect(u("injected failure"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        EXPECT_EQ(prompt.pending(), 0);
+        EXPECT_EQ(parcels.state(), Dataset::State::Insert);
+        EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 2);
+        EXPECT_EQ(db.m.value("Select Count(*) From ObjectLnk").toInt(), 0);
+        EXPECT_EQ(shown(card), (QStringList{otherIkn, thirdIkn}));
+        card->GridLnkPending->setCurrentIndex(card->GridLnkPending->model()->index(1, 0));
+        prompt.expect(u("Вы уверены, что хотите связь с кадастровым номером ") + thirdIkn + u(" ?"), MbOk);
+        card->sbLinkDel->click();
+        EXPECT_EQ(shown(card), QStringList{otherIkn});
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    parcels.append();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("New")),
+              QStringLiteral("Ok"));
+    const int made = db.m.value("Select ID_Object From Object Where IKN = '0512300456:01:001:0004'").toInt();
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(all(db, "Select ID_Primary, ID_Object, IKN From ObjectLnk"),
+              (QVariantList{made, other, otherIkn}));
+
+    // The stored parcel's card shows its stored link.
+    runner.expect("NewObject", [&](QDialog* d) {
+        auto* card = static_cast<TNewObject*>(d);
+        EXPECT_TRUE(card->DBGridLnk->isVisibleTo(card));
+        EXPECT_EQ(card->DBGridLnk->model()->rowCount(), 1);
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    ASSERT_TRUE(parcels.locate("ID_Object", made));
+    parcels.edit();
+    RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("Edit"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }
 
 // The street picker refuses a number shorter than ten characters; the farm
