@@ -13,6 +13,7 @@
 #include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "shell/ShellLinks.h"
 
@@ -105,7 +106,7 @@ TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* par
     addMenu(menu, true);
     // A grid edited in place keeps Enter for its cells (released, it selects).
     if (config.editableGrid)
-        removeAction(PopupMenu1->actions().at(3));
+        PopupKeys::Attach(PopupMenu1, this, {PopupMenu1->actions().at(3)});
     // The person and firm lists speak of the active record; the rights list's
     // select button keeps its own hint.
     if (config.name == QLatin1String("ListPeople") || config.name == QLatin1String("ListFirm")) {

@@ -5,6 +5,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -129,13 +130,10 @@ void ListWindow::showColumns(const QStringList& columns, bool editable, bool mul
 }
 
 void ListWindow::addMenu(const QList<MenuItem>& items, bool windowKeys) {
+    PopupKeys::Attach(PopupMenu1, windowKeys ? static_cast<QWidget*>(this) : DBGrid1);
     for (const MenuItem& m : items) {
         QAction* item = PopupMenu1->addAction(m.text);
         item->setShortcut(m.key);
-        if (windowKeys) {
-            item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(item);
-        }
         connect(item, &QAction::triggered, m.command, &QAction::trigger);
         // Offered exactly when its command is: a disabled button's item is disabled too.
         item->setEnabled(m.command->isEnabled());

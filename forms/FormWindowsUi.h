@@ -78,7 +78,7 @@ protected:
                      std::function<void()> doubleClick);
     // The grid's popup menu: each item presses a toolbar command and is
     // enabled with it; its key works in the whole window with windowKeys,
-    // else in the menu.
+    // else where the grid has the focus.
     struct MenuItem {
         QString text;
         QKeySequence key;

@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -42,13 +44,31 @@ void collect(const QMenu* menu, const QList<QPointer<QAction>>& except, QList<QA
     }
 }
 
+class PopupKeyFilter;
+
+// The binders by the widget their keys act in.
+QHash<const QWidget*, QList<QPointer<PopupKeyFilter>>>& binders() {
+    static QHash<const QWidget*, QList<QPointer<PopupKeyFilter>>> all;
+    return all;
+}
+
+// One menu's keys in one widget.
 class PopupKeyFilter : public QObject {
 public:
     PopupKeyFilter(QMenu* menu, QWidget* owner, const QList<QAction*>& except)
         : QObject(menu), m_menu(menu), m_owner(owner) {
         for (QAction* a : except)
             m_except << a;
-        owner->installEventFilter(this);
+        binders()[owner] << this;
+    }
+    ~PopupKeyFilter() override {
+        auto it = binders().find(m_ownerKey);
+        if (it == binders().end())
+            return;
+        it->removeAll(this);
+        it->removeAll(nullptr);
+        if (it->isEmpty())
+            binders().erase(it);
     }
 
     QWidget* owner() const { return m_owner; }
@@ -58,25 +78,19 @@ public:
         return out;
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_owner.data() ||
-            (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Claimed at the override, so that the window's shortcuts stay out;
-        // chosen when the key itself arrives.
+    // The key for the owner: claimed at the override, so that the window's
+    // shortcuts stay out; chosen when the key itself arrives.
+    bool key(QKeyEvent* key) {
         QAction* item = nullptr;
-        if (event->type() == QEvent::KeyPress && m_claimed && m_claimed->isEnabled() &&
-            carries(m_claimed, key))
+        if (key->type() == QEvent::KeyPress && m_claimed && m_claimed->isEnabled() && carries(m_claimed, key))
             item = m_claimed;
         else
             item = offered(key);
-        m_claimed = event->type() == QEvent::ShortcutOverride ? item : nullptr;
+        m_claimed = key->type() == QEvent::ShortcutOverride ? item : nullptr;
         if (!item)
             return false;
         key->accept();
-        if (event->type() == QEvent::KeyPress)
+        if (key->type() == QEvent::KeyPress)
             item->trigger();
         return true;
     }
@@ -115,9 +129,38 @@ private:
 
     QMenu* m_menu;
     QPointer<QWidget> m_owner;
+    const QWidget* m_ownerKey = m_owner.data();
     QList<QPointer<QAction>> m_except;
     QPointer<QAction> m_claimed;
 };
+
+// Sees a key before the widget's own filters do (a grid's typing search
+// would take a letter), as the menu's keys come first.
+class KeyDispatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) ||
+            !watched->isWidgetType())
+            return false;
+        const auto it = binders().constFind(static_cast<QWidget*>(watched));
+        if (it == binders().constEnd())
+            return false;
+        const QList<QPointer<PopupKeyFilter>> list = *it;
+        for (const QPointer<PopupKeyFilter>& f : list)
+            if (f && f->owner() == watched && f->key(static_cast<QKeyEvent*>(event)))
+                return true;
+        return false;
+    }
+};
+
+void dispatchKeys() {
+    static QPointer<KeyDispatch> dispatch;
+    if (dispatch || !qApp)
+        return;
+    dispatch = new KeyDispatch;
+    dispatch->setParent(qApp);
+    qApp->installEventFilter(dispatch);
+}
 
 QList<PopupKeyFilter*> filtersOf(const QMenu* menu) {
     QList<PopupKeyFilter*> out;
@@ -139,6 +182,7 @@ void Attach(QMenu* menu, QWidget* owner, const QList<QAction*>& except) {
         if (f->owner() == owner)
             delete f;
     new PopupKeyFilter(menu, owner, except);
+    dispatchKeys();
 }
 
 void PopUpOn(QMenu* menu, QWidget* owner) {

@@ -4,12 +4,13 @@
 // A pop-up's item shows its key beside its caption; the key works while the
 // focus is in the widget the menu pops up on (a list, a grid, a tab strip),
 // without the menu being open, as if the item were chosen from it. The
-// pop-up's keys come before the window's own: a list's Ctrl+Del deletes the
-// list's row even where the window's menu gives Ctrl+Del to another command.
-// A child that takes the key itself (a cell editor typing a letter) keeps
-// it. Before a key acts, the menu is told it is about to show, so the item
-// is enabled exactly as it would be in the opened menu; a disabled item's
-// key does nothing. Items added later and sub-menus are included.
+// pop-up's keys come before the window's own and before the widget's own
+// key handling: a list's Ctrl+Del deletes the list's row even where the
+// window's menu gives Ctrl+Del to another command, and a grid that searches
+// as letters are typed still gives Shift+M to its menu. A child that takes
+// the key itself (a cell editor typing a letter) keeps it. Before a key acts, the menu is told it is about to
+// show, so the item is enabled exactly as it would be in the opened menu; a disabled item's key does nothing.
+// Items added later and sub-menus are included.
 #include <QList>
 
 class QAction;

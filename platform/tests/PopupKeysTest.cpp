@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -71,6 +72,26 @@ TEST(GuiPopupKeys, TheListsItemComesBeforeTheWindowsOwnKey) {
     w.press(w.button, "Ctrl+Del");
     EXPECT_EQ(w.pressed.value(del), 1);
     EXPECT_EQ(w.pressed.value(w.own), 1);
+
+    // A list that searches as letters are typed still gives Shift+M to its
+    // menu, and searches with the plain letter.
+    QAction* all = w.item("Пометить все", "Shift+M");
+    struct Typing : QObject {
+        QString typed;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->text().isEmpty())
+                return false;
+            typed += static_cast<QKeyEvent*>(e)->text();
+            return true;
+        }
+    } typing;
+    w.list->installEventFilter(&typing);
+    w.press(w.list, "Shift+M");
+    EXPECT_EQ(w.pressed.value(all), 1);
+    EXPECT_TRUE(typing.typed.isEmpty());
+    w.press(w.list, "M");
+    EXPECT_EQ(w.pressed.value(all), 1);
+    EXPECT_EQ(typing.typed, QStringLiteral("m"));
 }
 
 TEST(GuiPopupKeys, TheMenusEnablingRunsBeforeTheKeyActs) {
