@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -405,7 +406,10 @@ TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QStrin
     auto* below = new QVBoxLayout;
     addCommands(commandRow, below);
     QHBoxLayout* buttons = buttonRow();
-    auto* layout = new QVBoxLayout(this);
+    // The fields scroll when the screen is too low for them; Save and Cancel
+    // stay in sight.
+    auto* layout = new QVBoxLayout(fieldsBox());
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(commandRow);
     if (config.name == QLatin1String("NewKSP")) {
         // The farm's fields on a first page, its evaluation on a second; it opens on the first.
@@ -427,8 +431,10 @@ TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QStrin
         layout->addLayout(form);
     }
     layout->addLayout(below);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusBar1);
+    auto* card = new QVBoxLayout(this);
+    card->addWidget(fieldsArea(), 1);
+    card->addLayout(buttons);
+    card->addWidget(StatusBar1);
 }
 
 QPushButton* TDirectoryCard::command(QBoxLayout* row, const char* name, const QString& text,

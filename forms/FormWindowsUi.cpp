@@ -6,6 +6,7 @@
 #include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/PopupKeysUi.h"
+#include "platform/dialogs/ScreenFitUi.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -49,6 +52,40 @@ QHBoxLayout* CardWindow::buttonRow() {
     row->addWidget(saveButton);
     row->addWidget(cancelButton);
     return row;
+}
+
+QWidget* CardWindow::fieldsBox() {
+    if (!m_fieldsArea) {
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("CardBody"));
+        m_fieldsArea = new QScrollArea(this);
+        m_fieldsArea->setObjectName(QStringLiteral("CardScroll"));
+        m_fieldsArea->setWidgetResizable(true);
+        m_fieldsArea->setFrameShape(QFrame::NoFrame);
+        m_fieldsArea->setWidget(body);
+    }
+    return m_fieldsArea->widget();
+}
+
+void CardWindow::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    if (!showing)
+        return;
+    // Once the fields are shown (their hints count from then on): the room
+    // they ask for, as far as the screen leaves it beside the rest of the
+    // card.
+    if (m_fieldsArea && m_fieldsArea->widget() && layout()) {
+        const QRect room = ScreenFit::Room(this);
+        layout()->activate();
+        const QSize rest = size() - m_fieldsArea->size();
+        const QSize fields = m_fieldsArea->widget()->sizeHint();
+        const int bar = m_fieldsArea->verticalScrollBar()->sizeHint().width();
+        m_fieldsArea->setMinimumSize(qMax(0, qMin(fields.width() + bar, room.width() - rest.width())),
+                                     qMax(0, qMin(fields.height(), room.height() - rest.height())));
+        layout()->activate();
+    }
+    ScreenFit::Fit(this);
 }
 
 void CardWindow::commitTyping() {
