@@ -46,6 +46,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ScreenFitUi.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
 #include "register/CommandMap.h"
@@ -450,6 +451,8 @@ bool createDataModules() {
 } // namespace
 
 int RunProgram(bool runLoop) {
+    // Every window opens inside the screen, its title bar and buttons in sight.
+    ScreenFit::Install();
     About = new TAbout;
     About->show();
     About->repaint();

@@ -10,6 +10,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/system/Registry.h"
 
@@ -90,7 +91,6 @@ TListExport::TListExport(QWidget* parent) : QDialog(parent) {
     auto item = [this](const QString& text, const QKeySequence& keys, std::function<void()> f) {
         QAction* a = PopupMenu1->addAction(text);
         a->setShortcut(keys);
-        addAction(a);
         connect(a, &QAction::triggered, this, [this, f] { run(f); });
     };
     item(QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewRecord(); });
@@ -98,9 +98,7 @@ TListExport::TListExport(QWidget* parent) : QDialog(parent) {
     item(QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { DeleteRecord(); });
     item(QStringLiteral("Пометить"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] { MarkRecord(); });
     item(QStringLiteral("Выбрать"), QKeySequence(Qt::Key_Return), [this] { SelectRecord(); });
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(PopupMenu1, DBGrid1);
     resize(720, 420);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/sql/DbConnection.h"
 
 #include <QAction>
@@ -56,9 +57,7 @@ void popup(QTableView* view, const QList<QAction*>& actions) {
     auto* menu = new QMenu(view);
     for (QAction* a : actions)
         menu->addAction(a);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view, &QWidget::customContextMenuRequested, view,
-                     [view, menu](const QPoint& p) { menu->popup(view->viewport()->mapToGlobal(p)); });
+    PopupKeys::PopUpOn(menu, view);
 }
 
 QAction* action(QObject* owner, const char* name, const char* text) {

@@ -13,6 +13,7 @@
 #include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "shell/ShellLinks.h"
 
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -105,7 +107,7 @@ TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* par
     addMenu(menu, true);
     // A grid edited in place keeps Enter for its cells (released, it selects).
     if (config.editableGrid)
-        removeAction(PopupMenu1->actions().at(3));
+        PopupKeys::Attach(PopupMenu1, this, {PopupMenu1->actions().at(3)});
     // The person and firm lists speak of the active record; the rights list's
     // select button keeps its own hint.
     if (config.name == QLatin1String("ListPeople") || config.name == QLatin1String("ListFirm")) {
@@ -404,7 +406,10 @@ TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QStrin
     auto* below = new QVBoxLayout;
     addCommands(commandRow, below);
     QHBoxLayout* buttons = buttonRow();
-    auto* layout = new QVBoxLayout(this);
+    // The fields scroll when the screen is too low for them; Save and Cancel
+    // stay in sight.
+    auto* layout = new QVBoxLayout(fieldsBox());
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(commandRow);
     if (config.name == QLatin1String("NewKSP")) {
         // The farm's fields on a first page, its evaluation on a second; it opens on the first.
@@ -426,8 +431,10 @@ TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QStrin
         layout->addLayout(form);
     }
     layout->addLayout(below);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusBar1);
+    auto* card = new QVBoxLayout(this);
+    card->addWidget(fieldsArea(), 1);
+    card->addLayout(buttons);
+    card->addWidget(StatusBar1);
 }
 
 QPushButton* TDirectoryCard::command(QBoxLayout* row, const char* name, const QString& text,

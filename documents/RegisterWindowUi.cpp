@@ -10,6 +10,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/LstObjUser.h"
+#include "shell/MdiMenuMergeUi.h"
 #include "shell/ShellLinks.h"
 
 #include <QAction>
@@ -180,6 +181,8 @@ void DocumentRegisterWindow::addSortButtons(const QList<Documents::SortOrder>& s
 QList<QAction*> DocumentRegisterWindow::addWindowsMenu(QMenuBar* bar, const char* ownItem) {
     QList<QAction*> items;
     QMenu* windows = bar->addMenu(QString::fromUtf8("Окна"));
+    // In the main frame it stands in for the frame's own "Окна".
+    MdiMenuMerge::SetGroup(windows, MdiMenuMerge::WindowGroup);
     for (const auto& [item, caption] :
          std::initializer_list<std::pair<const char*, const char*>>{{"wOrder", "Заказы"},
                                                                     {"wCertificate", "Сертификаты"},

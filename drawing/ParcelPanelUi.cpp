@@ -12,6 +12,7 @@
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "register/main/GridMarksUi.h"
 #include "shell/FSetup.h"
 
@@ -419,6 +420,9 @@ void ParcelPanel::buildMenus() {
     popup(DBGridVector->viewport(), pMenuVector);
     DBGrid4->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridVector->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupKeys::Attach(pMenuPolygon, TabControlPolygon);
+    PopupKeys::Attach(PopupMenu1, DBGrid4);
+    PopupKeys::Attach(pMenuVector, DBGridVector);
 }
 
 void ParcelPanel::showTabs(const QStringList& tabs, int current) {

@@ -22,9 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -57,49 +55,14 @@ TCardWindow::TCardWindow(const Cards::CardSpec& spec, QWidget* parent)
     QHBoxLayout* bottom = buttonRow();
     // The fields scroll when the screen is too low for them; the buttons
     // below stay in sight.
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("CardBody"));
-    auto* fieldsLayout = new QVBoxLayout(body);
+    auto* fieldsLayout = new QVBoxLayout(fieldsBox());
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsLayout->addLayout(m_top);
     fieldsLayout->addLayout(m_form, 1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("CardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(fieldsArea(), 1);
     layout->addLayout(bottom);
     layout->addWidget(StatusBar1);
-}
-
-void TCardWindow::setVisible(bool visible) {
-    const bool showing = visible && !isVisible();
-    QDialog::setVisible(visible);
-    // Once the fields are shown (their hints count from then on): they take
-    // the room they ask for, as far as the screen has it, and the card stays
-    // on the screen.
-    auto* scroll = findChild<QScrollArea*>(QStringLiteral("CardScroll"));
-    const QScreen* s = screen();
-    if (!showing || !scroll || !scroll->widget() || !s)
-        return;
-    const QRect avail = s->availableGeometry();
-    const QSize room = avail.size() - QSize(16, 40);
-    const QMargins m = layout()->contentsMargins();
-    const int below = m.top() + m.bottom() + 2 * layout()->spacing() + SpeedButton1->sizeHint().height() +
-                      StatusBar1->sizeHint().height();
-    const QSize fields = scroll->widget()->sizeHint();
-    const int bar = scroll->verticalScrollBar()->sizeHint().width();
-    scroll->setMinimumSize(qMin(fields.width() + bar, room.width() - m.left() - m.right()),
-                           qMax(0, qMin(fields.height(), room.height() - below)));
-    layout()->activate();
-    if (width() > room.width() || height() > room.height())
-        resize(size().boundedTo(room));
-    const QRect frame = frameGeometry();
-    if (!avail.contains(frame))
-        move(qBound(avail.left(), frame.left(), qMax(avail.left(), avail.right() - frame.width())),
-             qBound(avail.top(), frame.top(), qMax(avail.top(), avail.bottom() - frame.height())));
 }
 
 QLineEdit* TCardWindow::addEdit(const QString& label, const QString& column, int maxLength) {

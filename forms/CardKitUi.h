@@ -46,7 +46,6 @@ public:
     // FormShow: starts the change, caption, focus, composed texts.
     void prepare();
     void save() override;
-    void setVisible(bool visible) override;
 
 protected:
     QLineEdit* addEdit(const QString& label, const QString& column, int maxLength = 0);

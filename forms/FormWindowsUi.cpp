@@ -5,6 +5,8 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
+#include "platform/dialogs/ScreenFitUi.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,6 +17,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -57,6 +61,40 @@ QHBoxLayout* CardWindow::buttonRow() {
     row->addWidget(saveButton);
     row->addWidget(cancelButton);
     return row;
+}
+
+QWidget* CardWindow::fieldsBox() {
+    if (!m_fieldsArea) {
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("CardBody"));
+        m_fieldsArea = new QScrollArea(this);
+        m_fieldsArea->setObjectName(QStringLiteral("CardScroll"));
+        m_fieldsArea->setWidgetResizable(true);
+        m_fieldsArea->setFrameShape(QFrame::NoFrame);
+        m_fieldsArea->setWidget(body);
+    }
+    return m_fieldsArea->widget();
+}
+
+void CardWindow::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    if (!showing)
+        return;
+    // Once the fields are shown (their hints count from then on): the room
+    // they ask for, as far as the screen leaves it beside the rest of the
+    // card.
+    if (m_fieldsArea && m_fieldsArea->widget() && layout()) {
+        const QRect room = ScreenFit::Room(this);
+        layout()->activate();
+        const QSize rest = size() - m_fieldsArea->size();
+        const QSize fields = m_fieldsArea->widget()->sizeHint();
+        const int bar = m_fieldsArea->verticalScrollBar()->sizeHint().width();
+        m_fieldsArea->setMinimumSize(qMax(0, qMin(fields.width() + bar, room.width() - rest.width())),
+                                     qMax(0, qMin(fields.height(), room.height() - rest.height())));
+        layout()->activate();
+    }
+    ScreenFit::Fit(this);
 }
 
 void CardWindow::commitTyping() {
@@ -146,13 +184,10 @@ void ListWindow::showColumns(const QStringList& columns, bool editable, bool mul
 }
 
 void ListWindow::addMenu(const QList<MenuItem>& items, bool windowKeys) {
+    PopupKeys::Attach(PopupMenu1, windowKeys ? static_cast<QWidget*>(this) : DBGrid1);
     for (const MenuItem& m : items) {
         QAction* item = PopupMenu1->addAction(m.text);
         item->setShortcut(m.key);
-        if (windowKeys) {
-            item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(item);
-        }
         connect(item, &QAction::triggered, m.command, &QAction::trigger);
         // Offered exactly when its command is: a disabled button's item is disabled too.
         item->setEnabled(m.command->isEnabled());

@@ -15,6 +15,7 @@ class QHBoxLayout;
 class QKeyEvent;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QTableView;
 class QToolBar;
@@ -41,6 +42,9 @@ public:
     virtual void save() = 0;
     void cancel();
     void reject() override;
+    // Shown, the fields take the room they ask for as far as the screen has
+    // it, and the card stays on the screen.
+    void setVisible(bool visible) override;
 
 protected:
     // What is being typed reaches its column, as leaving the box would.
@@ -50,8 +54,16 @@ protected:
     bool typingRefused() const;
     // Save and Cancel at the right of a row.
     QHBoxLayout* buttonRow();
+    // The box the member lays its fields out in: it scrolls when the screen
+    // is too low for them, so that the buttons below stay in sight. The
+    // member puts fieldsArea() in its layout above its buttons.
+    QWidget* fieldsBox();
+    QScrollArea* fieldsArea() const { return m_fieldsArea; }
     // The card's logic.
     virtual CardProtocol& protocol() = 0;
+
+private:
+    QScrollArea* m_fieldsArea = nullptr;
 };
 
 // A list picker's frame: a toolbar, the grid over the list's dataset, the
@@ -81,7 +93,7 @@ protected:
                      std::function<void()> doubleClick);
     // The grid's popup menu: each item presses a toolbar command and is
     // enabled with it; its key works in the whole window with windowKeys,
-    // else in the menu.
+    // else where the grid has the focus.
     struct MenuItem {
         QString text;
         QKeySequence key;

@@ -8,6 +8,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/LstObjUser.h"
 #include "shell/ShellLinks.h"
@@ -95,9 +96,7 @@ TGosakt::TGosakt(QWidget* parent)
         nLinksEdit->setEnabled(Gosakts::CanChangeLink());
         nLinksDelete->setEnabled(Gosakts::CanChangeLink());
     });
-    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2->popup(DBGrid2->viewport()->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(PopupMenu2, DBGrid2);
     follow(DBGridBarcode);
 }
 

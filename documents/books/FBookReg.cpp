@@ -19,6 +19,7 @@
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/LstObjUser.h"
 #include "shell/FStart.h"
@@ -246,9 +247,7 @@ TBookReg::TBookReg(QWidget* parent)
     for (const auto& [grid, menu] :
          {std::pair{DBGrid, pMenu}, std::pair{DBGridLnk, pMenuLinks}, std::pair{DBGrid1, pMenuObject},
           std::pair{DBGridStatistics, PopupMenuStatistics}}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+        PopupKeys::PopUpOn(menu, grid);
     }
     for (QTableView* grid : {DBGrid, DBGridLnk, DBGrid1, DBGridStatistics})
         connect(grid, &QTableView::doubleClicked, this, [this, grid] {

@@ -17,6 +17,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/report/ReportDesignerUi.h"
 #include "platform/system/IniFile.h"
 #include "register/main/GridMarksUi.h"
@@ -300,9 +301,7 @@ TBuilding::TBuilding(QWidget* parent)
           std::pair{DBGridPlan, pMenuPlan}, std::pair{DBGridListDoc, pMenuListDoc},
           std::pair{DBGridServitut, pMenuServitut}, std::pair{DBGridRestriction, pMenuRestriction},
           std::pair{DBGridPledge, pMenuPledge}}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, m](const QPoint& at) { m->popup(grid->viewport()->mapToGlobal(at)); });
+        PopupKeys::PopUpOn(m, grid);
         // A double click edits the row, or creates one in an empty grid.
         connect(grid, &QTableView::doubleClicked, this, [this, grid] {
             CommandGuard::run([this, grid] {

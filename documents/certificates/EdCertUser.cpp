@@ -11,6 +11,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -96,9 +97,7 @@ TNewCertUser::TNewCertUser(QWidget* parent) : TCardWindow(Certificats::EntryCard
     nLinkAppend = item("nLinkAppend", "Создать", [this] { nLinkAppendClick(); });
     nLinkEdit = item("nLinkEdit", "Изменить", [this] { nLinkEditClick(); });
     nLinkDelete = item("nLinkDelete", "Удалить", [this] { nLinkDeleteClick(); });
-    DBGridLinks->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridLinks, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenuLinks->popup(DBGridLinks->viewport()->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(PopupMenuLinks, DBGridLinks);
 
     const auto on = [this](QPushButton* b, std::function<void()> command) {
         connect(b, &QPushButton::clicked, this, [command] { CommandGuard::run(command); });

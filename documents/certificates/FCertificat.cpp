@@ -9,6 +9,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/report/ReportDesignerUi.h"
 #include "platform/system/AppPaths.h"
 #include "register/main/GridMarksUi.h"
@@ -184,9 +185,7 @@ TCertificat::TCertificat(QWidget* parent)
     });
     for (auto [grid, menu] :
          {std::pair{DBGCertific, PopupMenuCertificat}, std::pair{DBGCertUser, PopupMenuUser}}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+        PopupKeys::PopUpOn(menu, grid);
     }
     connect(DBGCertific, &QTableView::doubleClicked, this, [this] {
         CommandGuard::run([this] {

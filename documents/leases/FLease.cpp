@@ -10,6 +10,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "register/CommandMap.h"
 #include "register/MainRoutines.h"
 #include "register/main/GridMarksUi.h"
@@ -131,9 +132,7 @@ TLease::TLease(QWidget* parent)
     });
     for (auto [grid, menu] :
          {std::pair{DBGridLease, PopupMenuLease}, std::pair{DBGridObject, PopupMenuObject}}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+        PopupKeys::PopUpOn(menu, grid);
     }
     follow(DBGridLease);
 }

@@ -9,6 +9,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "register/records/DetailCardsLogic.h"
 
 #include <QAction>
@@ -158,9 +159,7 @@ TOrder::TOrder(QWidget* parent) : DocumentRegisterWindow(QStringLiteral("Order")
         item(PopupMenuLinks, "nLinksDelete", "Удалить", DBGridCardsLnk, [] { Orders::DeleteLink(); });
     for (auto [grid, m] : {std::pair{DBGridBarcode, PopupMenuOrder}, std::pair{DBGridVisit, PopupMenuVisit},
                            std::pair{DBGridDoc, PopupMenuDoc}, std::pair{DBGridCardsLnk, PopupMenuLinks}}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, m](const QPoint& at) { m->popup(grid->viewport()->mapToGlobal(at)); });
+        PopupKeys::PopUpOn(m, grid);
     }
     follow(DBGridBarcode);
 }

@@ -16,6 +16,7 @@
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/LstObjUser.h"
 #include "shell/ShellLinks.h"
@@ -307,9 +308,7 @@ TRegCard::TRegCard(QWidget* parent)
     N39->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     N39->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(N39);
-    DBGridCard->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridCard, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenuCards->popup(DBGridCard->viewport()->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(PopupMenuCards, DBGridCard);
     PopupMenuLinks = new QMenu(this);
     PopupMenuLinks->setObjectName(QStringLiteral("PopupMenuLinks"));
     nLinksAppend = PopupMenuLinks->addAction(u"Создать"_s, this,
@@ -322,9 +321,7 @@ TRegCard::TRegCard(QWidget* parent)
     nLinksDelete->setObjectName(QStringLiteral("nLinksDelete"));
     for (QAction* a : {nLinksAppend, nLinksEdit, nLinksDelete})
         linksMenu->addAction(a);
-    DBGridCardsLnk->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridCardsLnk, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenuLinks->popup(DBGridCardsLnk->viewport()->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(PopupMenuLinks, DBGridCardsLnk);
     // The states, statistics and replications grids: create, change and
     // delete, the latter two enabled while the grid's table has rows.
     for (const auto& [grid, name] :
@@ -342,9 +339,7 @@ TRegCard::TRegCard(QWidget* parent)
             edit->setEnabled(rows);
             remove->setEnabled(rows);
         });
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+        PopupKeys::PopUpOn(menu, grid);
     }
     for (QTableView* grid :
          {DBGridCard, DBGridCardsLnk, DBGridStatistics, DBGridStatus, DBGridStatFirms, DBGridReplication})

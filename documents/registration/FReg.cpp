@@ -23,6 +23,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/dialogs/ScreenFitUi.h"
 #include "register/finding/FSeekPlace.h"
 #include "register/records/HolderLogic.h"
 
@@ -42,6 +43,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -153,11 +156,17 @@ struct FormRows {
     }
 };
 
-// A tab of the form; its rows go into the returned layout.
+// A tab of the form; its rows go into the returned layout. The page
+// scrolls when the screen is too low for it: the buttons below the tabs
+// stay in sight.
 QFormLayout* addPage(QTabWidget* tabs, const char* caption) {
-    auto* w = new QWidget(tabs);
+    auto* page = new QScrollArea(tabs);
+    page->setWidgetResizable(true);
+    page->setFrameShape(QFrame::NoFrame);
+    auto* w = new QWidget;
     auto* form = new QFormLayout(w);
-    tabs->addTab(w, QString::fromUtf8(caption));
+    page->setWidget(w);
+    tabs->addTab(page, QString::fromUtf8(caption));
     return form;
 }
 
@@ -203,7 +212,30 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     addMarkActions();
     connectBoxes();
     qApp->installEventFilter(this);
-    resize(640, 720);
+    resize(640, 600);
+}
+
+void TRegistration::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    if (!showing)
+        return;
+    // Shown, the pages take the room their rows ask for, as far as the
+    // screen has it, and the form stays on the screen.
+    auto* current = qobject_cast<QScrollArea*>(PageControl1->currentWidget());
+    if (current && layout()) {
+        layout()->activate();
+        QSize wanted;
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (auto* page = qobject_cast<QScrollArea*>(PageControl1->widget(i)); page && page->widget())
+                wanted = wanted.expandedTo(page->widget()->sizeHint());
+        const QSize rest = size() - current->size();
+        const QRect room = ScreenFit::Room(this);
+        const int bar = current->verticalScrollBar()->sizeHint().width();
+        resize(qMin(room.width(), qMax(width(), wanted.width() + bar + rest.width())),
+               qMin(room.height(), qMax(height(), wanted.height() + rest.height())));
+    }
+    ScreenFit::Fit(this);
 }
 
 void TRegistration::addParcelPage() {

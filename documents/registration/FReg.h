@@ -116,6 +116,8 @@ public:
     void showSearchList(QWidget* under);
     void hideSearchList();
 
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;

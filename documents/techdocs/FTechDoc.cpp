@@ -8,6 +8,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 
 #include <QAction>
 #include <QLabel>
@@ -87,9 +88,7 @@ TTechDoc::TTechDoc(QWidget* parent)
         nLinksDelete->setEnabled(TechDocs::CanDeleteLink());
     });
     for (auto [grid, menu] : {std::pair{DBGridBarcode, pMenuMain}, std::pair{DBGridCardsLnk, pMenuLinks}}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+        PopupKeys::PopUpOn(menu, grid);
     }
     follow(DBGridBarcode);
 }

@@ -10,6 +10,7 @@
 #include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -189,6 +190,7 @@ void CalcTablePanel::buildPanel() {
         if (QAction* chosen = PopupMenus::exec(PopupMenu2, StringGrid1->viewport()->mapToGlobal(p)))
             chosen->trigger();
     });
+    PopupKeys::Attach(PopupMenu2, StringGrid1);
     layout->addWidget(StringGrid1, 1);
     dock->setWidget(Panel);
     Window.addDockWidget(Qt::LeftDockWidgetArea, dock);

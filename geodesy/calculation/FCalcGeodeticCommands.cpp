@@ -14,6 +14,7 @@
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/report/ReportDesignerUi.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -132,11 +133,13 @@ void TCalcGeodetic::buildPopups() {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint& at) { PopupMenu->popup(w->mapToGlobal(at)); });
+        PopupKeys::Attach(PopupMenu, w);
     }
     for (QTabBar* bar : {TabCntProj, TabCntPoint, TabCntHeight}) {
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(bar, &QWidget::customContextMenuRequested, this,
                 [this, bar](const QPoint& at) { pmMove->popup(bar->mapToGlobal(at)); });
+        PopupKeys::Attach(pmMove, bar);
     }
 }
 

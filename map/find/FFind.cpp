@@ -5,6 +5,7 @@
 #include "map/plotvue/FPlotvue.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -119,6 +120,7 @@ TFindPlotvue::TFindPlotvue(TPlotvue& map, QWidget* parent) : QDialog(parent), m_
         N2->setEnabled(m_find.CanLocate());
         GridMenu->popup(dbMapGrid->viewport()->mapToGlobal(p));
     });
+    PopupKeys::Attach(GridMenu, dbMapGrid);
     guarded(N1, &QAction::triggered, [this] { ChooseClick(); });
     guarded(N2, &QAction::triggered, [this] { EditClick(); });
     connect(N3, &QAction::triggered, dbMapGrid, &QTableWidget::clearSelection);

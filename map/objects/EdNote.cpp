@@ -21,6 +21,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/picture/Canvas.h"
 #include "platform/sql/DbConnection.h"
@@ -514,9 +515,7 @@ void TNewNote::buildPointsPage() {
     for (QTableView* g : {DBGridTable, DBGridImage}) {
         pointsLayout->addWidget(g);
         g->installEventFilter(this);
-        g->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(g, &QTableView::customContextMenuRequested, this,
-                [this, g](const QPoint& p) { PMenuTable->popup(g->viewport()->mapToGlobal(p)); });
+        PopupKeys::PopUpOn(PMenuTable, g);
     }
     PMenuTable = new QMenu(this);
     PMenuTable->setObjectName(QStringLiteral("PMenuTable"));

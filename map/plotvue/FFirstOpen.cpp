@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -23,19 +21,10 @@ TPlotvue* mapWindow() {
     return TPlotvue::Instance();
 }
 
-// The welcome window gone, the map window comes to the front: the active
-// child of the main frame, and its frame the active window.
+// The welcome window gone, the map window comes to the front.
 void bringForward(TPlotvue* w) {
-    if (!w)
-        return;
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-            if (sub->mdiArea())
-                sub->mdiArea()->setActiveSubWindow(sub);
-            break;
-        }
-    w->window()->raise();
-    w->window()->activateWindow();
+    if (w)
+        w->BringForward();
 }
 } // namespace
 

@@ -40,6 +40,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -104,7 +105,9 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
         d.Filter = QStringLiteral("Слой изображений (*.shp)|*.shp");
         d.DefaultExt = QStringLiteral("shp");
         d.InitialDir = m_doc.LayerFolder;
-        return d.Execute() ? d.FileName : QString();
+        const bool chosen = d.Execute();
+        BringForward();
+        return chosen ? d.FileName : QString();
     };
     m_doc.Redrawn = [this] {
         g_plotvue = this;
@@ -784,16 +787,29 @@ void TPlotvue::closeEvent(QCloseEvent* event) {
 
 // ---- "Проект"
 
+void TPlotvue::BringForward() {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            if (sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+            break;
+        }
+    window()->raise();
+    window()->activateWindow();
+}
+
 void TPlotvue::nFileNewClick() {
     if (!m_doc.DocumentPath.isEmpty() && m_doc.HasLayers())
         SaveDocument();
     MapDocumentFile::NewDocument(m_doc);
     showDocument();
+    BringForward();
 }
 
 void TPlotvue::nFileOpenClick() {
     if (OpenDocumentDialog() == 1)
         showDocument();
+    BringForward();
 }
 
 void TPlotvue::nFileSaveClick() {

@@ -47,6 +47,11 @@ public:
     void ShowActiveLayer(int Position);
     // Creates the map-document window when there is none and shows it.
     static TPlotvue* Instance();
+    // The window in front: the active child of the main frame, and its frame
+    // the active window. The new and open project commands and the picture
+    // layer's file dialog end with it, whichever window the work or the
+    // dialog's closing made active meanwhile.
+    void BringForward();
 
     // Set by app/: moves the register's parcel query to the parcel and shows its card; false when
     // the query has no such parcel.

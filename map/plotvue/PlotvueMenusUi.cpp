@@ -9,6 +9,7 @@
 #include "common/MapVlmUi.h"
 #include "data/Data1.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/sql/DbConnection.h"
 #include "shell/FileDialogUi.h"
 
@@ -84,9 +85,7 @@ void TPlotvue::buildLayerMenu() {
         const int active = m_doc.ActiveLayer();
         nProLegend->setEnabled(active >= 0 && m_doc.View.Project.Layers[active].MapType != 2);
     });
-    ListLayers->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListLayers, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PMenuLayers->popup(ListLayers->viewport()->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(PMenuLayers, ListLayers);
     connect(ListLayers, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         CommandGuard::run([this, item] { ListLayersDblClick(ListLayers->indexOfTopLevelItem(item)); });
     });
@@ -235,9 +234,7 @@ void TPlotvue::buildViewMenus() {
         inert->setEnabled(false);
     run(pnViewObjects, [this] { TbViewObjectsClick(); });
     run(pnSelectObject, [this] { TbSelectObjectClick(); });
-    LVLayer->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(LVLayer, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PMenuObjects->popup(LVLayer->viewport()->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(PMenuObjects, LVLayer);
 
     // The ruler's last point, while a measurement is under way.
     NDelPoint = new QAction(QStringLiteral("Удалить"), this);

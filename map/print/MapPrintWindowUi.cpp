@@ -110,10 +110,16 @@ MapPrintWindow::MapPrintWindow(QWidget* parent) : QDialog(parent), Report(PrnMap
     Tools->addSeparator();
     Tools->addActions({N19, N20});
 
-    // The panel of page controls.
-    Panel = new QWidget(this);
+    // The panel of page controls; it scrolls sideways on a narrow screen.
+    Panel = new QWidget;
     auto* grid = new QGridLayout(Panel);
-    outer->addWidget(Panel);
+    PanelScroll = new QScrollArea(this);
+    PanelScroll->setObjectName(QStringLiteral("PanelScroll"));
+    PanelScroll->setFrameShape(QFrame::NoFrame);
+    PanelScroll->setWidgetResizable(true);
+    PanelScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PanelScroll->setWidget(Panel);
+    outer->addWidget(PanelScroll);
     pMenuSelScale = new QMenu(this);
     pMenuSelScale->setObjectName(QStringLiteral("pMenuSelScale"));
     for (const char* c : {"по окну", "по ширине", "по высоте", "10%", "20%", "30%", "40%", "50%", "75%",
@@ -228,6 +234,8 @@ MapPrintWindow::MapPrintWindow(QWidget* parent) : QDialog(parent), Report(PrnMap
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     status->addWidget(StatusPanel1);
     outer->addWidget(status);
+    PanelScroll->setFixedHeight(Panel->sizeHint().height() +
+                                PanelScroll->horizontalScrollBar()->sizeHint().height());
 }
 
 QAction* MapPrintWindow::action(const char* name, const QString& caption, const std::function<void()>& run,

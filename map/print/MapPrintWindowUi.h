@@ -39,6 +39,7 @@ public:
     QMenu *pMenuSelScale = nullptr, *PMenuScale = nullptr, *pMenuSelFormat = nullptr;
     QMenu* PrintMenu = nullptr;
     QScrollArea* ScrollBox = nullptr;
+    QScrollArea* PanelScroll = nullptr;
     QLabel* MapImage = nullptr;
     QLabel* StatusPanel1 = nullptr;
 

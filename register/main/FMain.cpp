@@ -12,6 +12,7 @@
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dataset/PendingEditsUi.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "shell/MdiMenuMergeUi.h"
 #include "shell/ThemeIcons.h"
 
@@ -308,9 +309,7 @@ QMenu* TMain::addPopup(const QString& name, QWidget* grid) {
     auto* m = new QMenu(this);
     m->setObjectName(name);
     m_popups.insert(name, m);
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [m, grid](const QPoint& at) { m->popup(grid->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(m, grid);
     QString deleteItem;
     PopupDeleteEnabled(name, &deleteItem);
     if (!deleteItem.isEmpty()) {

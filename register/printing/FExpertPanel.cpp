@@ -4,6 +4,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "register/main/FMain.h"
 
 #include <QAction>
@@ -96,9 +97,7 @@ TExpertPanel::TExpertPanel(TMain& main) : QObject(&main), m_main(main) {
     QAction* print = main.AddCommand(QString(), QStringLiteral("N288"), u"Печать"_s);
     PopupMenuExpert->addAction(copy);
     PopupMenuExpert->addAction(print);
-    ListBoxExpert->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListBoxExpert, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenuExpert->popup(ListBoxExpert->mapToGlobal(at)); });
+    PopupKeys::PopUpOn(PopupMenuExpert, ListBoxExpert);
     connect(copy, &QAction::triggered, this, [this] { Clipboard1Click(); });
     connect(print, &QAction::triggered, this, [this] { N288Click(); });
 

@@ -11,6 +11,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/DetailCommands.h"
 #include "register/SymbolPickers.h"
@@ -148,9 +149,7 @@ TNewPlan::TNewPlan(QWidget* parent) : TDetailCard(*Cards::card(QStringLiteral("N
     item("MenuItem7", "Создать", &TNewPlan::MenuItem7Click);
     item("MenuItem8", "Изменить", &TNewPlan::MenuItem8Click);
     item("MenuItem9", "Удалить", &TNewPlan::MenuItem9Click);
-    DBGridFloor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridFloor, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGridFloor->viewport()->mapToGlobal(p)); });
+    PopupKeys::PopUpOn(PopupMenu1, DBGridFloor);
 
     on(SpeedButton3, &TNewPlan::SpeedButton3Click);
     on(SpeedButton5, &TNewPlan::SpeedButton5Click);

@@ -8,6 +8,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/PopupKeysUi.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -102,9 +103,7 @@ void THolderCard::addLinksAndHistory(Dataset* links, const QString& nameColumn, 
     item("Создать", &THolderCard::nLinksAppendClick);
     item("Изменить", &THolderCard::nLinksEditClick);
     item("Удалить", &THolderCard::nLinksDeleteClick);
-    DBGridLink->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridLink, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupLinks->popup(DBGridLink->viewport()->mapToGlobal(p)); });
+    PopupKeys::PopUpOn(PopupLinks, DBGridLink);
     m_form->addRow(PanelLink);
 
     abListEvent = button(this, "abListEvent", QStringLiteral("Список изменений текщей записи"),

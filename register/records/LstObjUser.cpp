@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,7 +25,11 @@ TListObjUser::TListObjUser(QWidget* parent)
     setWindowTitle(QStringLiteral("Земельные участки и субъекты права"));
     for (const char* name : {"ToolButton1", "ToolButton3", "ToolButton26"})
         buttons.value(QString::fromLatin1(name))->setEnabled(false);
-    auto* row = new QHBoxLayout;
+    // The code and the sort buttons in a row that scrolls sideways on a
+    // narrow screen.
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("Код КУАТУ"), this));
     EditKuatu = new QLineEdit(this);
     EditKuatu->setObjectName(QStringLiteral("EditKuatu"));
@@ -56,7 +62,15 @@ TListObjUser::TListObjUser(QWidget* parent)
         sort("sbSortAddress", "Сортировка по адресу земельного участка", Holders::PairSort::Address);
     sbSortNumber->setChecked(true);
     row->addStretch();
-    m_layout->insertLayout(1, row);
+    auto* sideways = new QScrollArea(this);
+    sideways->setObjectName(QStringLiteral("SortScroll"));
+    sideways->setFrameShape(QFrame::NoFrame);
+    sideways->setWidgetResizable(true);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setWidget(strip);
+    sideways->setFixedHeight(strip->sizeHint().height() +
+                             sideways->horizontalScrollBar()->sizeHint().height());
+    m_layout->insertWidget(1, sideways);
 }
 
 void TListObjUser::OpenList() {

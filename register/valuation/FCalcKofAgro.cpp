@@ -7,6 +7,7 @@
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "platform/report/ReportDesignerUi.h"
 #include "platform/system/AppPaths.h"
 #include "register/MainRoutines.h"
@@ -188,6 +189,7 @@ TCalcKofAgro::TCalcKofAgro(QWidget* parent) : QDialog(parent) {
             GridEnter(g);
             PopupMenu1->popup(g->viewport()->mapToGlobal(p));
         });
+        PopupKeys::Attach(PopupMenu1, g);
     }
     GridEnter(DBGrid1);
 }

@@ -504,3 +504,64 @@ TEST(GuiPlotvue, WelcomeKeepsTheMapInFront) {
     EXPECT_EQ(area.activeSubWindow(), mapSub);
     EXPECT_EQ(map->windowTitle(), QStringLiteral("NoName.pvx"));
 }
+
+// The map's own "Новый..." and the picture layer's save dialog leave the map
+// window in front of the register, whichever child the work or the dialog's
+// closing made active meanwhile.
+TEST(GuiPlotvue, ProjectAndPictureCommandsKeepTheMapInFront) {
+    TestEnv env;
+    MapFixture f;
+    ScriptedModalRunner modal;
+    QMdiArea area;
+    area.resize(900, 700);
+    auto* map = new TPlotvue;
+    QMdiSubWindow* mapSub = area.addSubWindow(map);
+    QMdiSubWindow* registerSub = area.addSubWindow(new QWidget);
+    area.show();
+    mapSub->show();
+    registerSub->show();
+    map->Doc().LayerFolder = f.dir.path();
+    map->Doc().WorkFolder = QStringLiteral(VLM_RESOURCE_DIR);
+    const QString file = f.path(QStringLiteral("fields.shp"));
+    modal.expect(QStringLiteral("OpenLayerDialog"), [file](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    map->tbLayerInsert->trigger();
+    ASSERT_TRUE(map->Doc().HasLayers());
+
+    // A picture into a new picture layer: the register comes forward while
+    // the save dialog is open, as the window manager hands the frame's
+    // focus back to its other child.
+    QImage plan(20, 10, QImage::Format_RGB32);
+    plan.fill(QColor(0, 200, 0));
+    ASSERT_TRUE(plan.save(f.path(QStringLiteral("plan.png"))));
+    {
+        QFile world(f.path(QStringLiteral("plan.pgw")));
+        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+        world.write("0.25\n0\n0\n-0.25\n1045.125\n2024.875\n");
+    }
+    area.setActiveSubWindow(mapSub);
+    const QString image = f.path(QStringLiteral("plan.png"));
+    modal.expect(QStringLiteral("OpenImageFile"), [image](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(image);
+        return int(QDialog::Accepted);
+    });
+    const QString pictures = f.path(QStringLiteral("pictures.shp"));
+    modal.expect(QStringLiteral("SaveDialog"), [&](QDialog* d) {
+        area.setActiveSubWindow(registerSub);
+        static_cast<QFileDialog*>(d)->selectFile(pictures);
+        return int(QDialog::Accepted);
+    });
+    map->tbOpenImage->trigger();
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(map->Doc().View.Project.Layers.size(), 2);
+    EXPECT_EQ(area.activeSubWindow(), mapSub);
+    // "Новый...": the new project, the map in front.
+    area.setActiveSubWindow(registerSub);
+    map->nFileNew->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(map->Doc().HasLayers());
+    EXPECT_EQ(area.activeSubWindow(), mapSub);
+    EXPECT_EQ(map->windowTitle(), QStringLiteral("NoName.pvx"));
+}

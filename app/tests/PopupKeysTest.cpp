@@ -1,0 +1,191 @@
+// Every item of a pop-up menu that shows a key acts by that key where its
+// list has the focus, the menu closed, in every window of the program: the
+// parcel register on a rich parcel, the document registers, the map, the
+// drawing editor and every window of the folders' tables. The pop-ups are
+// read from the windows themselves, so an item given a key later is
+// pressed too.
+#include "app/tests/ProgramFixture.h"
+#include "directories/FDirectory.h"
+#include "documents/DocumentWindowsUi.h"
+#include "drawing/FDrawVlm.h"
+#include "geodesy/LstProject.h"
+#include "map/MapWindowsUi.h"
+#include "register/main/FMain.h"
+#include "register/records/RegisterWindowsUi.h"
+#include "shell/FStart.h"
+#include "testsupport/PopupKeyWalk.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+TMain* registerOnARichParcel() {
+    RichParcelInRegister();
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    if (main && DM1)
+        DM1->QbObject->refresh();
+    return main;
+}
+
+int marked(const char* table) {
+    QSqlQuery q(DbConnection::current().database());
+    q.exec(QStringLiteral("Select Count(*) From %1 Where Mark = 'э'").arg(QLatin1String(table)));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+// The register's pop-ups on the rich parcel: the parcel list's delete and
+// marks, the holders', the point grids' marks and deletes act by their keys.
+TEST(GuiPopupKeys, RegisterPopupsActByTheirKeys) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = registerOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    const PopupKeyWalk::Result r = PopupKeyWalk::Press(main);
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    for (const char* item :
+         {"nObjectDel", "N179", "nObjectMark", "N181", "nObjectFlag", "N176", "N177", "N178", "N245", "N246",
+          "N247", "MenuItem29", "MenuItem30", "MenuItem31", "nPlanPointDel", "nAgroPointDel"})
+        EXPECT_TRUE(r.Pressed.contains(QLatin1String(item)))
+            << item << "\npressed: " << r.Pressed.join(u' ').toStdString()
+            << "\ndisabled: " << r.Disabled.join(u' ').toStdString();
+    RecordProperty("disabled", r.Disabled.join(u' ').toStdString());
+}
+
+// What the keys do on the point grids: Ctrl+B marks the current point and
+// moves on, Shift+B asks before marking the contour's points, Alt+B before
+// clearing them; Ctrl+Del on the parcel list asks before deleting.
+TEST(GuiPopupKeys, PointGridKeysMarkAndTheParcelListsDeleteAsks) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = registerOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    DM1->CanEditPoints = true;
+    {
+        ScriptedPrompt opening;
+        opening.allowUnexpected();
+        CommandWalk::ClosingRunner closing;
+        main->window()->show();
+        QApplication::processEvents();
+    }
+    QApplication::setActiveWindow(main->window());
+    const auto press = [](QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        PopupKeyWalk::Detail::Reveal(w);
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+        QTest::keyClick(w, key, modifiers);
+    };
+    QTableView* points = main->Grid(QStringLiteral("DBGridPoint"));
+    ASSERT_NE(points, nullptr);
+    {
+        ScriptedPrompt prompt;
+        press(points, Qt::Key_B, Qt::ControlModifier);
+        press(points, Qt::Key_B, Qt::ControlModifier);
+        EXPECT_EQ(marked("Point"), 2);
+        prompt.expect(QStringLiteral("Вы уверены, что хотите убрать пометки со всех координат участка от "
+                                     "начала списка ?"),
+                      MbOk);
+        press(points, Qt::Key_B, Qt::AltModifier);
+        EXPECT_EQ(marked("Point"), 0);
+        prompt.expect(
+            QStringLiteral("Вы уверены, что хотите пометить все координаты участка от начала списка ?"),
+            MbOk);
+        press(points, Qt::Key_B, Qt::ShiftModifier);
+        EXPECT_GT(marked("Point"), 2);
+        EXPECT_EQ(prompt.pending(), 0);
+    }
+    {
+        ScriptedPrompt prompt;
+        prompt.expect(QStringLiteral("Вы уверены, что хотите удалить участок - ") +
+                          DM1->QbObject->fieldByName(QStringLiteral("Address")).AsString() +
+                          QStringLiteral(" ?"),
+                      MbCancel);
+        press(main->DBGridObject, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(prompt.pending(), 0);
+    }
+}
+
+// The document registers and the map window.
+TEST(GuiPopupKeys, DocumentRegistersAndMapPopupsActByTheirKeys) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ASSERT_NE(registerOnARichParcel(), nullptr);
+    const struct {
+        void (TStart::*open)();
+        RegisterWindowKind kind;
+    } windows[] = {
+        {&TStart::wOrderClick, RegisterWindowKind::Order},
+        {&TStart::wCertificateClick, RegisterWindowKind::Certificat},
+        {&TStart::wBuildingClick, RegisterWindowKind::Building},
+        {&TStart::wTechDocClick, RegisterWindowKind::TechDoc},
+        {&TStart::wGosAktClick, RegisterWindowKind::Gosakt},
+        {&TStart::wLeaseClick, RegisterWindowKind::Lease},
+        {&TStart::wBookRegClick, RegisterWindowKind::BookReg},
+        {&TStart::wRegCardClick, RegisterWindowKind::RegCard},
+        {&TStart::wMapClick, RegisterWindowKind::Plotvue},
+    };
+    QStringList pressed;
+    for (const auto& w : windows) {
+        ScriptedPrompt opening;
+        opening.allowUnexpected();
+        CommandWalk::ClosingRunner closing;
+        (Start->*w.open)();
+        QWidget* window = Start->RegisterWindow(w.kind);
+        ASSERT_NE(window, nullptr) << int(w.kind);
+        SCOPED_TRACE(window->objectName().toStdString());
+        const PopupKeyWalk::Result r = PopupKeyWalk::Press(window);
+        EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        pressed << r.Pressed;
+    }
+    // The buildings' list marks (the register holds no building to edit or
+    // delete); the registration cards' copy.
+    for (const char* item : {"N179", "nObjectMark", "N181", "N57"})
+        EXPECT_TRUE(pressed.contains(QLatin1String(item))) << item << "\n"
+                                                           << pressed.join(u' ').toStdString();
+}
+
+// The drawing editor's pop-ups: the point grid's, the calculation table's.
+TEST(GuiPopupKeys, EditorPopupsActByTheirKeys) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    SquareParcel made;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 3"), 20, made);
+    ASSERT_NE(editor, nullptr);
+    const PopupKeyWalk::Result r = PopupKeyWalk::Press(editor);
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_TRUE(r.Pressed.contains(QStringLiteral("N26"))) << r.Pressed.join(u' ').toStdString();
+}
+
+// Every window of the folders' tables: lists, cards, pickers and searches.
+TEST(GuiPopupKeys, TableWindowsPopupsActByTheirKeys) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ASSERT_NE(registerOnARichParcel(), nullptr);
+    const std::pair<const char*, Forms::WindowRegistry& (*)()> registries[] = {
+        {"RegisterWindows", &RegisterWindows::windows},
+        {"DocumentWindows", &DocumentWindows::windows},
+        {"MapWindows", &MapWindows::windows},
+        {"GeodesyWindows", &GeodesyWindows::windows},
+        {"DirectoryWindows", &DirectoryWindows::windows},
+    };
+    QStringList pressed;
+    for (const auto& [space, registry] : registries)
+        for (const QString& name : registry().names()) {
+            SCOPED_TRACE(std::string(space) + "::" + name.toStdString());
+            ScriptedPrompt opening;
+            opening.allowUnexpected();
+            CommandWalk::ClosingRunner closing;
+            QDialog* window = registry().window(name);
+            ASSERT_NE(window, nullptr);
+            const PopupKeyWalk::Result r = PopupKeyWalk::Press(window);
+            EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+            pressed << r.Pressed;
+            window->hide();
+        }
+    EXPECT_FALSE(pressed.isEmpty());
+    RecordProperty("pressed", pressed.join(u' ').toStdString());
+}

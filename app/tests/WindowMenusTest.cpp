@@ -1,0 +1,81 @@
+// The main frame's one menu bar with a document register active: one
+// "Окна" menu, the register's own, whose items open the windows.
+#include "app/tests/ProgramFixture.h"
+#include "shell/FStart.h"
+#include "testsupport/CommandWalk.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+// The shown menus of the frame's bar titled so.
+QList<QMenu*> barMenus(const QString& title) {
+    QList<QMenu*> out;
+    for (QAction* a : Start->menuBar()->actions()) {
+        QString text = a->text();
+        text.remove(QLatin1Char('&'));
+        if (a->isVisible() && a->menu() && text == title)
+            out << a->menu();
+    }
+    return out;
+}
+
+bool ownedBy(const QObject* o, const QObject* owner) {
+    for (; o; o = o->parent())
+        if (o == owner)
+            return true;
+    return false;
+}
+
+QAction* item(QMenu* menu, const char* name) {
+    Q_EMIT menu->aboutToShow();
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String(name))
+            return a;
+    return nullptr;
+}
+} // namespace
+
+TEST(GuiWindowMenus, DocumentRegistersShowOneWindowsMenuThatOpensTheWindows) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    CommandWalk::ClosingRunner modal;
+    Start->show();
+    const struct {
+        void (TStart::*open)();
+        RegisterWindowKind kind;
+    } registers[] = {
+        {&TStart::wRegCardClick, RegisterWindowKind::RegCard},
+        {&TStart::wCertificateClick, RegisterWindowKind::Certificat},
+        {&TStart::wBuildingClick, RegisterWindowKind::Building},
+    };
+    for (const auto& r : registers) {
+        (Start->*r.open)();
+        QApplication::processEvents();
+        ASSERT_EQ(Start->ActiveKind(), r.kind);
+        const QList<QMenu*> windows = barMenus(QStringLiteral("Окна"));
+        ASSERT_EQ(windows.size(), 1) << int(r.kind);
+        // The register's own menu, standing in for the frame's.
+        EXPECT_TRUE(ownedBy(windows[0], Start->RegisterWindow(r.kind))) << int(r.kind);
+        QAction* parcels = item(windows[0], "wObject");
+        ASSERT_NE(parcels, nullptr);
+        parcels->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Start->ActiveKind(), RegisterWindowKind::Main) << int(r.kind);
+        // From the parcel register's "Окна" back to the register.
+        const QList<QMenu*> own = barMenus(QStringLiteral("Окна"));
+        ASSERT_EQ(own.size(), 1);
+        const char* back = r.kind == RegisterWindowKind::RegCard      ? "wRegCard"
+                           : r.kind == RegisterWindowKind::Certificat ? "wCertificate"
+                                                                      : "wBuilding";
+        QAction* again = item(own[0], back);
+        ASSERT_NE(again, nullptr);
+        again->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Start->ActiveKind(), r.kind);
+    }
+}
