@@ -288,12 +288,15 @@ private:
 
         startPage(titles.empty());
         if (!titles.empty()) {
+            const double top = m_y;
             for (const ReportBand* b : titles)
                 printBand(b);
+            const bool titled = m_y > top + kEps;
             printPageHeaders();
-            // The title is on the page: a band that does not fit below it
-            // moves to the next page like any other.
-            m_bodyTop = m_page->marginTop;
+            // A title on the page: a band that does not fit below it moves
+            // to the next page like any other.
+            if (titled)
+                m_bodyTop = top;
         }
         for (const Chain& c : m_chains)
             runChain(c);
@@ -571,6 +574,12 @@ private:
             const bool rows = isDataBand(n) && !n->dataset.isEmpty();
             if (m.printed && (rows || (!n->keepWithNext && !n->repeatOnNewPage)))
                 break;
+            // A master without a record to print prints no details either.
+            if (!m.printed && n->type == ReportBandType::MasterData)
+                for (const ReportBand* d = bandAfter(n);
+                     d && (d->type == ReportBandType::DetailData || d->type == ReportBandType::GroupFooter);
+                     d = bandAfter(d))
+                    n = d;
         }
         return height;
     }

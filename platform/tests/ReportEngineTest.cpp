@@ -186,10 +186,20 @@ TEST(ReportEngine, AHeadingKeepsWithTheFirstRowOfTheTableAsItPrints) {
           <memo name="Name" x="0" y="0" width="50" height="6" stretch="true" frame="all">[Names."Name"]</memo>
         </band>
       </page></report>)";
+    // An empty table leaves the heading to the band after it.
+    const QByteArray empty = R"(<report>
+      <page size="A5" marginTop="10" marginBottom="10">
+        <band type="masterData" name="Filler" height="FILLER"><memo x="0" y="0" width="50" height="5">Вступ</memo></band>
+        <band type="masterData" name="Heading" height="10" keepWithNext="true"><memo x="0" y="0" width="50" height="5">Опис</memo></band>
+        <band type="masterData" name="Nothing" dataset="Empty" height="10"><memo x="0" y="0" width="50" height="5">Контур</memo></band>
+        <band type="detailData" name="Owner" dataset="Names" height="10"><memo x="0" y="0" width="50" height="5">Власник</memo></band>
+        <band type="masterData" name="Tail" height="30"><memo x="0" y="0" width="50" height="5">Кінець</memo></band>
+      </page></report>)";
     ReportEngine engine;
     auto master = items();
     engine.setDataSource("Items", master);
     engine.setDataSource("Parts", parts(master));
+    engine.setDataSource("Empty", std::make_shared<ReportMemoryDataSource>(QStringList{"Id"}));
     const QString firm = "Товариство з обмеженою відповідальністю Агрофірма Світанок Вербівського району";
     auto names = std::make_shared<ReportMemoryDataSource>(QStringList{"Name"});
     names->addRow({firm});
@@ -217,6 +227,8 @@ TEST(ReportEngine, AHeadingKeepsWithTheFirstRowOfTheTableAsItPrints) {
         {holders, "100", {"Власники", firm}, 1},
         {holders, "174", {"Власники", firm}, 2},
         {holders, "185", {"Власники", firm}, 2},
+        {empty, "150", {"Опис", "Кінець"}, 1},
+        {empty, "151", {"Опис", "Кінець"}, 2},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.filler);
@@ -231,6 +243,8 @@ TEST(ReportEngine, AHeadingKeepsWithTheFirstRowOfTheTableAsItPrints) {
                 EXPECT_LE(item.rect.bottom(), 200.001) << item.object->name.toStdString();
     }
     // The row that went on with its header is the tall one.
+    engine.loadFromXml(QByteArray(holders).replace("FILLER", "174"), "keep.frf");
+    ASSERT_TRUE(engine.prepare());
     const PreparedPage& second = engine.prepared()->pages.at(1);
     ASSERT_NE(findItem(second, "Name"), nullptr);
     EXPECT_GT(findItem(second, "Name")->rect.height(), 8);
