@@ -13,6 +13,7 @@
 #include "shell/FInfo.h"
 #include "shell/Help.h"
 #include "shell/MdiMenuMergeUi.h"
+#include "shell/MenuStatusTipsUi.h"
 #include "shell/ProgramEnd.h"
 #include "shell/Settings.h"
 #include "shell/frVlmLib.h"
@@ -32,6 +33,7 @@
 #include <QPainterPath>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -233,6 +235,9 @@ TStart::TStart(QWidget* parent) : QMainWindow(parent) {
     MdiMenuMerge::SetGroup(mWindows, MdiMenuMerge::WindowGroup);
     MdiMenuMerge::SetGroup(mHelp, MdiMenuMerge::FrameHelpGroup);
     new MdiMenuMerge(menuBar(), m_mdi);
+    // Where the menus' status tips show, the reasons of disabled items too.
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    MenuStatusTips::Install();
     ShellLinks::SetMainFrameItems([this](const QString& name) { return item(name); });
     ShellLinks::SetParcelMovedListener([this] { RefreshParcelPanel(); });
 

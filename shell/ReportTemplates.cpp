@@ -33,20 +33,30 @@ QStringList Missing(const QStringList& names) {
     return missing;
 }
 
+QString MissingText(const QStringList& missing) {
+    return QStringLiteral("Не найден файл шаблона - ") + missing.join(QStringLiteral(", "));
+}
+
 void MarkAction(QAction* action, const QStringList& names) {
     if (!action)
         return;
-    // The command's own tool tip while a template is missing.
+    // The command's own tool tip and status tip while a template is missing.
     static const char* const kOwnTip = "vlmOwnToolTip";
+    static const char* const kOwnStatusTip = "vlmOwnStatusTip";
     const QStringList missing = Missing(names);
     if (!missing.isEmpty()) {
-        if (!action->property(kOwnTip).isValid())
+        if (!action->property(kOwnTip).isValid()) {
             action->setProperty(kOwnTip, action->toolTip());
+            action->setProperty(kOwnStatusTip, action->statusTip());
+        }
         action->setEnabled(false);
         action->setToolTip(missing.join(QStringLiteral(", ")));
+        action->setStatusTip(MissingText(missing));
     } else if (action->property(kOwnTip).isValid()) {
         action->setToolTip(action->property(kOwnTip).toString());
+        action->setStatusTip(action->property(kOwnStatusTip).toString());
         action->setProperty(kOwnTip, QVariant());
+        action->setProperty(kOwnStatusTip, QVariant());
         action->setEnabled(true);
     }
 }

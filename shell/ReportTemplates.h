@@ -20,8 +20,13 @@ bool Exists(const QString& name);
 QString Folder();
 // The templates of the list found in neither folder.
 QStringList Missing(const QStringList& names);
+// What a command says while these of its templates are missing, as the
+// runner would: "Не найден файл шаблона - " and their names.
+QString MissingText(const QStringList& missing);
 // A command that prints through these templates: disabled, with the missing
-// names as its tool tip, while one of them is missing; enabled again (its
-// tool tip cleared) once they are found, unless something else disabled it.
+// names as its tool tip and MissingText as its status tip (which a menu
+// shows in the status bar), while one of them is missing; enabled again
+// (its own tips back) once they are found, unless something else disabled
+// it.
 void MarkAction(QAction* action, const QStringList& names);
 } // namespace ReportTemplates

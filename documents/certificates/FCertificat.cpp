@@ -15,6 +15,7 @@
 #include "register/main/GridMarksUi.h"
 #include "shell/ReportRunner.h"
 #include "shell/ReportTemplates.h"
+#include "shell/ReportTemplatesUi.h"
 
 #include <QAction>
 #include <QEvent>
@@ -32,6 +33,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The certificate's template, which "Изменить шаблон" opens.
+const QString kCertificateTemplate = u"Сертификат на земельную часть (пай).frf"_s;
+
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -147,6 +151,7 @@ TCertificat::TCertificat(QWidget* parent)
     mUserDelete = item(holders, "mUserDelete", "Удалить", nullptr, [this] { mUserDeleteClick(); });
     QMenu* print = MainMenu1->addMenu(u"Печать"_s);
     N8 = item(print, "N8", "Изменить шаблон", nullptr, [this] { N8Click(); });
+    ReportTemplates::MarkMenu(print, {N8}, [](QAction*) { return QStringList{kCertificateTemplate}; });
     // Present, with no action.
     print->addAction(u"Сертификата"_s);
     print->addAction(u"Отмеченных сертификатов"_s);
@@ -261,7 +266,7 @@ void TCertificat::mUserDeleteClick() {
 
 void TCertificat::N8Click() {
     TReportRunner& runner = ReportRunner();
-    runner.frReport().loadFromFile(ReportTemplates::Path(u"Сертификат на земельную часть (пай).frf"_s));
+    runner.frReport().loadFromFile(ReportTemplates::Path(kCertificateTemplate));
     ReportDesigner::design(runner.frReport(), this);
 }
 

@@ -18,7 +18,9 @@
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/PopupKeysUi.h"
 #include "platform/dialogs/Prompt.h"
+#include "register/printing/RegisterPrinting.h"
 #include "register/records/LstObjUser.h"
+#include "shell/ReportTemplatesUi.h"
 #include "shell/ShellLinks.h"
 
 #include <QAction>
@@ -278,6 +280,14 @@ TRegCard::TRegCard(QWidget* parent)
     nPrintCard->setObjectName(QStringLiteral("nPrintCard"));
     nPrintCard->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     connect(nPrintCard, &QAction::triggered, this, [] { CommandGuard::run([] { RegCards::PrintCard(); }); });
+    // The card prints as the register's registration card does, through the
+    // same templates.
+    ReportTemplates::MarkMenu(print, {nPrintCard}, [](QAction*) {
+        for (const RegisterPrinting::TemplatedCommand& c : RegisterPrinting::TemplatedCommands())
+            if (c.Item == QLatin1String("mPrintRegCard"))
+                return c.Templates;
+        return QStringList();
+    });
     windowItems = addWindowsMenu(MainMenu1, "wRegCard");
 
     PopupMenuCards = new QMenu(this);

@@ -223,16 +223,32 @@ void TMapView::showEvent(QShowEvent* event) {
     CommandGuard::run([this] { Activate(); });
 }
 
+void TMapView::hideEvent(QHideEvent* event) {
+    m_loaded = false;
+    QDialog::hideEvent(event);
+}
+
 void TMapView::Activate() {
     logic.LoadObjects();
+    m_loaded = true;
     Redraw();
 }
 
 void TMapView::Redraw() {
+    const bool fitting = logic.RefitPending;
     logic.SetControlSize(MapImage->width(), MapImage->height(), MapImage->logicalDpiX());
     logic.DrawPicture();
+    if (fitting) {
+        m_fitScale = logic.Scale;
+        m_fitE = logic.CentreE;
+        m_fitN = logic.CentreN;
+    }
     MapImage->setPicture(logic.Picture);
     ShowStatus();
+}
+
+bool TMapView::showsFit() const {
+    return logic.Scale == m_fitScale && logic.CentreE == m_fitE && logic.CentreN == m_fitN;
 }
 
 void TMapView::ShowStatus() {
@@ -319,8 +335,14 @@ bool TMapView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::Resize:
-        if (isVisible())
-            CommandGuard::run([this] { Redraw(); });
+        if (isVisible() && m_loaded)
+            CommandGuard::run([this] {
+                // A view that shows all objects keeps showing them when
+                // the window takes its size (maximised after it appears).
+                if (showsFit())
+                    logic.RefitPending = true;
+                Redraw();
+            });
         return false;
     default:
         return false;

@@ -58,12 +58,22 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setReportSize();
     void runRegister(const QString& item);
     void updateCursor();
+    // Whether the view is still where the last fit put it.
+    bool showsFit() const;
+
+    // The objects of this showing are loaded: a resize before that (the
+    // picture control is laid out as the window appears) has nothing to
+    // fit yet and must leave a pending fit to the loading.
+    bool m_loaded = false;
+    // Scale and centre of the last fit.
+    double m_fitScale = 0, m_fitE = 0, m_fitN = 0;
 };
 
 // The one view of the program, made on first use and kept; "Objects" shows

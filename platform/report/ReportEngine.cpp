@@ -79,6 +79,15 @@ struct BuiltBand {
     double height = 0;
 };
 
+// A source on the list of those being printed while it is in scope.
+struct ActiveSource {
+    std::vector<ReportDataSource*>& list;
+    ActiveSource(std::vector<ReportDataSource*>& l, ReportDataSource* src) : list(l) { list.push_back(src); }
+    ~ActiveSource() { list.pop_back(); }
+    ActiveSource(const ActiveSource&) = delete;
+    ActiveSource& operator=(const ActiveSource&) = delete;
+};
+
 struct PlacedDeferred {
     size_t page;
     size_t item;
@@ -279,9 +288,15 @@ private:
 
         startPage(titles.empty());
         if (!titles.empty()) {
+            const double top = m_y;
             for (const ReportBand* b : titles)
                 printBand(b);
+            const bool titled = m_y > top + kEps;
             printPageHeaders();
+            // A title on the page: a band that does not fit below it moves
+            // to the next page like any other.
+            if (titled)
+                m_bodyTop = top;
         }
         for (const Chain& c : m_chains)
             runChain(c);
@@ -524,22 +539,124 @@ private:
         m_object = savedObject;
     }
 
-    // The declared height of what must print with b: the band after it in
-    // its page's order (page headers and footers aside), and with that one
-    // what it keeps with in turn; 0 when none follows.
-    double nextBandHeight(const ReportBand* b) const {
-        double height = 0;
+    // The band after b in its page's order (page headers and footers aside);
+    // null when none follows.
+    const ReportBand* bandAfter(const ReportBand* b) const {
         bool after = false;
         for (const auto& sp : m_page->bands) {
             const ReportBand* n = sp.get();
-            if (after && n->type != ReportBandType::PageHeader && n->type != ReportBandType::PageFooter) {
-                height += n->height;
-                if (!n->keepWithNext && !n->repeatOnNewPage)
-                    break;
-            }
+            if (after && n->type != ReportBandType::PageHeader && n->type != ReportBandType::PageFooter)
+                return n;
             after = after || n == b;
         }
+        return nullptr;
+    }
+
+    const Chain* chainOf(const ReportBand* b) const {
+        for (const Chain& c : m_chains) {
+            if (c.master == b || std::find(c.headers.begin(), c.headers.end(), b) != c.headers.end())
+                return &c;
+        }
+        return nullptr;
+    }
+
+    // What must print with b on its page: the bands after it as they will
+    // print now, through every heading and table header that keeps with its
+    // next band, up to and including the first row of data. A data band is
+    // measured on the first of its records that shows, and a master band
+    // with the first row of its details, the table it heads.
+    double keepHeight(const ReportBand* b) {
+        double height = 0;
+        const ReportBand* n = b;
+        for (int guard = 0; guard < 256 && (n = bandAfter(n)); ++guard) {
+            const Measured m = measureWithTable(n);
+            height += m.height;
+            const bool rows = isDataBand(n) && !n->dataset.isEmpty();
+            if (m.printed && (rows || (!n->keepWithNext && !n->repeatOnNewPage)))
+                break;
+            // A master without a record to print prints no details either.
+            if (!m.printed && n->type == ReportBandType::MasterData)
+                for (const ReportBand* d = bandAfter(n);
+                     d && (d->type == ReportBandType::DetailData || d->type == ReportBandType::GroupFooter);
+                     d = bandAfter(d))
+                    n = d;
+        }
         return height;
+    }
+
+    struct Measured {
+        double height = 0;
+        bool printed = false;
+    };
+
+    Measured measureWithTable(const ReportBand* n) {
+        Measured m = measure(n);
+        if (!m.printed || n->type != ReportBandType::MasterData)
+            return m;
+        if (const Chain* c = chainOf(n))
+            for (const ReportBand* d : c->details) {
+                const Measured row = measure(d);
+                if (row.printed) {
+                    m.height += row.height;
+                    break;
+                }
+            }
+        return m;
+    }
+
+    // The height n prints at next. Its dataset (a group header's: its
+    // master's) is moved to its first record unless it is being printed
+    // now, when its current record is the one that prints next; the chain
+    // that prints it starts from its first record again. A band that cannot
+    // be measured before its turn counts with its declared height.
+    Measured measure(const ReportBand* n) {
+        const ReportBand* savedBand = m_band;
+        const ReportObject* savedObject = m_object;
+        ReportDataSource* savedSource = m_current;
+        const QString savedName = m_currentName;
+        const int savedLine = m_line;
+        Measured m;
+        try {
+            QString dataset = isDataBand(n) ? n->dataset : QString();
+            if (n->type == ReportBandType::GroupHeader)
+                if (const Chain* c = chainOf(n))
+                    dataset = c->master->dataset;
+            ReportDataSource* src = nullptr;
+            if (!dataset.isEmpty()) {
+                m_band = n;
+                m_object = nullptr;
+                src = guarded([&] { return source(dataset, true); });
+                m_current = src;
+                m_currentName = dataset;
+            }
+            m_line = 1;
+            BuiltBand bb;
+            if (!src) {
+                m.printed = buildBand(n, bb);
+            } else if (std::find(m_active.begin(), m_active.end(), src) != m_active.end()) {
+                m.printed = !src->eof() && buildBand(n, bb);
+            } else {
+                // A row hidden by its band's visibility leaves its place to
+                // the next one.
+                src->first();
+                while (!src->eof()) {
+                    m.printed = buildBand(n, bb);
+                    if (m.printed || !isDataBand(n))
+                        break;
+                    src->next();
+                    ++m_line;
+                }
+            }
+            m.height = m.printed ? bb.height : 0;
+        } catch (const VlmError&) {
+            m = Measured{n->height, true};
+        }
+        m_band = savedBand;
+        m_object = savedObject;
+        m_current = savedSource;
+        m_currentName = savedName;
+        m_line = savedLine;
+        return m;
     }
 
     bool bandMentionsPage(const ReportBand* b) {
@@ -567,7 +684,7 @@ private:
             m_repeat = nullptr;
         BuiltBand bb;
         if (buildBand(b, bb)) {
-            const double keep = b->keepWithNext || b->repeatOnNewPage ? nextBandHeight(b) : 0;
+            const double keep = b->keepWithNext || b->repeatOnNewPage ? keepHeight(b) : 0;
             if (m_y + bb.height + keep > contentBottom() + kEps && m_y > m_bodyTop + kEps) {
                 newPage();
                 if (bandMentionsPage(b)) {
@@ -793,6 +910,7 @@ private:
         }
         m_current = src;
         m_currentName = c.master->dataset;
+        const ActiveSource active(m_active, src);
         src->first();
         int line = 0;
         bool first = true;
@@ -868,6 +986,7 @@ private:
         const QString savedName = m_currentName;
         m_current = src;
         m_currentName = d->dataset;
+        const ActiveSource active(m_active, src);
         src->first();
         int line = 0;
         while (!src->eof()) {
@@ -925,6 +1044,8 @@ private:
     int m_depth = 0;
     ReportDataSource* m_current = nullptr;
     QString m_currentName;
+    // The sources whose records are being printed, outermost first.
+    std::vector<ReportDataSource*> m_active;
 
     std::vector<AggState> m_aggs;
     QHash<const ReportExprNode*, int> m_aggIndex;

@@ -95,8 +95,9 @@ struct ReportBand {
     QString group;           // group footers: the header they close
     bool newPageAfter = false;
     bool onFirstPage = true; // page headers and footers
-    // A heading: printed only where the band after it (in the page's order)
-    // fits below it too, else on the next page with it.
+    // A heading: printed only where what follows it (in the page's order)
+    // down to the first row of data fits below it too, else on the next
+    // page with it.
     bool keepWithNext = false;
     // A table's header: kept with its first row as keepWithNext is, and
     // printed again at the top of each page the rows following it continue

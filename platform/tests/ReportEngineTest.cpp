@@ -165,6 +165,91 @@ TEST(ReportEngine, TableHeadersRepeatAndHeadingsKeepWithWhatFollows) {
     EXPECT_EQ(texts(moved[1]).mid(0, 4), (QStringList{"Верх", "Розділ", "Шапка", "Рядок 1"}));
 }
 
+// A heading keeps with the table after it as that table prints: a master
+// band per record heads the rows of its details (the first of them that
+// shows), and a row that stretches keeps with its full height.
+TEST(ReportEngine, AHeadingKeepsWithTheFirstRowOfTheTableAsItPrints) {
+    const QByteArray contours = R"(<report>
+      <page size="A5" marginTop="10" marginBottom="10">
+        <band type="masterData" name="Filler" height="FILLER"><memo x="0" y="0" width="50" height="5">Вступ</memo></band>
+        <band type="masterData" name="Heading" height="10" keepWithNext="true"><memo x="0" y="0" width="50" height="5">Опис</memo></band>
+        <band type="masterData" name="Contour" dataset="Items" height="10"><memo x="0" y="0" width="50" height="5">Контур [Items."Name"]</memo></band>
+        <band type="detailData" name="Point" dataset="Parts" height="10" visible="[Parts.&quot;Part&quot; &lt;&gt; 'a1']">
+          <memo x="0" y="0" width="50" height="5">Точка [Parts."Part"]</memo>
+        </band>
+      </page></report>)";
+    const QByteArray holders = R"(<report>
+      <page size="A5" marginTop="10" marginBottom="10">
+        <band type="reportTitle" name="Filler" height="FILLER"><memo x="0" y="0" width="50" height="5">Вступ</memo></band>
+        <band type="masterData" name="Holders" height="10" repeatOnNewPage="true"><memo x="0" y="0" width="50" height="5">Власники</memo></band>
+        <band type="masterData" name="Holder" dataset="Names" height="6">
+          <memo name="Name" x="0" y="0" width="50" height="6" stretch="true" frame="all">[Names."Name"]</memo>
+        </band>
+      </page></report>)";
+    // An empty table leaves the heading to the band after it.
+    const QByteArray empty = R"(<report>
+      <page size="A5" marginTop="10" marginBottom="10">
+        <band type="masterData" name="Filler" height="FILLER"><memo x="0" y="0" width="50" height="5">Вступ</memo></band>
+        <band type="masterData" name="Heading" height="10" keepWithNext="true"><memo x="0" y="0" width="50" height="5">Опис</memo></band>
+        <band type="masterData" name="Nothing" dataset="Empty" height="10"><memo x="0" y="0" width="50" height="5">Контур</memo></band>
+        <band type="detailData" name="Owner" dataset="Names" height="10"><memo x="0" y="0" width="50" height="5">Власник</memo></band>
+        <band type="masterData" name="Tail" height="30"><memo x="0" y="0" width="50" height="5">Кінець</memo></band>
+      </page></report>)";
+    ReportEngine engine;
+    auto master = items();
+    engine.setDataSource("Items", master);
+    engine.setDataSource("Parts", parts(master));
+    engine.setDataSource("Empty", std::make_shared<ReportMemoryDataSource>(QStringList{"Id"}));
+    const QString firm = "Товариство з обмеженою відповідальністю Агрофірма Світанок Вербівського району";
+    auto names = std::make_shared<ReportMemoryDataSource>(QStringList{"Name"});
+    names->addRow({firm});
+    engine.setDataSource("Names", names);
+    const auto pageOf = [&](const QString& text) {
+        const auto& pages = engine.prepared()->pages;
+        for (size_t p = 0; p < pages.size(); ++p)
+            if (texts(pages[p]).contains(text))
+                return int(p) + 1;
+        return 0;
+    };
+    // A5 is 210 mm high; the body runs from 10 to 200 mm. The heading, the
+    // first contour's header and its first shown point ("a2": "a1" is
+    // hidden) need 30 mm; the holders' header and its first row 10 mm and
+    // the row's stretched height, while its band says 6 mm (184 + 16 = 200);
+    // below a title as below any band.
+    const struct {
+        const QByteArray& xml;
+        const char* filler;
+        QStringList together;
+        int page;
+    } table[] = {
+        {contours, "160", {"Опис", "Контур Alpha", "Точка a2"}, 1},
+        {contours, "161", {"Опис", "Контур Alpha", "Точка a2"}, 2},
+        {holders, "100", {"Власники", firm}, 1},
+        {holders, "174", {"Власники", firm}, 2},
+        {holders, "185", {"Власники", firm}, 2},
+        {empty, "150", {"Опис", "Кінець"}, 1},
+        {empty, "151", {"Опис", "Кінець"}, 2},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.filler);
+        engine.loadFromXml(QByteArray(c.xml).replace("FILLER", c.filler), "keep.frf");
+        ASSERT_TRUE(engine.prepare());
+        EXPECT_EQ(pageOf("Вступ"), 1);
+        for (const QString& text : c.together)
+            EXPECT_EQ(pageOf(text), c.page) << text.toStdString();
+        // Nothing is placed below the body.
+        for (const PreparedPage& page : engine.prepared()->pages)
+            for (const PreparedItem& item : page.items)
+                EXPECT_LE(item.rect.bottom(), 200.001) << item.object->name.toStdString();
+    }
+    // The row that went on with its header is the tall one.
+    engine.loadFromXml(QByteArray(holders).replace("FILLER", "174"), "keep.frf");
+    ASSERT_TRUE(engine.prepare());
+    const PreparedPage& second = engine.prepared()->pages.at(1);
+    ASSERT_NE(findItem(second, "Name"), nullptr);
+    EXPECT_GT(findItem(second, "Name")->rect.height(), 8);
+}
+
 TEST(ReportEngine, GroupHeadersAndFootersFollowTheConditionAndShowTheGroupsLastRecord) {
     ReportEngine engine;
     engine.loadFromFile(data("groups.frf"));

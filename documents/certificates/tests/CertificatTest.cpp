@@ -15,8 +15,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -273,6 +275,21 @@ VLM_BOTH_BACKENDS(GuiCertificats, RegisterWindowMainRoad, DbKind kind) {
     });
     emit win->DBGCertific->doubleClicked(win->DBGCertific->model()->index(0, 0));
     EXPECT_EQ(runner.pending(), 0);
+
+    // "Изменить шаблон" goes with its template: with none shipped it is
+    // disabled when "Печать" opens, and says which.
+    EXPECT_TRUE(win->N8->isEnabled());
+    QTemporaryDir shipped;
+    const QByteArray resources = qgetenv("VLM_RESOURCES");
+    qputenv("VLM_RESOURCES", shipped.path().toUtf8());
+    if (auto* print = qobject_cast<QMenu*>(win->N8->associatedObjects().value(0)))
+        emit print->aboutToShow();
+    EXPECT_FALSE(win->N8->isEnabled());
+    EXPECT_EQ(win->N8->statusTip(), u("Не найден файл шаблона - Сертификат на земельную часть (пай).frf"));
+    if (resources.isEmpty())
+        qunsetenv("VLM_RESOURCES");
+    else
+        qputenv("VLM_RESOURCES", resources);
 }
 
 // The shipped certificate template reads, for the designer to open.

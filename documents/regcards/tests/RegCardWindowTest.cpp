@@ -31,11 +31,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -476,4 +479,45 @@ VLM_BOTH_BACKENDS(GuiRegCards, PrintsTheChosenCardOfTheRichParcel, DbKind kind) 
         EXPECT_FALSE(printed.Text.contains(u("Рішення: № від"))) << printed.Text.toStdString();
     }
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// Without its templates the card's print item is disabled and says which
+// are missing, as the register's registration-card items do; copied in,
+// they enable it when "Печать" opens.
+VLM_BOTH_BACKENDS(GuiRegCards, PrintItemNamesItsMissingTemplates, DbKind kind) {
+    CardsDb db(kind);
+    QTemporaryDir shipped;
+    const QByteArray resources = qgetenv("VLM_RESOURCES");
+    qputenv("VLM_RESOURCES", shipped.path().toUtf8());
+    struct Restore {
+        QByteArray value;
+        ~Restore() {
+            if (value.isEmpty())
+                qunsetenv("VLM_RESOURCES");
+            else
+                qputenv("VLM_RESOURCES", value);
+        }
+    } restore{resources};
+    DocumentWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::RegCard)());
+    auto* cards = static_cast<TRegCard*>(w.get());
+    const QStringList files = {u("Регистрационная карточка.frf"),
+                               u("Регистрационная карточка для аренды.frf")};
+    EXPECT_FALSE(cards->nPrintCard->isEnabled());
+    EXPECT_EQ(cards->nPrintCard->statusTip(), u("Не найден файл шаблона - ") + files.join(u(", ")));
+    EXPECT_EQ(cards->nPrintCard->toolTip(), files.join(u(", ")));
+
+    QDir().mkpath(shipped.filePath(QStringLiteral("Reports")));
+    for (const QString& file : files) {
+        QFile f(shipped.filePath(u("Reports/") + file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QMenu* print = nullptr;
+    for (QAction* a : cards->MainMenu1->actions())
+        if (a->text() == u("Печать"))
+            print = a->menu();
+    ASSERT_NE(print, nullptr);
+    emit print->aboutToShow();
+    EXPECT_TRUE(cards->nPrintCard->isEnabled());
+    EXPECT_TRUE(cards->nPrintCard->statusTip().isEmpty());
 }

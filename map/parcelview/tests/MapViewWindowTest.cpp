@@ -11,6 +11,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPrepared.h"
 #include "register/CommandMap.h"
+#include "register/tests/MainWindowFixture.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
@@ -19,6 +20,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,4 +239,74 @@ VLM_BOTH_BACKENDS(MapViewWindow, ParcelFromDrawingEditorOnBlankSheet, DbKind kin
     ASSERT_FALSE(editor->Doc.Selection.Items.isEmpty());
     EXPECT_GE(sheet.openObjects([] { DrawingLinks::MapViewObjects(); }), 1);
     FreeDrawVlm();
+}
+
+// The register's contour and plan views at real coordinates, printed on the
+// blank sheet as the first thing done in the view: the view opened fitted,
+// and the sheet holds the parcel inside its page.
+VLM_BOTH_BACKENDS(MapViewWindow, RegisterViewPrintedAtOnce, DbKind kind) {
+    RegisterDb db(kind);
+    const double n0 = 5400000.5, e0 = 1300000.25;
+    const QList<QPointF> ring{{n0, e0}, {n0 + 40, e0}, {n0 + 45, e0 + 30}, {n0 + 10, e0 + 38}, {n0, e0}};
+    const int a = db.addParcel(QStringLiteral("1"), 0);
+    db.addContour(a, ring);
+    db.build.plan(a, u("Поле"), NumberedPoints(ring));
+    ASSERT_TRUE(db.startOn(a));
+    ObjectsSheet sheet;
+    ActiveMainWindow window;
+    const QString pdf = sheet.dir.filePath(QStringLiteral("sheet.pdf"));
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        ASSERT_TRUE(engine.prepare());
+        ReportExport::toPdf(*engine.prepared(), pdf);
+    });
+    const struct {
+        const char* item;
+        const char* hint;
+    } views[] = {{"nPointShow", "Polygon"}, {"mShowPlan", "Plan"}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.item);
+        QFile::remove(pdf);
+        sheet.runner.expect("MapView", [&](QDialog* d) -> int {
+            auto* w = static_cast<TMapView*>(d);
+            w->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(w->Hint(), QString::fromLatin1(v.hint));
+            // The picture shown is the one written, its lines in its box.
+            const auto expectFitted = [w] {
+                ASSERT_TRUE(w->logic.Picture);
+                const QRect box(0, -int(w->logic.WmfHeight), int(w->logic.WmfWidth), int(w->logic.WmfHeight));
+                int lines = 0;
+                for (const PictureRecord& r : w->logic.Picture->records())
+                    if (r.kind == PictureRecord::Polyline) {
+                        ++lines;
+                        for (const QPoint& p : r.points)
+                            EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(p)) << p.x() << " " << p.y();
+                    }
+                EXPECT_GE(lines, 1);
+            };
+            expectFitted();
+            // The window taking another size (as a window manager maximises
+            // it after it appears) keeps it fitted.
+            const double scale = w->logic.Scale;
+            w->setWindowState(Qt::WindowNoState);
+            w->resize(w->width() * 3 / 4, w->height() / 2);
+            QCoreApplication::processEvents();
+            EXPECT_NE(w->logic.Scale, scale);
+            expectFitted();
+            w->N5->trigger();
+            const PdfInk ink = pdfInk(pdf);
+            EXPECT_GT(ink.Pixels, 50) << "the parcel is on the sheet";
+            EXPECT_GE(ink.Millimetres.left(), 0);
+            EXPECT_GE(ink.Millimetres.top(), 0);
+            EXPECT_LE(ink.Millimetres.right(), ink.Page.width());
+            EXPECT_LE(ink.Millimetres.bottom(), ink.Page.height());
+            w->hide();
+            return 0;
+        });
+        QAction* item = window.main->Item(QString::fromLatin1(v.item));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_EQ(sheet.runner.pending(), 0);
+    }
 }
