@@ -46,9 +46,12 @@ struct RichPrint {
     QString pdf;
     QMap<QString, QString> texts;
 
-    RichPrint(DbKind kind, const QString& pdftotext, bool hectares = false) : db(kind) {
+    // seedRich false leaves the database without the rich parcel, for a test
+    // that makes its own.
+    RichPrint(DbKind kind, const QString& pdftotext, bool hectares = false, bool seedRich = true) : db(kind) {
         ReportFunctionLibrary::registerLibrary(functions);
-        rich = RichParcel::Seed(db.m.conn(), hectares);
+        if (seedRich)
+            rich = RichParcel::Seed(db.m.conn(), hectares);
         db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (1, ?)", {u("права власності")});
         db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (3, ?)", {u("постійного користування")});
         db.m.run("Update GosAkt Set ID_TypeLegal = 1");
