@@ -18,6 +18,7 @@
 #include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/PrintedText.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -484,6 +485,7 @@ VLM_BOTH_BACKENDS(GuiBooks, RichParcelEntriesPrint, DbKind kind) {
         for (const QString& s : c.shows)
             EXPECT_TRUE(printed.Text.contains(s))
                 << s.toStdString() << " not in: " << printed.Text.toStdString();
+        EXPECT_TRUE(PrintsClean(printed.Text));
     }
     EXPECT_EQ(prompt.pending(), 0);
 }
