@@ -422,16 +422,8 @@ void setSettingVariables(MergeBaseHost& host) {
     host.SetReportVariable(u"methods"_s,
                            setting(regSection, "Методы камеральной обработки полевых измерений"));
     host.SetReportVariable(u"accuracy"_s, setting(regSection, "Точность выходной продукции"));
-    static const std::pair<const char*, int> formats[] = {
-        {"fdPoint", Precision::Coordinates},         {"fdLandAreaM", Precision::ParcelArea},
-        {"fdLandAreaG", Precision::ParcelHectares},  {"fdPlanAreaM", Precision::OtherArea},
-        {"fdExplAreaG", Precision::BalanceHectares}, {"fdExplAreaM", Precision::BalanceArea},
-        {"fdLenLine", Precision::LineLength}};
-    for (const auto& [name, kind] : formats) {
-        const int zeros =
-            std::clamp(int(VlmFunctions::StrToIntLenient(moduleHost().DecimalsText(kind))), 0, 20);
-        host.SetReportVariable(QString::fromLatin1(name), u"0."_s + QString(zeros, QLatin1Char('0')));
-    }
+    for (const auto& [name, format] : ReportNumberFormats())
+        host.SetReportVariable(name, format);
 }
 
 void MergeBaseFill::setReportVariables() {

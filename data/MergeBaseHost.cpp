@@ -1,10 +1,13 @@
 #include "data/MergeBaseHost.h"
 
+#include "common/VlmFunctions.h"
 #include "data/ModuleHost.h"
 #include "platform/VlmError.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 MergeBaseHost* g_host = nullptr;
@@ -84,4 +87,19 @@ Precision::PrecisionSettings PrecisionFromSettings() {
         s.Decimals[size_t(kind)] = value;
     }
     return s;
+}
+
+QList<std::pair<QString, QString>> ReportNumberFormats() {
+    static const std::pair<const char*, int> formats[] = {
+        {"fdPoint", Precision::Coordinates},         {"fdLandAreaM", Precision::ParcelArea},
+        {"fdLandAreaG", Precision::ParcelHectares},  {"fdPlanAreaM", Precision::OtherArea},
+        {"fdExplAreaG", Precision::BalanceHectares}, {"fdExplAreaM", Precision::BalanceArea},
+        {"fdLenLine", Precision::LineLength}};
+    QList<std::pair<QString, QString>> out;
+    for (const auto& [name, kind] : formats) {
+        const int zeros =
+            std::clamp(int(VlmFunctions::StrToIntLenient(moduleHost().DecimalsText(kind))), 0, 20);
+        out.append({QString::fromLatin1(name), QStringLiteral("0.") + QString(zeros, QLatin1Char('0'))});
+    }
+    return out;
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include "common/PrecisionRounding.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 // What the merge-base builder and its windows ask of the program around
 // them: the folders, the settings and the report variables. The shell
@@ -46,3 +49,10 @@ QString MergeBaseFileName(const QString& nameSetting);
 // (ModuleHost::DecimalsText); a setting that is not a whole number raises
 // VlmError.
 Precision::PrecisionSettings PrecisionFromSettings();
+
+// The display formats of the report variables "fdPoint", "fdLandAreaM",
+// "fdLandAreaG", "fdPlanAreaM", "fdExplAreaG", "fdExplAreaM" and "fdLenLine":
+// "0." and as many zeros (at most 20) as the decimals the settings give
+// coordinates, parcel areas in square metres and hectares, plan areas,
+// explication areas in hectares and square metres, and line lengths.
+QList<std::pair<QString, QString>> ReportNumberFormats();

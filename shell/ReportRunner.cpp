@@ -1,5 +1,6 @@
 #include "shell/ReportRunner.h"
 
+#include "data/MergeBaseHost.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportDatasetSource.h"
 #include "platform/system/AppPaths.h"
@@ -60,6 +61,11 @@ void TReportRunner::SetReportVariable(const QString& name, const QVariant& value
     m_engine.setVariable(name, value);
 }
 
+void TReportRunner::SetNumberFormats() {
+    for (const auto& [name, format] : ReportNumberFormats())
+        SetReportVariable(name, format);
+}
+
 void TReportRunner::OpenMergeBase() {
     if (!links().openMergeBase)
         return;
@@ -95,6 +101,7 @@ void TReportRunner::RunReportTemplate(const QString& path, bool refillMergeBase,
         SetReportVariable(QStringLiteral("WmfHeight"), editor->WmfHeight);
     }
     SetReportVariable(QStringLiteral("LinesColor"), editor && editor->Active && editor->LinesColor);
+    SetNumberFormats();
     for (auto v = variables.cbegin(); v != variables.cend(); ++v)
         SetReportVariable(v.key(), v.value());
 

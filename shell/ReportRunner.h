@@ -35,12 +35,15 @@ public:
 
     // Sets (or creates) a report variable to a copy of the value.
     void SetReportVariable(const QString& name, const QVariant& value);
+    // Sets the number formats of the precision settings ("fdLandAreaM" and
+    // the others of ReportNumberFormats) as they are now.
+    void SetNumberFormats();
 
     // Runs a template file (one missing from the working folder is taken from
     // the shipped resources): a missing file (or a folder) is reported with
     // "Не найден файл шаблона - " + path and nothing else happens. Otherwise
     // sets StartPath, WorkPath, WmfWidth and WmfHeight (only while the
-    // drawing editor exists) and LinesColor; with refillMergeBase refills the
+    // drawing editor exists), LinesColor and the number formats; with refillMergeBase refills the
     // merge base and offers it to the template as "dm1.TbVlm5"; loads the
     // template and shows the report. The merge base is closed again also
     // when the template fails; the failure then goes on to the caller.

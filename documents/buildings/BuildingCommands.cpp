@@ -142,6 +142,7 @@ int PrintMarked(const QString& file, RegisterPrinting::BatchOutput& output,
     const TStartData& start = StartData();
     ReportRunner().SetReportVariable(QStringLiteral("StartPath"), start.StartPath);
     ReportRunner().SetReportVariable(QStringLiteral("WorkPath"), start.WorkPath);
+    ReportRunner().SetNumberFormats();
     bool progressShown = false, mergeBaseOpen = false, controlsDisabled = false;
     const auto putBack = [&] {
         try {

@@ -77,16 +77,22 @@ QString test(Dataset& ds, const QString& column, const char* op, const QVariant&
 }
 
 // The holders of the act's right as its front names them: each name with its
-// share and the date the right began, "; " between them.
+// share and the date the right began as far as they are held, "; " between
+// them.
 QString ActHoldersText(Dataset& holders) {
     QStringList names;
     for (holders.first(); !holders.eof(); holders.next()) {
         const QString name = holders.fieldByName(u"NameUser"_s).AsString().trimmed();
         if (name.isEmpty())
             continue;
+        QStringList about;
+        const QString share = holders.fieldByName(u"Part"_s).AsString().trimmed();
+        if (!share.isEmpty())
+            about << u"частка "_s + share;
         const QDateTime since = holders.fieldByName(u"DateFirst"_s).AsDateTime();
-        names << u"%1 (частка %2, з %3)"_s.arg(name, holders.fieldByName(u"Part"_s).AsString().trimmed(),
-                                               since.isValid() ? since.toString(u"dd.MM.yyyy"_s) : QString());
+        if (since.isValid())
+            about << u"з "_s + since.toString(u"dd.MM.yyyy"_s);
+        names << (about.isEmpty() ? name : u"%1 (%2)"_s.arg(name, about.join(u", "_s)));
     }
     holders.first();
     return names.join(u"; "_s);

@@ -289,6 +289,7 @@ int PrintMarked(const QString& file, BatchOutput& output, const std::function<vo
     ReportRunner().SetReportVariable(QStringLiteral("WorkPath"), start.WorkPath);
     const std::optional<DrawingEditorState> editor = ReportRunnerLinks::DrawingEditor();
     ReportRunner().SetReportVariable(QStringLiteral("LinesColor"), editor && editor->LinesColor);
+    ReportRunner().SetNumberFormats();
     if (editor) {
         ReportRunner().SetReportVariable(QStringLiteral("WmfWidth"), editor->WmfWidth);
         ReportRunner().SetReportVariable(QStringLiteral("WmfHeight"), editor->WmfHeight);

@@ -18,6 +18,7 @@
 #include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/PrintedText.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -464,14 +465,14 @@ VLM_BOTH_BACKENDS(GuiBooks, RichParcelEntriesPrint, DbKind kind) {
         {acts,
          "Книга регистрации госактов на право собственности.frf",
          {QStringLiteral("А-1"), RichParcel::Ikn, RichParcel::Owner1, RichParcel::Owner2,
-          QStringLiteral("2711409876"), QStringLiteral("0,1100 ЯЯ123456 15.03.2021")}},
+          QStringLiteral("2711409876"), QStringLiteral("0,11 ЯЯ123456 15.03.2021")}},
         {leases,
          "Книга регистрации договоров аренды.frf",
          // Number, parcel, lessor, lessee, area, term and date in the
          // columns' order.
          {QStringLiteral("О-1"),
           QStringLiteral("Д-17 5123456789:01:001:0077 Коваленко Марія Іванівна ТОВ Колос "
-                         "0,1100 10 років 20.05.2022")}},
+                         "0,11 10 років 20.05.2022")}},
     };
     ScriptedPrompt prompt;
     for (const auto& c : cases) {
@@ -484,6 +485,7 @@ VLM_BOTH_BACKENDS(GuiBooks, RichParcelEntriesPrint, DbKind kind) {
         for (const QString& s : c.shows)
             EXPECT_TRUE(printed.Text.contains(s))
                 << s.toStdString() << " not in: " << printed.Text.toStdString();
+        EXPECT_TRUE(PrintsClean(printed.Text));
     }
     EXPECT_EQ(prompt.pending(), 0);
 }

@@ -20,6 +20,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/PrintedText.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -477,6 +478,13 @@ VLM_BOTH_BACKENDS(GuiRegCards, PrintsTheChosenCardOfTheRichParcel, DbKind kind) 
             printed.Text.contains(u("Рішення: рішення Вербівської сільської ради № 77 від 01.12.2020")))
             << printed.Text.toStdString();
         EXPECT_FALSE(printed.Text.contains(u("Рішення: № від"))) << printed.Text.toStdString();
+        // The parcel's, the servitude's and the restriction's areas at the
+        // parcel's precision.
+        for (const QString& s : {u("Площа: 1100,00 кв.м"), u("Сервітут з 01.01.2021, площа 75,00 кв.м"),
+                                 u("Обмеження з 01.01.2021, площа 120,00 кв.м")})
+            EXPECT_TRUE(printed.Text.contains(s))
+                << s.toStdString() << " not in: " << printed.Text.toStdString();
+        EXPECT_TRUE(PrintsClean(printed.Text));
     }
     EXPECT_EQ(prompt.pending(), 0);
 }

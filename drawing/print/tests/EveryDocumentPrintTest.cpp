@@ -226,8 +226,8 @@ VLM_BOTH_BACKENDS(GuiEveryDocument, StateActA3OpenedAsATemplate, DbKind kind) {
 }
 
 // The file's cover and the reports number the case by the parcel's technical
-// documentation; without one they print no "від", performer or brackets
-// with nothing in them.
+// documentation; without one they print no case number at all, and no
+// performer or brackets with nothing in them.
 VLM_BOTH_BACKENDS(GuiEveryDocument, CaseNumberedByTheTechnicalDocumentation, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RichPrint p(kind, pdftotext);
@@ -238,8 +238,9 @@ VLM_BOTH_BACKENDS(GuiEveryDocument, CaseNumberedByTheTechnicalDocumentation, DbK
     for (const char* item : covers) {
         SCOPED_TRACE(item);
         const QString text = p.run(item);
-        EXPECT_TRUE(text.contains(u("Справа №"))) << text.toStdString();
-        EXPECT_FALSE(text.contains(u("Справа № від"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(u("Справа"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u("Замовник (власник, користувач): ") + RichParcel::Owner1))
+            << text.toStdString();
     }
     expectTexts(p.run("N224"), {u("Роботи виконано на підставі ") + kDecision + u(".")},
                 {u("(документація"), u("виконавцем")});

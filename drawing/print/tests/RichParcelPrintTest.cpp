@@ -120,7 +120,7 @@ VLM_BOTH_BACKENDS(GuiRichParcelPrint, BoundaryDescriptionAndTechnicalReport, DbK
         const char* area;
     } cases[] = {
         {true, false, "Площа: 1100,00 кв.м"},
-        {true, true, "Площа: 0,1100 га"},
+        {true, true, "Площа: 0,11 га"},
         {false, false, "Площа: 1100,00 кв.м"},
     };
     for (const auto& c : cases) {
@@ -184,7 +184,7 @@ VLM_BOTH_BACKENDS(GuiRichParcelPrint, DocumentsPrintSidesNumbersDatesAndPictures
         {"N22",
          "Акт согласования границ.frf",
          {RichParcel::Owner1 + u(", частка 1/2"), RichParcel::Owner2 + u(", частка 1/2"), number}},
-        {"N61", "Госакт на право собственности А4 1996.frf", {number, u("1100,00 кв.м (0,1100 га)")}},
+        {"N61", "Госакт на право собственности А4 1996.frf", {number, u("1100,00 кв.м (0,11 га)")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -207,7 +207,7 @@ VLM_BOTH_BACKENDS(GuiRichParcelPrint, DocumentsPrintSidesNumbersDatesAndPictures
     p.db.dm().QbObject->refresh();
     ASSERT_TRUE(p.db.dm().QbObject->locate("ID_Object", p.rich.Parcel));
     p.setHolder(p.rich.Holder1);
-    expectTexts(p.run("N61"), {u("площею 0,1100 га, кадастровий")}, {u(" га (0,")});
+    expectTexts(p.run("N61"), {u("площею 0,11 га, кадастровий")}, {u(" га (0,")});
     EXPECT_EQ(prompt.pending(), 0);
 }
 

@@ -53,13 +53,16 @@ struct RichPrint {
     QString pdf;
     QMap<QString, QString> texts;
 
-    RichPrint(DbKind kind, const QString& pdftotext, bool hectares = false) : db(kind) {
+    // seedRich false leaves the database without the rich parcel, for a test
+    // that makes its own.
+    RichPrint(DbKind kind, const QString& pdftotext, bool hectares = false, bool seedRich = true) : db(kind) {
         ReportFunctionLibrary::registerLibrary(functions);
         // The clerk who enters the neighbours may change boundaries (on
         // SQLite the seeded administrator may anything).
         if (db.m.isPg())
             db.m.grant(db.m.login(), 1, Modules::withRegisters({22}));
-        rich = RichParcel::Seed(db.m.conn(), hectares);
+        if (seedRich)
+            rich = RichParcel::Seed(db.m.conn(), hectares);
         db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (1, ?)", {u("права власності")});
         db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (3, ?)", {u("постійного користування")});
         db.m.run("Update GosAkt Set ID_TypeLegal = 1");

@@ -10,6 +10,7 @@
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/PrintedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,4 +213,46 @@ VLM_BOTH_BACKENDS(GeodeticReports, StatementOfATraverseFromTheOrigin, DbKind kin
     EXPECT_TRUE(rows[0].endsWith(u("100,00 0,000 0,000"))) << rows[0].toStdString();
     EXPECT_TRUE(rows[1].endsWith(u("80,00 0,000 100,000"))) << rows[1].toStdString();
     EXPECT_TRUE(rows[2].endsWith(u("-80,000 100,000"))) << rows[2].toStdString();
+}
+
+// A traverse and a levelling line entered but not yet adjusted: the
+// statements leave out the misclosures they do not hold, or say they are
+// not computed, and never print a label without its value.
+VLM_BOTH_BACKENDS(GeodeticReports, UnadjustedStatementsPrintOnlyWhatIsHeld, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(tool);
+    GeoProject g(kind, true, 3);
+    g.fixed(u("A"), 1000, 2000);
+    g.fixed(u("B"), 900, 2000);
+    layTraverse(g, 1,
+                {{u("B"), 900, 2000},
+                 {u("A"), 1000, 2000},
+                 {u("Т1"), 1000, 2100},
+                 {u("A"), 1000, 2000},
+                 {u("B"), 900, 2000}},
+                true, true, true);
+    for (const int type : {0, 1})
+        g.m.run("Insert Into Geomove (ID_Geodetic, Type, Number) Values (?, ?, 1)", {g.project, type});
+    g.m.run("Insert Into Geoheight (ID_Geoproject, Move, SortNumber, NPoint) Values (?, 1, 1, 'Рп1')",
+            {g.project});
+    for (Dataset* ds : {g.dm3.TGeoStation, g.dm3.TGeoProj, g.dm3.TGeoHeight, g.dm3.TGeomove})
+        ds->refresh();
+    TraverseSchemeData scheme(g.dm3, g.calc);
+    Printed printed(tool, g.m.env.path(QStringLiteral("unadjusted.pdf")));
+    const struct {
+        const char* handler;
+        QString shows;
+    } cases[] = {
+        {"N47", u("Лінійні нев'язки не обчислено")},
+        {"N54", u("Рп1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        GeodeticReports::RunFixed(QString::fromLatin1(c.handler), scheme);
+        const QString text = printed.pages.join(QLatin1Char(' ')).replace(QLatin1Char('|'), QLatin1Char(' '));
+        EXPECT_TRUE(text.contains(c.shows)) << text.toStdString();
+        EXPECT_TRUE(PrintsClean(text));
+        for (const char* bare : {"периметр м", "fx = ,", "відносна 1 /", "Нев'язка: мм"})
+            EXPECT_FALSE(text.contains(u(bare))) << bare;
+    }
+    EXPECT_EQ(g.prompt.pending(), 0);
 }

@@ -9,6 +9,7 @@
 #include "register/tests/ProgramPrinting.h"
 #include "shell/ReportRunner.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/PrintedText.h"
 #include "testsupport/RichParcel.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -212,6 +213,7 @@ VLM_BOTH_BACKENDS(GuiShippedReports, RichParcelInTheRegisterPrints, DbKind kind)
         for (const QString& s : c.shows)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in: " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("1099,99"))) << text.toStdString();
+        EXPECT_TRUE(PrintsClean(text));
     }
     // A lease's card names the lease in force and its lessee.
     db.m.run("Update RegCard Set ID_TypeLegal = 22");
