@@ -1,6 +1,7 @@
 #include "platform/sql/Transaction.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DbConnection.h"
 
 #include <QSqlDriver>
@@ -19,7 +20,13 @@
 
 namespace {
 QString failure(const QString& sql, const QSqlError& error) {
+    if (connectionLost(error))
+        return ConnectionLost::Text();
     return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql + QStringLiteral("\n") + error.text();
+}
+
+QString reason(const QSqlError& error) {
+    return connectionLost(error) ? ConnectionLost::Text() : error.text();
 }
 
 bool isSqlite(const QSqlDatabase& db) {
@@ -73,7 +80,7 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
         // timeout) instead of failing when it first writes.
         run(QStringLiteral("BEGIN IMMEDIATE"));
     } else if (!m_db.transaction()) {
-        throw VlmError(m_db.lastError().text());
+        throw VlmError(reason(m_db.lastError()));
     }
     m_open = true;
     countOpen(m_db.connectionName(), 1);
@@ -116,7 +123,7 @@ void Transaction::commit() {
     } else if (isSqlite(m_db)) {
         run(QStringLiteral("COMMIT"));
     } else if (!m_db.commit()) {
-        throw VlmError(m_db.lastError().text()); // the destructor rolls back
+        throw VlmError(reason(m_db.lastError())); // the destructor rolls back
     }
     m_open = false;
     countOpen(m_db.connectionName(), -1);
