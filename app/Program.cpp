@@ -2,6 +2,7 @@
 #include "register/records/RegisterWindowsUi.h"
 
 #include "common/FGreed.h"
+#include "common/LockWaitUi.h"
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -47,6 +48,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/system/Registry.h"
 #include "register/CommandMap.h"
 #include "register/ExchangeCommands.h"
@@ -81,6 +83,9 @@ void freeSplash() {
 }
 
 PlotvueDocumentLink g_mapLink;
+// A wait for another workstation's lock, wherever a write meets it, shows on
+// the progress window and ends with Esc.
+GreedWaitOnScreen* g_lockWait = nullptr;
 } // namespace
 
 void FreeProgram() {
@@ -122,6 +127,9 @@ void FreeProgram() {
     delete ExportToDbf;
     delete ExportArt;
     delete ImportIn4;
+    LockWait::setProgramFace(nullptr);
+    delete g_lockWait;
+    g_lockWait = nullptr;
     delete Greed;
     delete FormSetup;
     delete DM4;
@@ -192,6 +200,9 @@ void installExchangeCommands() {
 // The login dialog, the frame's services and the windows of the folders, by
 // name.
 void installWindows() {
+    if (!g_lockWait)
+        g_lockWait = new GreedWaitOnScreen;
+    LockWait::setProgramFace(g_lockWait);
     InstallLoginDialog();
     ShellHost::install();
     MergeBaseLinks::install();
