@@ -212,6 +212,7 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
         GreedGauges& g;
         ~Closer() { g.Close(); }
     } closer{gauges};
+    StoreSupport::Waiting waiting(gauges);
 
     // Every line is read before anything is written, and read again as
     // the rows are written, a chunk at a time.

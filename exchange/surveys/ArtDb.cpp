@@ -97,6 +97,7 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
     Closer closer{gauges};
     auto reread = [q] { StoreSupport::Reread(q); };
     SqlStatements sql(connection);
+    StoreSupport::Waiting waiting(gauges);
     try {
         Transaction tx(connection);
         SqlStatement& segment = sql.prepare(
@@ -140,6 +141,9 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
         } else {
             tx.commit();
         }
+    } catch (const LockWaitStopped&) {
+        result.Stopped = true;
+        result.Parcels = 0;
     } catch (...) {
         StoreSupport::RereadAfterFailure(reread);
         StoreSupport::RethrowFailure(
