@@ -73,7 +73,9 @@ void LockTable(DbConnection& connection, const QString& table, LockMode mode) {
                                                               : QStringLiteral("ROW EXCLUSIVE"));
     LockWaitFace* waitFace = face();
     if (!waitFace) {
-        SqlRun::exec(connection, lock, {}, SqlText::Ready);
+        // A row's write takes its own lock as it runs, waiting as long.
+        if (mode == LockMode::Numbering)
+            SqlRun::exec(connection, lock, {}, SqlText::Ready);
         return;
     }
     // One round trip for a try: a savepoint holds the try's own waiting time
