@@ -2,6 +2,7 @@
 #include "register/records/RegisterWindowsUi.h"
 
 #include "common/FGreed.h"
+#include "common/LockWaitUi.h"
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -48,6 +49,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ScreenFitUi.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/system/Registry.h"
 #include "register/CommandMap.h"
 #include "register/ExchangeCommands.h"
@@ -82,6 +84,9 @@ void freeSplash() {
 }
 
 PlotvueDocumentLink g_mapLink;
+// A wait for another workstation's lock, wherever a write meets it, shows on
+// the progress window and ends with Esc.
+GreedWaitOnScreen* g_lockWait = nullptr;
 } // namespace
 
 void FreeProgram() {
@@ -123,6 +128,9 @@ void FreeProgram() {
     delete ExportToDbf;
     delete ExportArt;
     delete ImportIn4;
+    LockWait::setProgramFace(nullptr);
+    delete g_lockWait;
+    g_lockWait = nullptr;
     delete Greed;
     delete FormSetup;
     delete DM4;
@@ -193,6 +201,9 @@ void installExchangeCommands() {
 // The login dialog, the frame's services and the windows of the folders, by
 // name.
 void installWindows() {
+    if (!g_lockWait)
+        g_lockWait = new GreedWaitOnScreen;
+    LockWait::setProgramFace(g_lockWait);
     InstallLoginDialog();
     ShellHost::install();
     MergeBaseLinks::install();

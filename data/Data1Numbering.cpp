@@ -17,6 +17,7 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 
@@ -65,15 +66,11 @@ QCollator& letterOrder() {
 }
 } // namespace
 
+// On SQLite the post's transaction began with the database's write lock.
+// A wait for another workstation shows on the command's face, which may end
+// it: the post then fails with nothing written.
 void TDM1::LockForNumbering(const QString& table) {
-    DbConnection& c = connection();
-    // On SQLite the post's transaction began with the database's write lock.
-    if (c.dialect().kind() != DbKind::PostgreSQL)
-        return;
-    SqlRun::exec(
-        c,
-        QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(c.dialect().quoteIdentifier(table)),
-        {}, SqlText::Ready);
+    LockWait::LockTable(connection(), table);
 }
 
 // The row's number: the largest of its parcel (or of the table) plus one,
@@ -313,6 +310,17 @@ void TDM1::ProposeNumber(Dataset* ds, const QString& column, const QString& numb
 }
 
 void TDM1::AttachNumbering() {
+    // A parcel's insert, change or delete waits for another workstation's
+    // import of parcels (which holds the parcel table to its end) here,
+    // where the wait can be shown and ended, not inside its statement.
+    chain(QbObject->BeforePost, [this](Dataset& d) {
+        LockWait::LockTable(connection(), QStringLiteral("Object"),
+                            d.state() == Dataset::State::Insert ? LockWait::LockMode::Numbering
+                                                                : LockWait::LockMode::Writing);
+    });
+    chain(QbObject->BeforeDelete, [this](Dataset&) {
+        LockWait::LockTable(connection(), QStringLiteral("Object"), LockWait::LockMode::Writing);
+    });
     NumberInParcel(TbPolygon, QStringLiteral("Polygon"), QStringLiteral("Number"), false);
     NumberInParcel(TbPlan, QStringLiteral("Land"), QStringLiteral("Number"), false);
     NumberInParcel(TbAgro, QStringLiteral("Ground"), QStringLiteral("Number"), false);

@@ -33,6 +33,7 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
     Result result;
     Dataset* q = dm1.QbObject;
     int lastId = 0;
+    StoreSupport::Waiting waiting(gauges);
     try {
         Transaction tx(connection);
         int ring = 0; // in the file, from 1
@@ -68,6 +69,9 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
             });
             ++result.Parcels;
         }
+        // A stop asked while the last parcel was written is a stop too.
+        if (!result.Stopped && gauges.Stopped())
+            result.Stopped = true;
         if (result.Stopped) {
             tx.rollback();
             result.Parcels = 0;
@@ -75,6 +79,10 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
         } else {
             tx.commit();
         }
+    } catch (const LockWaitStopped&) {
+        result.Stopped = true;
+        result.Parcels = 0;
+        result.FaultyRings.clear();
     } catch (...) {
         StoreSupport::RereadAfterFailure([&dm1, q] {
             reread(dm1);

@@ -68,6 +68,7 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
         return out;
     };
     int at = 0; // the polygon being stored, from 1
+    StoreSupport::Waiting waiting(gauges);
     try {
         Transaction tx(connection);
         for (const Polygon& poly : polygons) {
@@ -126,6 +127,10 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
         } else {
             tx.commit();
         }
+    } catch (const LockWaitStopped&) {
+        result.Stopped = true;
+        result.Stored = 0;
+        result.FaultyRings.clear();
     } catch (...) {
         for (Dataset* ds : {dm1.TbUser, dm1.TbPlan, dm1.TbAgro, q})
             StoreSupport::RereadAfterFailure([ds] { StoreSupport::Reread(ds); });

@@ -98,6 +98,8 @@ struct Result {
     int Plans = 0;
     int Signs = 0;
     int SkippedPoints = 0;
+    // The user ended a wait for another workstation's import: nothing stored.
+    bool Stopped = false;
     // The plan contours (their objects' numbers in the file, from 1) whose
     // ring crosses itself or encloses no area, stored as they are.
     QStringList FaultyRings;

@@ -71,6 +71,7 @@ Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QStrin
         GreedGauges& g;
         ~Closer() { g.Close(); }
     } closer{gauges};
+    StoreSupport::Waiting waiting(gauges);
     try {
         Transaction tx(connection);
         Dataset& parcel = *dm1.QbObject;
@@ -146,6 +147,9 @@ Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QStrin
             ++result.Signs;
         }
         tx.commit();
+    } catch (const LockWaitStopped&) {
+        result = Result();
+        result.Stopped = true;
     } catch (...) {
         StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
         StoreSupport::RethrowFailure(connection, QStringLiteral("Импорт файла %1").arg(address),

@@ -30,6 +30,7 @@ Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, Gree
         GreedGauges& g;
         ~Closer() { g.Close(); }
     } closer{gauges};
+    StoreSupport::Waiting waiting(gauges);
     try {
         Transaction tx(connection);
         for (const Record& r : contents.Records) {
@@ -78,6 +79,10 @@ Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, Gree
         } else {
             tx.commit();
         }
+    } catch (const LockWaitStopped&) {
+        result.Stopped = true;
+        result.Parcels = 0;
+        result.FaultyRings.clear();
     } catch (...) {
         StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
         StoreSupport::RethrowFailure(

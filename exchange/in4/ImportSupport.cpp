@@ -1,15 +1,12 @@
 #include "exchange/in4/ImportSupport.h"
 
-#include "common/GreedGauges.h"
-#include "platform/sql/Transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "common/GreedLockWait.h"
+#include "platform/sql/LockWait.h"
 
 namespace ImportSupport {
 
 QString WaitingText() {
-    return QStringLiteral("Ожидание: на другой рабочей станции идёт импорт");
+    return GreedLockWait::WaitingText();
 }
 
 QString WaitStoppedText() {
@@ -17,44 +14,17 @@ QString WaitStoppedText() {
 }
 
 bool LockParcelNumbers(DbConnection& c, GreedGauges* gauges) {
-    if (c.dialect().kind() != DbKind::PostgreSQL)
-        return true;
-    const QString lock = QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
-                             .arg(c.dialect().quoteIdentifier(QStringLiteral("Object")));
     if (!gauges) {
-        SqlRun::exec(c, lock, {}, SqlText::Ready);
+        LockWait::LockTable(c, QStringLiteral("Object"));
         return true;
     }
-    // A try waits a quarter of a second in the lock's queue; between tries
-    // the window is let through and asked whether to stop. A try that times
-    // out undoes only itself (its savepoint), the waiting time set for it
-    // included.
-    static const QString kLockNotAvailable = QStringLiteral("55P03");
-    bool waiting = false;
-    for (;;) {
-        {
-            Transaction attempt(c);
-            SqlRun::exec(c, QStringLiteral("SET LOCAL lock_timeout = 250"), {}, SqlText::Ready);
-            QSqlQuery q(c.database());
-            if (q.exec(lock)) {
-                SqlRun::exec(c, QStringLiteral("SET LOCAL lock_timeout TO DEFAULT"), {}, SqlText::Ready);
-                attempt.commit();
-                if (waiting)
-                    gauges->SetText(QString());
-                return true;
-            }
-            if (q.lastError().nativeErrorCode() != kLockNotAvailable)
-                throw VlmError(SqlRun::failureMessage(lock, q.lastError()));
-        }
-        if (!waiting) {
-            gauges->SetText(WaitingText());
-            waiting = true;
-        }
-        if (gauges->Stopped()) {
-            gauges->SetText(QString());
-            return false;
-        }
+    GreedWaitScope waiting(*gauges);
+    try {
+        LockWait::LockTable(c, QStringLiteral("Object"));
+    } catch (const LockWaitStopped&) {
+        return false;
     }
+    return true;
 }
 
 } // namespace ImportSupport

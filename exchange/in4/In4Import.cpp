@@ -1,6 +1,7 @@
 #include "exchange/in4/In4Import.h"
 
 #include "common/GreedGauges.h"
+#include "common/GreedLockWait.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "exchange/in4/ImportSupport.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -381,6 +383,10 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
     r.Findings = file.Findings;
     r.CoordSystem = file.CoordSystem;
     r.Parcels = file.ParcelCount();
+    // Every wait of the file's store for another workstation shows on the gauges.
+    std::optional<GreedWaitScope> waiting;
+    if (gauges)
+        waiting.emplace(*gauges);
     try {
         m_step = u"проверка кадастровых номеров"_s;
         const QList<ParcelPlan> plans = Plan(file, true, r.Findings);
@@ -399,8 +405,9 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
         // statement that found the session gone.
         r.Error = connectionLost(m_dm2.Connection())
                       ? ImportSupport::LostConnectionReason(m_step, u"Из файла ничего не записано."_s)
-                  : vlm ? vlm->message()
-                        : QString::fromLocal8Bit(e.what());
+                  : dynamic_cast<const LockWaitStopped*>(&e) ? ImportSupport::WaitStoppedText()
+                  : vlm                                      ? vlm->message()
+                                                             : QString::fromLocal8Bit(e.what());
         r.Written = 0;
         m_rights->FileFailed();
         RereadAfterFailure();

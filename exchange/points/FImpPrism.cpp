@@ -454,6 +454,8 @@ void TImpPrism::RunStoring(const std::function<bool(GreedGauges&)>& store) {
     ProgressBar1->setRange(0, int(qMax<qsizetype>(Pane.Lines.size() - 1, 1)));
     gauges.View = [this](const GreedGauges::State& s) {
         ProgressBar1->setValue(qMin(s.PBar.Progress, ProgressBar1->maximum()));
+        // A save that waits for another workstation says so over its gauge.
+        ProgressBar1->setFormat(s.Text.isEmpty() ? QStringLiteral("%p%") : s.Text);
     };
     // Esc stops a long save (nothing is written then); other commands wait.
     gauges.Pump = [] { QCoreApplication::processEvents(); };
@@ -462,6 +464,7 @@ void TImpPrism::RunStoring(const std::function<bool(GreedGauges&)>& store) {
         TImpPrism* w;
         ~Reset() {
             w->ProgressBar1->setValue(0);
+            w->ProgressBar1->setFormat(QStringLiteral("%p%"));
             w->m_running = nullptr;
         }
     } reset{this};

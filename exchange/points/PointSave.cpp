@@ -215,6 +215,7 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
         GreedGauges& g;
         ~Closer() { g.Close(); }
     } closer{gauges};
+    StoreSupport::Waiting waiting(gauges);
 
     // Every line is read before anything is written, and read again as
     // the rows are written, a chunk at a time.
@@ -240,6 +241,10 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
                                 linesSource(pane, true, dm1.VertexChunkRows,
                                             [&](const Line& l) { return VertexRow(l, order, base, named); }),
                                 place);
+        } catch (const LockWaitStopped&) {
+            StoreSupport::RereadAfterFailure([points] { reread({points}); });
+            result.Stopped = true;
+            return result;
         } catch (...) {
             StoreSupport::RereadAfterFailure([points] { reread({points}); });
             StoreSupport::RethrowFailure(connection, QStringLiteral("Сохранение точек"),
@@ -275,6 +280,10 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
                                         }),
                             {notes->fieldByName(QStringLiteral("ID_Note")).Value(), QVariant()});
         tx.commit();
+    } catch (const LockWaitStopped&) {
+        StoreSupport::RereadAfterFailure([notes, points] { reread({notes, points}); });
+        result.Stopped = true;
+        return result;
     } catch (...) {
         StoreSupport::RereadAfterFailure([notes, points] { reread({notes, points}); });
         StoreSupport::RethrowFailure(

@@ -901,6 +901,7 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
     // The import right lets the parcels' documents in, whatever the login's
     // rights to the document registers.
     TDM1::SystemWrite documents(dm1);
+    StoreSupport::Waiting waiting(gauges);
     for (int r : parcels.Rows) {
         if (gauges.Stopped()) {
             result.Stopped = true;
@@ -921,6 +922,14 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
                     conn, dm1.QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger(), settings);
             }
             tx.commit();
+        } catch (const LockWaitStopped&) {
+            // The parcels before it are kept, as after any stop.
+            result.Count = before;
+            result.Stopped = true;
+            for (Dataset* ds :
+                 {dm1.QbObject, dm1.QbLease, dm1.QbTechDoc, dm1.QbGosAkt, dm1.QbRegCard, dm1.QbCertificat})
+                StoreSupport::RereadAfterFailure([ds] { StoreSupport::Reread(ds); });
+            return result;
         } catch (const VlmError& e) {
             result.Count = before; // the parcel rolled back counts nowhere
             // The documents rolled back leave the datasets that showed them.

@@ -98,6 +98,7 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
     Closer closer{gauges};
     auto reread = [q] { StoreSupport::Reread(q); };
     SqlStatements sql(connection);
+    StoreSupport::Waiting waiting(gauges);
     try {
         Transaction tx(connection);
         SqlStatement& segment = sql.prepare(
@@ -146,6 +147,9 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
         } else {
             tx.commit();
         }
+    } catch (const LockWaitStopped&) {
+        result.Stopped = true;
+        result.Parcels = 0;
     } catch (...) {
         StoreSupport::RereadAfterFailure(reread);
         StoreSupport::RethrowFailure(

@@ -240,6 +240,7 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents
         return rows;
     };
     int at = 0; // the item being stored, from 1
+    StoreSupport::Waiting waiting(gauges);
     try {
         Transaction tx(connection);
         for (const Stored& s : contents.Items) {
@@ -285,6 +286,9 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents
         } else {
             tx.commit();
         }
+    } catch (const LockWaitStopped&) {
+        result.Stopped = true;
+        result.Parcels = result.Pieces = 0;
     } catch (...) {
         for (Dataset* ds : {dm1.TbPlan, dm1.TbAgro, q})
             StoreSupport::RereadAfterFailure([ds] { Reread(ds); });

@@ -510,6 +510,7 @@ Result Import(TDM1& dm1, TDM2& dm2, TDM9& dm9, const Run& run, GreedGauges& gaug
     gauges.SetMax(2);
     gauges.SetProgress(0);
     Importer importer(dm1, dm2, dm9, run, result);
+    StoreSupport::Waiting waiting(gauges);
     const QString geometry = FindPath(run.Folder, {u"Data"_s, u"New_metr"_s});
     for (int n = 1; n <= 2 && !result.Stopped; ++n) {
         Pass p;
@@ -533,6 +534,11 @@ Result Import(TDM1& dm1, TDM2& dm2, TDM9& dm9, const Run& run, GreedGauges& gaug
                 Transaction tx(dm2.Connection());
                 importer.Record(p, quint32(record));
                 tx.commit();
+            } catch (const LockWaitStopped&) {
+                // The records before it are kept, as after any stop.
+                StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
+                result.Stopped = true;
+                break;
             } catch (...) {
                 StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
                 StoreSupport::RethrowFailure(dm2.Connection(), u"Импорт папки %1"_s.arg(run.Folder),

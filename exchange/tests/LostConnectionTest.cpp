@@ -216,3 +216,32 @@ VLM_BOTH_BACKENDS(LostConnection, WorkbookImport, DbKind kind) {
     });
     expectToldAsLost(m, error, u("Импорт листа Лист1 файла vertices.xlsx"));
 }
+
+// A point-file save begun after the server ended the session: its first
+// statement already fails, and the user reads the loss in the program's
+// words, not that statement.
+TEST(PgLostConnection, PointSaveBegunAfterTheLoss) {
+    VLM_REQUIRE_PG();
+    Modules m(DbKind::PostgreSQL);
+    startRegister(m);
+    bareParcel(m);
+    const QVariant pid = TestDb::runAll(m.conn(), u("Select pg_backend_pid()")).value(0);
+    {
+        DbConnection other;
+        other.open(m.conn().target(), m.pg->user(), QString());
+        TestDb::runAll(other, u("Select pg_terminate_backend(?)"), {pid});
+    }
+    PointPane pane;
+    pane.Lines = {u("1 5000.5 6000.5 10.5 A"), u("2 5001.5 6001.5 11.5 B")};
+    pane.Edit3 = u("0");
+    GreedGauges gauges;
+    const QString error =
+        errorOf([&] { PointSave::Save(*DM1, m.conn(), pane, PointSave::Target::Parcel, gauges); });
+    EXPECT_TRUE(connectionLost(m.conn()));
+    EXPECT_TRUE(error == ConnectionLost::Text() ||
+                error.startsWith(u("Сохранение точек: потеряна связь с сервером базы данных")))
+        << error.toStdString();
+    for (const char* word : {"SELECT", "INSERT", "From", "server", "connection", "SQL"})
+        EXPECT_FALSE(error.contains(QString::fromLatin1(word), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_FALSE(gauges.state().Visible);
+}

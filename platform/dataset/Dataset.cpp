@@ -4,6 +4,7 @@
 #include "platform/dataset/DatasetFilter.h"
 #include "platform/dataset/DatasetFormat.h"
 #include "platform/dataset/DatasetInternal.h"
+#include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlTokens.h"
@@ -820,7 +821,9 @@ void Dataset::notifyDetails(bool moved) {
             m_settleTimer = new QTimer(this);
             m_settleTimer->setSingleShot(true);
             m_settleTimer->setInterval(0);
-            connect(m_settleTimer, &QTimer::timeout, this, [this] { settleDetails(); });
+            // Nobody's command: a failure is shown as a command's would be.
+            connect(m_settleTimer, &QTimer::timeout, this,
+                    [this] { CommandGuard::run([this] { settleDetails(); }); });
         }
         if (!m_settleTimer->isActive())
             m_settleTimer->start();

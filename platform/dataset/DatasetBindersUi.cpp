@@ -6,6 +6,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/dialogs/ShownError.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -385,7 +386,7 @@ void DatasetLookupComboBinder::refill() {
                     c->addItem(text->displayTextOf(m_list->rowValue(i, text->index())),
                                m_list->rowValue(i, key->index()));
         } catch (const VlmError& e) {
-            Prompt::error(e.message());
+            Prompt::error(ShownError::text(e.message()));
         }
     }
     m_stale = false;
@@ -486,7 +487,7 @@ DatasetGridBinder::DatasetGridBinder(QTableView* view, Dataset* dataset, const Q
     connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this]() {
         const QString e = m_model->takeError();
         if (!e.isEmpty())
-            Prompt::error(e);
+            Prompt::error(ShownError::text(e));
     });
     view->viewport()->installEventFilter(this);
     tellShownRows();

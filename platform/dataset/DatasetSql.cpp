@@ -4,6 +4,7 @@
 #include "platform/dataset/DatasetFilter.h"
 #include "platform/dataset/DatasetFormat.h"
 #include "platform/dataset/DatasetInternal.h"
+#include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlTokens.h"
@@ -27,6 +28,9 @@ QString msgNotFound(const QString& name) {
 
 QString sqlErrorText(const QSqlQuery& q, const QString& sql) {
     const QSqlError e = q.lastError();
+    // A lost session is no fault of the statement: it is not shown.
+    if (connectionLost(e) || connectionLost(q.driver()))
+        return ConnectionLost::Text();
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();

@@ -2,6 +2,7 @@
 
 #include "platform/VlmError.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/dialogs/ShownError.h"
 
 #include <QMap>
 #include <exception>
@@ -34,7 +35,7 @@ bool run(const std::function<void()>& command) {
         text = QStringLiteral("Неизвестная ошибка");
     }
     runCleanups();
-    Prompt::error(text);
+    Prompt::error(ShownError::text(text));
     return false;
 }
 

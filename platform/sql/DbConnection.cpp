@@ -206,14 +206,48 @@ bool DbConnection::isOpen() const {
 bool connectionLost(const DbConnection& connection) {
     if (connection.target().kind != DbKind::PostgreSQL || !connection.isOpen())
         return false;
-    const QSqlDatabase db = connection.database();
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    return connectionLost(connection.database().driver());
+}
+
+bool connectionLost(const QSqlDriver* driver) {
+    if (!driver || !driver->isOpen())
+        return false;
+    const QVariant handle = driver->handle();
     // The program's driver names libpq's struct, Qt's its typedef.
     if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
         return false;
     PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
+
+bool connectionLost(const QSqlError& error) {
+    // Qt's SQLite driver calls its statements' failures connection errors.
+    return error.type() == QSqlError::ConnectionError &&
+           error.driverText().startsWith(QLatin1String("QPSQL"));
+}
+
+namespace ConnectionLost {
+
+QString Text() {
+    return QStringLiteral(
+               "Потеряна связь с сервером базы данных: продолжить работу с базой данных нельзя. ") +
+           Advice();
+}
+
+QString ShortText() {
+    return QStringLiteral("Нет связи с сервером базы данных. ") + Advice();
+}
+
+QString Advice() {
+    return QStringLiteral("Закройте программу и запустите её снова.");
+}
+
+bool Tells(const QString& message) {
+    return message.contains(QStringLiteral("потеряна связь с сервером базы данных"), Qt::CaseInsensitive) ||
+           message.contains(QStringLiteral("нет связи с сервером базы данных"), Qt::CaseInsensitive);
+}
+
+} // namespace ConnectionLost
 
 QSqlDatabase DbConnection::database() const {
     return QSqlDatabase::database(m_name, false);

@@ -89,6 +89,9 @@ QSqlError makeError(PGconn* conn, const PGresult* res, const QString& what, QSql
         code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
         message += QLatin1Char('(') + code + QLatin1Char(')');
     }
+    // A statement that found the session gone: every one after it fails too.
+    if (conn && PQstatus(conn) == CONNECTION_BAD)
+        type = QSqlError::ConnectionError;
     return QSqlError(QStringLiteral("QPSQL: ") + what, message, type, code);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sql/SqlDialect.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DriverHandles.h"
 #include "platform/sql/PgDriver.h"
 #include "platform/sql/SqlTokens.h"
@@ -35,6 +36,8 @@ QString bare(const QString& name) {
 }
 
 QString sqlError(const QString& sql, const QSqlQuery& q) {
+    if (connectionLost(q.lastError()) || connectionLost(q.driver()))
+        return ConnectionLost::Text();
     return QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sql/SqlRun.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 
@@ -15,6 +16,9 @@ QString failureText(const QString& sql) {
 }
 
 QString failureMessage(const QString& sql, const QSqlError& error) {
+    // A lost session is no fault of the statement: it is not shown.
+    if (connectionLost(error))
+        return ConnectionLost::Text();
     return failureText(sql) + QLatin1Char('\n') + error.text();
 }
 
@@ -59,7 +63,8 @@ QSqlQuery run(DbConnection& c, const QString& sql, bool anyBinds, SqlText form, 
         ok = q.exec();
     }
     if (!ok)
-        throw VlmError(failureMessage(sql, q.lastError()));
+        throw VlmError(connectionLost(q.driver()) ? ConnectionLost::Text()
+                                                  : failureMessage(sql, q.lastError()));
     return q;
 }
 } // namespace

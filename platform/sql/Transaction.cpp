@@ -1,7 +1,9 @@
 #include "platform/sql/Transaction.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -19,7 +21,13 @@
 
 namespace {
 QString failure(const QString& sql, const QSqlError& error) {
+    if (connectionLost(error))
+        return ConnectionLost::Text();
     return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql + QStringLiteral("\n") + error.text();
+}
+
+QString reason(const QSqlError& error) {
+    return connectionLost(error) ? ConnectionLost::Text() : error.text();
 }
 
 bool isSqlite(const QSqlDatabase& db) {
@@ -58,6 +66,51 @@ QString nextSavepointName() {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("vlm_sp%1").arg(++counter);
 }
+
+// Begins a writing transaction on SQLite, the write lock taken now.
+void beginSqliteWrite(const QSqlDatabase& db) {
+    static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
+    sqlite3* h = sqliteHandle(db);
+    if (!h) {
+        QSqlQuery q(db);
+        if (!q.exec(begin))
+            throw VlmError(failure(begin, q.lastError()));
+        return;
+    }
+    auto fail = [h] {
+        return VlmError(
+            failure(begin, QSqlError(QStringLiteral("Unable to execute statement"),
+                                     QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError)));
+    };
+    LockWaitFace* face = LockWait::face();
+    if (!face) {
+        // The connection's busy timeout: a minute, then a failure.
+        const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw VlmError(
+                QStringLiteral("База данных занята: другая программа записывает в неё дольше минуты. "
+                               "Ничего не записано; повторите позже."));
+        throw fail();
+    }
+    // Tries of a quarter of a second each, the face asked between them;
+    // then the connection's own minute again (set where it was opened).
+    sqlite3_busy_timeout(h, 250);
+    struct Restore {
+        sqlite3* h;
+        ~Restore() { sqlite3_busy_timeout(h, 60000); }
+    } restore{h};
+    LockWait::Repeat(*face, [&] {
+        const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return true;
+        if ((rc & 0xff) == SQLITE_BUSY)
+            return false;
+        throw fail();
+    });
+}
+
 } // namespace
 
 Transaction::Transaction(DbConnection& connection) : Transaction(connection.database()) {}
@@ -69,11 +122,11 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
         m_savepoint = nextSavepointName();
         run(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else if (isSqlite(m_db)) {
-        // The write lock is taken now: a second writer waits for it (busy
-        // timeout) instead of failing when it first writes.
-        run(QStringLiteral("BEGIN IMMEDIATE"));
+        // The write lock is taken now: a second writer waits for it instead
+        // of failing when it first writes.
+        beginSqliteWrite(m_db);
     } else if (!m_db.transaction()) {
-        throw VlmError(m_db.lastError().text());
+        throw VlmError(reason(m_db.lastError()));
     }
     m_open = true;
     countOpen(m_db.connectionName(), 1);
@@ -116,7 +169,7 @@ void Transaction::commit() {
     } else if (isSqlite(m_db)) {
         run(QStringLiteral("COMMIT"));
     } else if (!m_db.commit()) {
-        throw VlmError(m_db.lastError().text()); // the destructor rolls back
+        throw VlmError(reason(m_db.lastError())); // the destructor rolls back
     }
     m_open = false;
     countOpen(m_db.connectionName(), -1);

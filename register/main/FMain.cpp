@@ -156,15 +156,20 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
 }
 
 TMain::~TMain() {
-    if (m_parcels) {
-        std::function<void(Dataset*)> follow = [&](Dataset* master) {
-            for (Dataset* d : master->details()) {
-                d->setFollowsWhenRead(false);
-                follow(d);
-            }
-        };
+    if (!m_parcels)
+        return;
+    std::function<void(Dataset*)> follow = [&](Dataset* master) {
+        for (Dataset* d : master->details()) {
+            d->setFollowsWhenRead(false);
+            follow(d);
+        }
+    };
+    // The details catch up as the window goes; one that cannot be read (the
+    // server gone) stays as it was, and the window goes all the same.
+    try {
         follow(m_parcels);
         m_parcels->setDetailsFollowLater(false);
+    } catch (const std::exception&) {
     }
 }
 
