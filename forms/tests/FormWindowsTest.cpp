@@ -7,6 +7,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/PopupKeysUi.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAbstractItemModel>
@@ -294,7 +295,8 @@ VLM_BOTH_BACKENDS_WITH(GuiFormList, NavigatesSortsAndHandsKeysToTheList, itemTab
     QAction* item = list.PopupMenu1->actions().value(0);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
-    EXPECT_TRUE(list.actions().contains(item)) << "the key works in the whole window";
+    EXPECT_TRUE(PopupKeys::KeyedItems(list.PopupMenu1, &list).contains(item))
+        << "the key works in the whole window";
     item->trigger();
     EXPECT_EQ(id(ds), 5);
     // The item is offered exactly when its button is.
