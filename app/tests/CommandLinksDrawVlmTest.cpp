@@ -189,6 +189,7 @@ const QHash<QString, QHash<QString, const char*>>& viewsQuiet() {
         {"MapView",
          CommandWalk::Reasons(
              {{"draws the same picture again", {"N1"}},
+              {"shows all objects, as the view opened and as the zoom out and in before it left it", {"N3"}},
               {"has no action, as the view's inert table says", {"tbCurrent"}},
               {"holds a box or button of the tool bar, which is pressed on its own", {"ToolBar1/"}}})},
     };
