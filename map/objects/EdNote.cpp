@@ -515,7 +515,6 @@ void TNewNote::buildPointsPage() {
     for (QTableView* g : {DBGridTable, DBGridImage}) {
         pointsLayout->addWidget(g);
         g->installEventFilter(this);
-        PopupKeys::PopUpOn(PMenuTable, g);
     }
     PMenuTable = new QMenu(this);
     PMenuTable->setObjectName(QStringLiteral("PMenuTable"));
@@ -531,6 +530,8 @@ void TNewNote::buildPointsPage() {
         for (int i = 1; i < items.size(); ++i)
             items[i]->setEnabled(any);
     });
+    for (QTableView* g : {DBGridTable, DBGridImage})
+        PopupKeys::PopUpOn(PMenuTable, g);
 }
 
 void TNewNote::connectStyleMenus() {
