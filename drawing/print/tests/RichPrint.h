@@ -117,11 +117,13 @@ struct RichPrint {
         RegisterWindows::reset();
     }
 
-    // The editor on the parcel with the holder current, its neighbours
-    // entered first.
+    // The editor on the parcel with the holder current, the rich parcel's
+    // neighbours entered first (a parcel made through the cards brings its
+    // own).
     void startEditor(int holder) {
         ASSERT_TRUE(db.startOn(rich.Parcel));
-        enterNeighbours();
+        if (rich.Contour != 0)
+            enterNeighbours();
         // The purposes and the kinds of restriction and servitude were
         // written after the classifiers opened.
         for (Dataset* kinds : {db.m.dm2->TbUses, db.m.dm2->TbTypeLimit, db.m.dm2->TbTypeServ})
