@@ -230,11 +230,12 @@ VLM_BOTH_BACKENDS(GeodeticReports, UnadjustedStatementsPrintOnlyWhatIsHeld, DbKi
                  {u("A"), 1000, 2000},
                  {u("B"), 900, 2000}},
                 true, true, true);
-    for (const int type : {0, 1})
+    // The traverse's and the levelling line's moves (types 0 and 2).
+    for (const int type : {0, 2})
         g.m.run("Insert Into Geomove (ID_Geodetic, Type, Number) Values (?, ?, 1)", {g.project, type});
     g.m.run("Insert Into Geoheight (ID_Geoproject, Move, SortNumber, NPoint) Values (?, 1, 1, 'Рп1')",
             {g.project});
-    for (Dataset* ds : {g.dm3.TGeoStation, g.dm3.TGeoProj, g.dm3.TGeoHeight, g.dm3.TGeomove})
+    for (Dataset* ds : {g.dm3.TGeoStation, g.dm3.TGeoProj, g.dm3.TGeoHeight, g.dm3.TGeomove, g.dm3.HGeomove})
         ds->refresh();
     TraverseSchemeData scheme(g.dm3, g.calc);
     Printed printed(tool, g.m.env.path(QStringLiteral("unadjusted.pdf")));
