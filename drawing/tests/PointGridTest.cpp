@@ -40,7 +40,7 @@ QList<QVariantList> rows(RecordsDb& db, int contour) {
 } // namespace
 
 // Copy with Ctrl and the Cyrillic С, paste with Yes at the end; Ctrl+Delete
-// without a selection asks nothing.
+// without a selection asks about the current point only.
 VLM_BOTH_BACKENDS(PointGridWindow, ClipboardKeysInTheWindow, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
@@ -77,7 +77,12 @@ VLM_BOTH_BACKENDS(PointGridWindow, ClipboardKeysInTheWindow, DbKind kind) {
     EXPECT_EQ(after[4][1].toDouble(), 12);
     EXPECT_EQ(after[4][2].toDouble(), 5010);
 
+    // Without a selection the pop-up's "Удалить" takes the key: it asks
+    // about the current point, and Cancel deletes nothing.
     grid->selectionModel()->clearSelection();
+    prompt.expect(u("Вы уверены, что хотите удалить координату участка: № 12; X = 5 010,000; Y = 1 000,000; "
+                    "Z = 1,25 ?"),
+                  MbCancel);
     press(grid, Qt::Key_Delete);
     EXPECT_EQ(rows(db, contour).size(), 5);
     EXPECT_EQ(prompt.pending(), 0);
