@@ -169,8 +169,9 @@ const QHash<QString, const char*>& richEditorQuiet() {
     static const QHash<QString, const char*> items = [] {
         QHash<QString, const char*> r = editorQuiet();
         // Acting on the rich parcel: its holder, the plan's and the soil
-        // group's vertices off the contour's, their parameters.
-        for (const char* acts : {"N108", "N63", "N193", "N135", "N149", "N150"})
+        // group's vertices off the contour's, their parameters, the
+        // recalculation after the ties.
+        for (const char* acts : {"N108", "N63", "N193", "N135", "N149", "N150", "N42"})
             r.remove(QLatin1String(acts));
         r.insert(CommandWalk::Reasons({
             {"opens the neighbour's card, which the walk closes unsaved, or asks before deleting it, which "
