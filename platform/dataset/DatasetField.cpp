@@ -1,4 +1,5 @@
 #include "platform/dataset/DatasetField.h"
+#include "platform/QuotedText.h"
 
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -136,7 +137,7 @@ qint64 DatasetField::AsLargeInt() const {
         const qint64 r = t.toLongLong(&ok);
         if (ok)
             return r;
-        throw VlmError(QStringLiteral("'%1' не является целым числом").arg(t));
+        throw VlmError(QStringLiteral("%1 не является целым числом").arg(quotedText(t)));
     }
     default:
         return v.toLongLong();
@@ -154,7 +155,7 @@ double DatasetField::AsFloat() const {
         bool ok = false;
         const long double r = DatasetFormat::textToFloat(t, &ok);
         if (!ok)
-            throw VlmError(QStringLiteral("'%1' не является числом").arg(t));
+            throw VlmError(QStringLiteral("%1 не является числом").arg(quotedText(t)));
         return double(r);
     }
     if (v.metaType().id() == QMetaType::Bool)
@@ -179,7 +180,7 @@ QDateTime DatasetField::AsDateTime() const {
     bool ok = false;
     const QDateTime r = DatasetFormat::textToDateTime(v.toString(), &ok);
     if (!ok)
-        throw VlmError(QStringLiteral("'%1' не является датой").arg(v.toString()));
+        throw VlmError(QStringLiteral("%1 не является датой").arg(quotedText(v.toString())));
     return r;
 }
 
@@ -266,8 +267,8 @@ QVariant DatasetField::normalize(const QVariant& value) const {
     const int id = value.metaType().id();
     const bool isText = id == QMetaType::QString;
     auto bad = [&]() -> VlmError {
-        return VlmError(QStringLiteral("'%1' не является %2 (поле '%3')")
-                            .arg(value.toString(), typeWord(m_type), displayLabel()));
+        return VlmError(QStringLiteral("%1 не является %2 (поле '%3')")
+                            .arg(quotedText(value.toString()), typeWord(m_type), displayLabel()));
     };
     switch (m_type) {
     case FieldType::String:
