@@ -53,7 +53,7 @@ TEST(ExcelImport, NumberCellsAndTextCellsGiveTheSameVertices) {
         {QVariant(), u("ignored"), 1.0, 2.0, 3.0, 4.0},
         {14.0, u(""), 1.0, 2.0, 3.0, 4.0},
     });
-    const std::vector<ExcelImport::VertexRow> rows = ExcelImport::ReadVertexRows(source(g));
+    const ExcelImport::VertexRows rows = ExcelImport::ReadVertexRows(source(g));
     ASSERT_EQ(rows.size(), 2u); // rows end at the first empty first cell
     EXPECT_EQ(rows[0].Row, 1);
     EXPECT_EQ(rows[0].Number, 12.0);
