@@ -118,15 +118,17 @@ TEST(WorkbookXlsxCells, RowsHandedOnAsTheCellsLookedUp) {
         });
         const int handed = int(rows.size());
         ASSERT_LE(handed, 4);
-        if (c.stopAfter > 0)
+        if (c.stopAfter > 0) {
             EXPECT_EQ(handed, c.stopAfter);
+        }
         for (int i = 0; i < handed; ++i)
             EXPECT_EQ(rows[i], expected[i]) << "row " << i + 1;
         // Rows not handed on hold nothing in the columns asked, unless take stopped first.
-        if (c.stopAfter == 0)
+        if (c.stopAfter == 0) {
             for (int i = handed; i < expected.size(); ++i)
                 for (const QVariant& v : expected[i])
                     EXPECT_FALSE(v.isValid()) << "row " << i + 1;
+        }
     }
     // A sheet the workbook does not hold.
     WorkbookReader reader(writeBook(env, ""));

@@ -248,19 +248,27 @@ void WorkbookReader::Impl::eachCell(const QString& part, const CellTaker& take, 
     QByteArray block;
     bool inCell = false, inValue = false, inText = false, inlineText = false, dateStyle = false;
     int row = 0, column = 0;
+    int depth = 0;      // elements open
+    bool whole = false; // the document element has ended
     QString type, raw, value;
     for (;;) {
         switch (x.readNext()) {
         case QXmlStreamReader::Invalid:
-            // The reader asks for the part's next block at the end of the one it has.
-            if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError && in.next(block)) {
-                x.addData(block);
-                continue;
+            // The reader asks for the part's next block at the end of the one
+            // it has; at the end of the part the document must be whole.
+            if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (in.next(block)) {
+                    x.addData(block);
+                    continue;
+                }
+                if (whole)
+                    return;
             }
             throw zip->damaged();
         case QXmlStreamReader::EndDocument:
             return;
         case QXmlStreamReader::StartElement:
+            ++depth;
             if (x.name() == QLatin1String("c")) {
                 const QXmlStreamAttributes attributes = x.attributes();
                 if (!cellRef(attributes.value(QLatin1String("r")), row, column))
@@ -286,6 +294,7 @@ void WorkbookReader::Impl::eachCell(const QString& part, const CellTaker& take, 
                 raw += x.text();
             break;
         case QXmlStreamReader::EndElement:
+            whole = --depth == 0;
             if (inValue && x.name() == QLatin1String("v")) {
                 inValue = false;
                 raw = value;
