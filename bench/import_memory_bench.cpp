@@ -9,7 +9,8 @@
 // turn with the other size, and the best time counts. Limits: resident
 // memory under 300 MB at 1,000,000 vertices, and the time at 1,000,000 at
 // most 12 times the time at 100,000 (linear). A divisor of the counts as
-// the first argument (10: a tenth) makes a quick run.
+// the first argument (10: a tenth) makes a quick run; formats named after
+// it ("xlsx pts") run alone.
 #include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
 #include "common/ShapeFile.h"
@@ -270,7 +271,7 @@ Figures runChild(const QString& self, const QString& format, const QString& inpu
             qint64(Bench::figure(line, "stored"))};
 }
 
-int run(int scale) {
+int run(int scale, const QStringList& only) {
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
     const int sizes[2] = {100000 / scale, 1000000 / scale};
@@ -285,6 +286,8 @@ int run(int scale) {
     bool ok = true;
     for (const char* name : kFormats) {
         const QString format = QString::fromLatin1(name);
+        if (!only.isEmpty() && !only.contains(format))
+            continue;
         std::map<int, Figures> best;
         // The sizes in turn, twice over: a busy moment of the machine falls on both alike.
         for (int turn = 0; turn < 2; ++turn)
@@ -327,6 +330,6 @@ int main(int argc, char** argv) {
         return importOnce(args.at(2), args.at(3), args.at(4));
     } : [] {
         const QStringList args = QCoreApplication::arguments();
-        return run(args.size() > 1 ? std::max(1, args.at(1).toInt()) : 1);
+        return run(args.size() > 1 ? std::max(1, args.at(1).toInt()) : 1, args.mid(2));
     });
 }
