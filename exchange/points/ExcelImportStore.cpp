@@ -45,10 +45,10 @@ int ImportVertexSheet(TDM1& dm1, const QString& path, const QString& sheet, cons
     Dataset* parcel = dm1.QbObject;
     if (!parcel || !parcel->isActive() || parcel->isEmpty())
         throw VlmError(QStringLiteral("Не выбран участок для импорта координат"));
-    WorkbookReader book(path);
-    // The rows' values are held, never the sheet's cells.
+    // The rows' values are held, never the sheet's cells; the workbook is
+    // let go before they are stored.
     VertexRows rows;
-    book.readRows(sheet, 6, [&](int row, const std::vector<QVariant>& cells) {
+    WorkbookReader(path).readRows(sheet, 6, [&](int row, const std::vector<QVariant>& cells) {
         if (row == 1)
             rows.clear();
         const QVariant& first = cells[0];
