@@ -35,6 +35,8 @@ struct WindowWalk {
     QHash<QString, const char*> Skip = {};
     QHash<QString, const char*> Errors = {};
     QHash<QString, const char*> Disabled = {};
+    // The items that rightly change nothing visible, with the reason.
+    QHash<QString, const char*> Quiet = {};
 };
 
 // The windows' captions.
@@ -67,7 +69,7 @@ ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked,
             EXPECT_EQ(d->windowTitle().toStdString(), *title) << name;
         }
         const CommandWalk::WindowResult r =
-            CommandWalk::WalkWindow(d, w.Given, w.Skip, w.Errors, {}, w.Disabled);
+            CommandWalk::WalkWindow(d, w.Given, w.Quiet, w.Skip, w.Errors, {}, w.Disabled);
         EXPECT_TRUE(r.Problems.isEmpty()) << name << ":\n"
                                           << r.Problems.join(QLatin1Char('\n')).toStdString();
         ::testing::Test::RecordProperty(name + "_unchanged",
