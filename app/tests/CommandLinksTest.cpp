@@ -107,8 +107,7 @@ int objects() {
 // parcels later on), with the reason.
 const QHash<QString, const char*>& registerQuiet() {
     static const QHash<QString, const char*> items = CommandWalk::Reasons({
-        {"the parcel has no holder to copy, view or act for",
-         {"mUserClone", "nUserClone", "nUserDocView", "tbNewTechDoc"}},
+        {"the parcel has no holder to copy, view or act for", {"mUserClone", "nUserClone", "nUserDocView"}},
         {"the parcel has no soil group, plan contour, servitude, restriction or lease",
          {"nAgroCut",   "nAgroCalc",    "nPlanCalc",   "nServitutCalc", "nLiminationCalc",
           "N261",       "N245",         "N246",        "N247",          "N279",
@@ -345,8 +344,7 @@ const QHash<QString, const char*>& richRegisterQuiet() {
               "tbCalcLease"}},
             {"acts on the \"Координаты\" page, which is not the one shown", {"ToolButton11"}},
             {"copies the holder into its card, which the walk closes unsaved", {"nUserClone"}},
-            {"opens a new card of the parcel's holder, which the walk closes unsaved",
-             {"nTechDocAppend", "tbNewTechDoc"}},
+            {"opens a new card of the parcel's holder, which the walk closes unsaved", {"nTechDocAppend"}},
             {"the parcel belongs to no farm: a certificate is refused with a message", {"nCertificatAppend"}},
             {"the holder's right documents hold no attached file to view", {"nUserDocView"}},
             {"the registrar's check finds nothing to report on the rich parcel: its panel stays hidden",
