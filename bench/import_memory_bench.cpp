@@ -1,14 +1,16 @@
 // Resident memory and time of the imports on SQLite: a DXF polyline, a MIF
 // region and a shapefile polygon of 100,000 and of 1,000,000 vertices, each
 // stored as a new parcel, a PTS point file of as many lines read into the
-// pane and saved into a parcel's contour, and an IN4 exchange file whose
-// parcel has a contour of as many points. Each import runs in a fresh
+// pane and saved into a parcel's contour, an IN4 exchange file whose
+// parcel has a contour of as many points, and a workbook (.xlsx) sheet of
+// as many vertex rows imported into a parcel's contour. Each import runs in a fresh
 // child process of its own, which reports its peak resident memory
 // (VmHWM), so that one import's peak hides no other's; each runs twice, in
 // turn with the other size, and the best time counts. Limits: resident
 // memory under 300 MB at 1,000,000 vertices, and the time at 1,000,000 at
 // most 12 times the time at 100,000 (linear). A divisor of the counts as
-// the first argument (10: a tenth) makes a quick run.
+// the first argument (10: a tenth) makes a quick run; formats named after
+// it ("xlsx pts") run alone.
 #include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
 #include "common/ShapeFile.h"
@@ -16,6 +18,7 @@
 #include "exchange/cad/MifMid.h"
 #include "exchange/gis/ShapeImport.h"
 #include "exchange/in4/In4Import.h"
+#include "exchange/points/ExcelImport.h"
 #include "exchange/points/PointFiles.h"
 #include "exchange/points/PointSave.h"
 #include "platform/VlmError.h"
@@ -34,13 +37,14 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <zip.h>
 
 namespace {
 using Bench::seconds;
 
 constexpr double kMostMegabytes = 300;
 constexpr double kMostTimeRatio = 12;
-const char* const kFormats[] = {"dxf", "mif", "shp", "pts", "in4"};
+const char* const kFormats[] = {"dxf", "mif", "shp", "pts", "in4", "xlsx"};
 
 // The place of vertex i of a ring of n around a circle of 5 km: far enough
 // apart at a million vertices that no two round to one place.
@@ -142,6 +146,46 @@ void writeIn4(const QString& path, int n) {
     });
 }
 
+// A workbook whose sheet "Лист1" holds n vertex rows (number, letter, X,
+// Y, Z, distance), the letter a shared text as spreadsheet programs write it.
+void writeXlsx(const QString& path, int n) {
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"http://"
+                       "schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    sheet.reserve(qsizetype(n) * 260);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray r = QByteArray::number(i + 1);
+        const auto [x, y] = place(i, n);
+        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r +
+                 "\" t=\"s\"><v>0</v></c><c r=\"C" + r + "\"><v>" + fixed(y) + "</v></c><c r=\"D" + r +
+                 "\"><v>" + fixed(x) + "</v></c><c r=\"E" + r + "\"><v>" + QByteArray::number(100 + i % 50) +
+                 "</v></c><c r=\"F" + r + "\"><v>12.5</v></c></row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const QList<QPair<const char*, QByteArray>> parts = {
+        {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
+        {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns:r=\"r\"><sheets><sheet name=\"Лист1\" "
+                            "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\"?><Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+         "</Relationships>"},
+        {"xl/sharedStrings.xml",
+         "<?xml version=\"1.0\"?><sst count=\"1\" uniqueCount=\"1\"><si><t>а</t></si></sst>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+    int error = 0;
+    zip_t* zip = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        throw VlmError(QStringLiteral("cannot write ") + path);
+    for (const auto& [name, data] : parts) {
+        zip_source_t* src = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!src || zip_file_add(zip, name, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0)
+            throw VlmError(QStringLiteral("cannot write ") + path);
+    }
+    // The buffers above live until the archive is written.
+    if (zip_close(zip) != 0)
+        throw VlmError(QStringLiteral("cannot write ") + path);
+}
+
 QString inputOf(const QString& folder, const QString& format, int n) {
     return QDir(folder).filePath(QStringLiteral("in%1.%2").arg(n).arg(format));
 }
@@ -168,7 +212,7 @@ int importOnce(const QString& format, const QString& input, const QString& folde
         TDM1& dm1 = *m.dm1;
         DbConnection& c = m.dm2->Connection();
         GreedGauges gauges;
-        if (format == QLatin1String("pts")) {
+        if (format == QLatin1String("pts") || format == QLatin1String("xlsx")) {
             Dataset* q = dm1.QbObject;
             q->append();
             q->fieldByName(QStringLiteral("IKN")).setAsString(QStringLiteral("4810136900:01:001:0001"));
@@ -189,6 +233,8 @@ int importOnce(const QString& format, const QString& input, const QString& folde
             const In4::FileResult r = importer.Import(input);
             if (!r.Error.isEmpty() || r.Written != 1)
                 throw VlmError(QStringLiteral("IN4: ") + r.Error + r.Report());
+        } else if (format == QLatin1String("xlsx")) {
+            ExcelImport::ImportVertexSheet(dm1, input, QStringLiteral("Лист1"));
         } else {
             PointPane pane;
             PointFiles::Options o;
@@ -225,7 +271,7 @@ Figures runChild(const QString& self, const QString& format, const QString& inpu
             qint64(Bench::figure(line, "stored"))};
 }
 
-int run(int scale) {
+int run(int scale, const QStringList& only) {
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
     const int sizes[2] = {100000 / scale, 1000000 / scale};
@@ -235,10 +281,13 @@ int run(int scale) {
         writeShapefile(QDir(dir.path()).filePath(QStringLiteral("in%1").arg(n)), n);
         writePts(inputOf(dir.path(), QStringLiteral("pts"), n), n);
         writeIn4(inputOf(dir.path(), QStringLiteral("in4"), n), n);
+        writeXlsx(inputOf(dir.path(), QStringLiteral("xlsx"), n), n);
     }
     bool ok = true;
     for (const char* name : kFormats) {
         const QString format = QString::fromLatin1(name);
+        if (!only.isEmpty() && !only.contains(format))
+            continue;
         std::map<int, Figures> best;
         // The sizes in turn, twice over: a busy moment of the machine falls on both alike.
         for (int turn = 0; turn < 2; ++turn)
@@ -281,6 +330,6 @@ int main(int argc, char** argv) {
         return importOnce(args.at(2), args.at(3), args.at(4));
     } : [] {
         const QStringList args = QCoreApplication::arguments();
-        return run(args.size() > 1 ? std::max(1, args.at(1).toInt()) : 1);
+        return run(args.size() > 1 ? std::max(1, args.at(1).toInt()) : 1, args.mid(2));
     });
 }

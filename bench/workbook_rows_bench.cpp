@@ -45,7 +45,7 @@ int run(int scale) {
         t.start();
         WorkbookReader reader(book);
         reader.selectSheet(QStringLiteral("Лист1"));
-        const std::vector<ExcelImport::VertexRow> read =
+        const ExcelImport::VertexRows read =
             ExcelImport::ReadVertexRows([&reader](int r, int c) { return reader.cell(r, c); });
         ours.push_back(seconds(t));
         if (int(read.size()) != rows)

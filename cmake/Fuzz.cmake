@@ -7,9 +7,12 @@
 # to compile and link without compiling the tree a second time, and its seeds
 # run as one ctest test (fuzz.<name>).
 #
-# With -DVLM_FUZZ=ON under clang (scripts/fuzz-build.sh) the same call makes a
-# libFuzzer program instead: the reader's own sources are compiled into the
-# target, instrumented with AddressSanitizer and UndefinedBehaviorSanitizer.
+# With -DVLM_FUZZ=ON under clang (scripts/fuzz-link-check.sh) the same call
+# makes a libFuzzer program instead: the reader's own sources are compiled
+# into the target, instrumented with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and linked with the same libraries as in the
+# main build (built uninstrumented in that tree), which give it everything
+# else the reader calls.
 option(VLM_FUZZ "Build the fuzz targets as libFuzzer programs (clang only)" OFF)
 if(VLM_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(WARNING "VLM_FUZZ needs clang: the fuzz targets are built as plain replay programs")
@@ -28,20 +31,10 @@ function(vlm_fuzz_target name)
   cmake_parse_arguments(A "NO_RECOVER" "SEEDS" "SOURCES;LIBS" ${ARGN})
   set(_target vlm_fuzz_${name})
   list(POP_FRONT A_SOURCES _main)
-  if(VLM_LIBFUZZER)
-    set(_flags -fsanitize=fuzzer,address,undefined)
-    if(A_NO_RECOVER)
-      list(APPEND _flags -fno-sanitize-recover=all)
-    endif()
-    add_executable(${_target} ${_main} ${A_SOURCES})
-    target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${_target} PRIVATE ${A_LIBS})
-    target_compile_options(${_target} PRIVATE ${_flags})
-    target_link_options(${_target} PRIVATE ${_flags})
-    return()
-  endif()
 
-  # The libraries that hold the reader's sources.
+  # The libraries that hold the reader's sources, linked in both builds: what
+  # the reader calls comes from its own library, so a source added to a
+  # library never leaves a fuzz target short of it.
   set(_libs "")
   foreach(_src IN LISTS A_SOURCES)
     file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_src})
@@ -52,6 +45,24 @@ function(vlm_fuzz_target name)
       list(APPEND _libs vlm_${_dir})
     endif()
   endforeach()
+
+  if(VLM_LIBFUZZER)
+    # The reader's own sources compiled into the target, instrumented; the
+    # linker takes a library's copy of a source only for what the target's
+    # does not define, so the two never clash.
+    set(_flags -fsanitize=fuzzer,address,undefined)
+    if(A_NO_RECOVER)
+      list(APPEND _flags -fno-sanitize-recover=all)
+    endif()
+    add_executable(${_target} ${_main} ${A_SOURCES})
+    target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR})
+    list(REMOVE_DUPLICATES _libs)
+    target_link_libraries(${_target} PRIVATE ${A_LIBS} ${_libs})
+    target_compile_options(${_target} PRIVATE ${_flags})
+    target_link_options(${_target} PRIVATE ${_flags})
+    return()
+  endif()
+
   list(TRANSFORM A_LIBS REPLACE "^vlm_fuzz_platform$" "vlm_platform")
   list(APPEND _libs ${A_LIBS})
   list(REMOVE_DUPLICATES _libs)

@@ -1,6 +1,7 @@
 #include "common/MapFunctionsText.h"
 
 #include "common/VlmFunctionsText.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <limits>
@@ -22,7 +23,7 @@ qint32 StrToIntRound(const QString& text) {
     // treats "." and "," alike.
     const long double r = VlmFunctions::RoundHalfEvenValue(StrToFloatLenient(t, 0));
     if (!(r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max()))
-        throw VlmError(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+        throw VlmError(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(text)));
     return static_cast<qint32>(r);
 }
 

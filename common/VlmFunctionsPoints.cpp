@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <QFontMetricsF>
@@ -31,7 +32,7 @@ long double pointNumber(const QString& word) {
     static const QRegularExpression exponent(
         QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)[eE][+-]?[0-9]+$"));
     if (word.contains(nonFinite))
-        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(word));
+        throw VlmError(QStringLiteral("%1 не является правильным числом").arg(quotedText(word)));
     if (exponent.match(word).hasMatch())
         return StrToFloatLocal(word);
     QString w = word;
@@ -40,7 +41,7 @@ long double pointNumber(const QString& word) {
         w[dot] = u',';
     const long double v = StrToFloatLenient(w, 0);
     if (std::fabs(v) > std::numeric_limits<double>::max())
-        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(word));
+        throw VlmError(QStringLiteral("%1 не является правильным числом").arg(quotedText(word)));
     return v;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "common/VlmFunctionsText.h"
 
 #include "common/RoundedFixed.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 
@@ -21,10 +22,10 @@ bool isDigit(QChar c) {
 }
 
 [[noreturn]] void throwNotFloat(const QString& text) {
-    throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(text));
+    throw VlmError(QStringLiteral("%1 не является правильным числом").arg(quotedText(text)));
 }
 [[noreturn]] void throwNotInteger(const QString& text) {
-    throw VlmError(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+    throw VlmError(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(text)));
 }
 
 // A checked ASCII number text to long double; the decimal point is '.'.

@@ -8,6 +8,7 @@
 #include "data/ModuleHost.h"
 #include "data/SchemaUpgrade.h"
 #include "data/ScriptRunner.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
@@ -491,7 +492,7 @@ void TDM1::ApplyNumberFormats() {
         bool ok = false;
         const int n = text.trimmed().toInt(&ok);
         if (!ok)
-            throw VlmError(QStringLiteral("'%1' не является целым числом").arg(text));
+            throw VlmError(QStringLiteral("%1 не является целым числом").arg(quotedText(text)));
         return n;
     };
     // Precision classes 1..3: coordinates, parcel areas in m², other areas.

@@ -132,17 +132,19 @@ public:
     QVariantList AppendVertices(Dataset* points, const QList<QVariantHash>& rows,
                                 const VertexPlace& place = {});
     // One vertex of a run too long to hold in rows of values: its place,
-    // its Name where the run writes names, and its SortNumber and Number
-    // where given (NaN: one past the integer part of the row before it, as
-    // AppendVertices numbers a row without them).
+    // its Name, Litera and OldLine where the run writes them, and its
+    // SortNumber and Number where given (NaN: one past the integer part of
+    // the row before it, as AppendVertices numbers a row without them).
     struct VertexValues {
         double X = 0, Y = 0, Z = 0;
         double SortNumber = std::numeric_limits<double>::quiet_NaN();
         double Number = std::numeric_limits<double>::quiet_NaN();
         QString Name;
+        QString Litera;
+        double OldLine = 0;
     };
     // The columns a run writes besides the parent, SortNumber, Number, X and Y.
-    enum VertexColumn { VertexZ = 1, VertexName = 2 };
+    enum VertexColumn { VertexZ = 1, VertexName = 2, VertexLitera = 4, VertexOldLine = 8 };
     // Fills the emptied chunk with the run's next rows (at most
     // VertexChunkRows of them); a chunk left empty ends the run. It may throw
     // to end the run without writing anything.

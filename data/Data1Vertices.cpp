@@ -257,6 +257,10 @@ qint64 TDM1::AppendVertexRun(Dataset* points, int columns, const VertexSource& n
         all << QStringLiteral("Z");
     if (columns & VertexName)
         all << QStringLiteral("Name");
+    if (columns & VertexLitera)
+        all << QStringLiteral("Litera");
+    if (columns & VertexOldLine)
+        all << QStringLiteral("OldLine");
     const int width = int(all.size());
     // Both back ends take 32766 bound values in a statement at least.
     const int most = std::clamp(VertexChunkRows, 1, 32766 / width);
@@ -297,6 +301,10 @@ qint64 TDM1::AppendVertexRun(Dataset* points, int columns, const VertexSource& n
                     insert->bind(at++, std::isnan(v.Z) ? QVariant() : QVariant(v.Z));
                 if (columns & VertexName)
                     insert->bind(at++, v.Name);
+                if (columns & VertexLitera)
+                    insert->bind(at++, v.Litera);
+                if (columns & VertexOldLine)
+                    insert->bind(at++, v.OldLine);
             }
             insert->exec();
             // Keys ascend in the order the rows are written: the chunk's

@@ -4,6 +4,7 @@
 #include "data/Data2.h"
 
 #include "common/VlmFunctions.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
@@ -65,8 +66,8 @@ int TDM2::GetNextInteger(const QString& sql, const QVariantList& binds) {
     bool ok = false;
     const qint64 n = wholeNumber(v, ok);
     if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        throw VlmError(SqlFailureText(sql) + QStringLiteral("\n'") + v.toString() +
-                       QStringLiteral("' не является целым числом"));
+        throw VlmError(SqlFailureText(sql) + QStringLiteral("\n") + quotedText(v.toString()) +
+                       QStringLiteral(" не является целым числом"));
     const int result = int(n) + 1;
     if (result == 0)
         Prompt::error(SqlFailureText(sql));
@@ -88,8 +89,8 @@ qint64 TDM2::GetNextInt64(const QString& sql, const QVariantList& binds) {
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
     if (!ok)
-        throw VlmError(SqlFailureText(sql) + QStringLiteral("\n'") + v.toString() +
-                       QStringLiteral("' не является целым числом"));
+        throw VlmError(SqlFailureText(sql) + QStringLiteral("\n") + quotedText(v.toString()) +
+                       QStringLiteral(" не является целым числом"));
     return n + 1;
 }
 

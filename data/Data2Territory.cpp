@@ -4,6 +4,7 @@
 #include "data/Data2.h"
 
 #include "common/VlmFunctions.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 
@@ -270,7 +271,7 @@ int TDM2::FindOrAddStreet(const QString& koatuu, const QString& typeCode, const 
     bool whole = false;
     const int typeId = type.toInt(&whole);
     if (!whole)
-        throw VlmError(QStringLiteral("'%1' не является правильным целым числом").arg(type));
+        throw VlmError(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(type)));
     if (const int found = FindStreet(territory, typeId, street))
         return found;
     TbStreet->setFiltered(false);

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctions.h"
 #include "data/ModuleHost.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ Precision::PrecisionSettings PrecisionFromSettings() {
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         if (!ok)
-            throw VlmError(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+            throw VlmError(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(text)));
         s.Decimals[size_t(kind)] = value;
     }
     return s;

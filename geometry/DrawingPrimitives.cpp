@@ -5,6 +5,7 @@
 #include "common/VlmFunctionsPoints.h"
 #include "common/VlmFunctionsText.h"
 #include "geometry/SegmentTools.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
@@ -134,7 +135,7 @@ double scaleFactor(const QString& text) {
     bool ok = false;
     const double f = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(f))
-        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(text));
+        throw VlmError(QStringLiteral("%1 не является правильным числом").arg(quotedText(text)));
     if (f == 0)
         throw VlmError(QStringLiteral("Деление с плавающей точкой на ноль"));
     return f;

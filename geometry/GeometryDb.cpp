@@ -6,6 +6,7 @@
 #include "geometry/PolygonBlob.h"
 #include "geometry/SegmentTools.h"
 #include "geometry/ShapeRow.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatement.h"
@@ -137,7 +138,7 @@ int parseDecimals(Setting id) {
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok)
-        throw VlmError(QStringLiteral("'%1' is not a valid integer value").arg(Settings::Text(id)));
+        throw VlmError(QStringLiteral("%1 is not a valid integer value").arg(quotedText(Settings::Text(id))));
     return value;
 }
 } // namespace

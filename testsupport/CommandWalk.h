@@ -693,18 +693,18 @@ inline QStringList CheckDisabled(QWidget* Window, const QHash<QString, const cha
 
 // The whole walk of one window: its given commands compared (CompareAll),
 // then the window shown, its disabled items checked against Disabled
-// (CheckDisabled), every enabled item pressed (Press), and the window
+// (CheckDisabled), every enabled item pressed (Press), the items that
+// changed nothing visible checked against Quiet (key -> why), and the window
 // hidden. Problems lists what fails any of them, and each item of Errors
 // that was never pressed, so that table stays true.
 struct WindowResult {
     PressResult Press;
     QStringList Problems;
 };
-inline WindowResult WalkWindow(QWidget* Window, std::initializer_list<Given> Table,
-                               const QHash<QString, const char*>& Skip = {},
-                               const QHash<QString, const char*>& Errors = {},
-                               const QHash<QString, QString>& Files = {},
-                               const QHash<QString, const char*>& Disabled = {}) {
+inline WindowResult
+WalkWindow(QWidget* Window, std::initializer_list<Given> Table, const QHash<QString, const char*>& Quiet,
+           const QHash<QString, const char*>& Skip = {}, const QHash<QString, const char*>& Errors = {},
+           const QHash<QString, QString>& Files = {}, const QHash<QString, const char*>& Disabled = {}) {
     WindowResult w;
     w.Problems = CompareAll(Window, Table);
     Window->show();
@@ -715,6 +715,8 @@ inline WindowResult WalkWindow(QWidget* Window, std::initializer_list<Given> Tab
         w.Problems << w.Press.Report();
     if (w.Press.Pressed.isEmpty())
         w.Problems << QStringLiteral("nothing pressed");
+    if (const QString quiet = w.Press.Quiet(Quiet); !quiet.isEmpty())
+        w.Problems << quiet;
     for (auto it = Errors.cbegin(); it != Errors.cend(); ++it)
         if (!w.Press.Pressed.contains(it.key()))
             w.Problems << it.key() + QStringLiteral(": its error box is listed, but it was not pressed");

@@ -128,7 +128,7 @@ const QHash<QString, const char*>& registerQuiet() {
         {"nothing pending to save", {"tbMainSave"}},
         {"the map window, opened by an earlier item, comes forward", {"tbMap"}},
         {"reads the same rows again", {"nbRefresh"}},
-        {"one parcel: sorted by its number it shows the same", {"sbSortIKN"}},
+        {"the list opens sorted by the cadastral number: sorted so again it shows the same", {"sbSortIKN"}},
         {"the table is already open", {"sbTableActive"}},
     });
     return items;
@@ -205,7 +205,8 @@ const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
                   {"nothing pending to save", {"tbSave"}}})},
         {"Plotvue",
          Reasons({{"does nothing, as the map's inert table says", {"N27", "nAbout"}},
-                  {"the seeded parcel has no stored outline for the register's layers to draw",
+                  {"adds the register's layer to the layer list, whose panel is hidden until it is asked "
+                   "for; the seeded parcel has no stored outline for the layer to draw",
                    {"N136", "N66", "N137", "N138", "N139", "N140"}},
                   {"no search under way to continue", {"N57"}},
                   {"the layers hold no outline: no extent to view", {"nViewLayers", "nViewObjects"}},
@@ -213,7 +214,8 @@ const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
                   {frame, {"N95", "N116", "N117", "N123", "N126", "N124", "N125", "N127"}},
                   {"arranging icons: minimised windows already keep their places", {"N128"}},
                   {"opens the help in the system's viewer", {"nHelp"}},
-                  {"sets the style of the selected objects: none is selected",
+                  {"a pop-up of the layer settings window, filling its boxes once that window's buttons "
+                   "opened it: the window is not open",
                    {"PMenuZoom/без масштабирования",
                     "PMenuZoom/1:1",
                     "PMenuZoom/1:50",
@@ -273,10 +275,10 @@ const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
                     "PMenuStylePlan/растительность высокорослая",
                     "PMenuStylePlan/растительность травяная",
                     "PMenuStylePlan/растительность влаголюбивая",
-                    "PMenuStylePlan/газоны",
-                    "N1",
-                    "N2",
-                    "N3"}},
+                    "PMenuStylePlan/газоны"}},
+                  {"the search window's grid pop-up, acting on the rows that window found: the window is not "
+                   "open",
+                   {"N1", "N2", "N3"}},
                   {"the scale pop-up's items act only once the scale button opened it",
                    {"NS1", "NS2", "NS3", "NS4", "NS5", "NS6", "NS7", "NS8", "NS9", "NS10", "NS11", "NS12",
                     "NS13", "NS14", "NS15", "NS16", "NS17", "NS18", "NS19"}},

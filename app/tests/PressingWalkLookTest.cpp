@@ -1,13 +1,16 @@
 // The pressing walk's look at a window: what a press changed is told from
 // what changes by itself (a counter ticking on every pass of the event
 // loop, a caret), late work of a press counts as its own, and the items that
-// changed nothing visible are checked against a table of reasons.
+// changed nothing visible are checked against a table of reasons, so that a
+// command that lost its connection or throws fails the walk.
 #include "testsupport/CommandWalk.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 struct Window {
@@ -109,5 +114,83 @@ TEST(PressingWalkLook, QuietItemsAreCheckedAgainstTheirTable) {
         for (const QString& key : c.stale)
             EXPECT_TRUE(report.contains(QStringLiteral("drop them from the quiet list: ") + key))
                 << report.toStdString();
+    }
+}
+
+namespace {
+// A small settings window: two tool bar items and a button that each change
+// its text, one item that rightly does nothing; Broken disconnects one
+// command, Throwing makes one throw.
+struct SmallWindow {
+    QDialog dialog;
+    QLabel* label = nullptr;
+
+    SmallWindow(const char* Broken, const char* Throwing) {
+        dialog.setObjectName(QStringLiteral("small"));
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* bar = new QToolBar(&dialog);
+        bar->setObjectName(QStringLiteral("bar"));
+        label = new QLabel(QStringLiteral("0"));
+        auto* save = new QPushButton(QStringLiteral("Сохранить "));
+        save->setObjectName(QStringLiteral("save"));
+        for (QWidget* w :
+             {static_cast<QWidget*>(bar), static_cast<QWidget*>(label), static_cast<QWidget*>(save)})
+            layout->addWidget(w);
+        const auto count = [this] { label->setText(QString::number(label->text().toInt() + 1)); };
+        QList<QMetaObject::Connection> commands;
+        for (const char* name : {"add", "more"}) {
+            QAction* a = bar->addAction(QString::fromLatin1(name));
+            a->setObjectName(QString::fromLatin1(name));
+            commands << QObject::connect(a, &QAction::triggered, &dialog, [=, this](bool) {
+                if (qstrcmp(name, Throwing) == 0)
+                    throw std::runtime_error("the command failed");
+                count();
+            });
+        }
+        bar->addAction(QStringLiteral("idle"))->setObjectName(QStringLiteral("idle"));
+        commands << QObject::connect(save, &QPushButton::clicked, &dialog, [=, this] {
+            if (qstrcmp("save", Throwing) == 0)
+                throw std::runtime_error("the command failed");
+            count();
+        });
+        const char* names[] = {"add", "more", "save"};
+        for (int i = 0; i < 3; ++i)
+            if (qstrcmp(names[i], Broken) == 0)
+                QObject::disconnect(commands[i]);
+        dialog.resize(300, 200);
+    }
+};
+} // namespace
+
+// The walk of a window fails when a command lost its connection (its item
+// now changes nothing, which the table of quiet items does not list) or
+// throws, and passes the window whose commands all act.
+TEST(PressingWalkLook, CatchesADisconnectedOrThrowingCommand) {
+    const QHash<QString, const char*> quiet = CommandWalk::Reasons({{"has no command by design", {"idle"}}});
+    const struct {
+        const char* broken;
+        const char* throwing;
+        const char* problem; // a fragment of the walk's problems, none when empty
+    } cases[] = {
+        {"", "", ""},
+        {"more", "", "changed nothing visible:\nmore"},
+        {"save", "", "changed nothing visible:\nsave"},
+        {"", "add", "add: threw: the command failed"},
+        {"", "save", "save: threw: the command failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("broken ") + c.broken + ", throwing " + c.throwing);
+        SmallWindow w(c.broken, c.throwing);
+        const CommandWalk::WindowResult r = CommandWalk::WalkWindow(&w.dialog, {}, quiet);
+        const QString problems = r.Problems.join(QLatin1Char('\n'));
+        for (const char* item : {"add", "more", "idle", "save"})
+            EXPECT_TRUE(r.Press.Pressed.contains(QLatin1String(item))) << item;
+        if (*c.problem == 0) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+        } else {
+            EXPECT_TRUE(problems.contains(QString::fromUtf8(c.problem))) << problems.toStdString();
+            // Only the faulty item is reported.
+            EXPECT_EQ(r.Problems.size(), 1) << problems.toStdString();
+        }
     }
 }

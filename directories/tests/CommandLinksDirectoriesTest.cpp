@@ -83,6 +83,64 @@ bool searching(const QString& list) {
 // Each list's pop-up carries the family's commands with their keys, the
 // searching lists add find and continue; its tool bar carries the commands
 // with their tooltips.
+namespace {
+// The items of the directories' cards that rightly change nothing visible
+// on the walk's records, by card, with the reason.
+QHash<QString, const char*> cardQuiet(const QString& card) {
+    const char* const head = "the head is picked among the staff of the body chosen beside it, and the walk "
+                             "chose no body";
+    static const QHash<QString, QHash<QString, const char*>> cards = {
+        {QStringLiteral("NewAdvice"), CommandWalk::Reasons({{head, {"btnRda_People"}}})},
+        {QStringLiteral("NewPlace"), CommandWalk::Reasons({{head, {"btnRda_People"}}})},
+        {QStringLiteral("NewRegion"), CommandWalk::Reasons({{head, {"btnRda_People", "btnLnd_People"}}})},
+        {QStringLiteral("NewArea"), CommandWalk::Reasons({{head, {"btnRda_People", "btnLnd_People"}}})},
+        {QStringLiteral("NewFirms"),
+         CommandWalk::Reasons(
+             {{"composes the address from the street, house and territory, none of which the firm has",
+               {"btnAddress"}}})},
+    };
+    return cards.value(card);
+}
+
+// The items of a directory's list that rightly change nothing visible on
+// the rows the walk finds there, with the reason: the list stands on its
+// first row; with one row that is the last too, with two "next" reaches the
+// last.
+QHash<QString, const char*> listQuiet(const QString& list, int rows) {
+    QHash<QString, const char*> quiet =
+        CommandWalk::Reasons({{"the list stands on its first row", {"tbFirst", "tbPrior"}}});
+    if (rows == 1)
+        quiet.insert(CommandWalk::Reasons({{"the list's one row is its last too", {"tbNext", "tbLast"}}}));
+    else if (rows == 2)
+        quiet.insert(QStringLiteral("tbLast"), "\"next\", pressed before it, reached the last of two rows");
+    // The lists that search: the search was closed unanswered.
+    for (const char* searching : {"ListPeople", "ListFirm", "ListStreet"})
+        if (list == QLatin1String(searching))
+            quiet.insert(CommandWalk::Reasons({{"the search was closed unanswered: nothing to continue",
+                                                {"tbFindNext", "PopupMenu1/Продолжить поиск"}}}));
+    if (list == QLatin1String("ListFirm"))
+        quiet.insert(QStringLiteral("tbReload"), "reads the same firms again");
+    return quiet;
+}
+
+// The search windows' items that rightly change nothing visible, with the
+// reason.
+QHash<QString, const char*> searchQuiet() {
+    return CommandWalk::Reasons(
+        {{"the first way of searching, chosen already", {"RadioButton1"}},
+         {"the text typed matches one row, which \"Найти\" found: none further", {"btnNext"}}});
+}
+
+// The administration window's items that rightly change nothing visible,
+// with the reason.
+QHash<QString, const char*> adminQuiet() {
+    return CommandWalk::Reasons({{"acts on the \"Правила\" page, which is not the one shown",
+                                  {"RoleNew", "RoleEdit", "RoleDelete", "RightDelete"}},
+                                 {"edits the login in place: its boxes show the same", {"UserEdit"}},
+                                 {"the login is active already", {"RadioActive"}}});
+}
+} // namespace
+
 TEST(GuiCommandLinksDirectories, ListsCarryTheirCommandsAndKeys) {
     Modules m(DbKind::SQLite, QStringLiteral("sa"), Modules::withClassifiers);
     m.startWorking();
@@ -187,6 +245,9 @@ VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, ListsAndCardsPressingWalk, DbKind 
         card->show();
         const CommandWalk::PressResult r = CommandWalk::Press(card, {});
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        const QString quiet = r.Quiet(cardQuiet(c.name));
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
         pressed += int(r.Pressed.size());
         if (ds->state() != Dataset::State::Browse)
             ds->cancel();
@@ -205,6 +266,7 @@ VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, ListsAndCardsPressingWalk, DbKind 
         list->prepare();
         list->logic.show();
         list->show();
+        const int rows = list->logic.dataset()->recordCount();
         // With rows, only continue waits, for a search to continue.
         for (const CommandWalk::Pressable& p : CommandWalk::Pressables(list))
             if (!p.enabled()) {
@@ -212,6 +274,9 @@ VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, ListsAndCardsPressingWalk, DbKind 
             }
         const CommandWalk::PressResult r = CommandWalk::Press(list, {});
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        const QString quiet = r.Quiet(listQuiet(l.name, rows));
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
         EXPECT_FALSE(r.Pressed.isEmpty());
         pressed += int(r.Pressed.size());
         list->hide();
@@ -252,6 +317,9 @@ VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, SearchWindowsPressingWalk, DbKind 
         w->show();
         const CommandWalk::PressResult r = CommandWalk::Press(w, {});
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        const QString quiet = r.Quiet(searchQuiet());
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
         for (const char* b : {"btnFind", "btnNext", "btnClose"})
             EXPECT_TRUE(r.Pressed.contains(QLatin1String(b))) << b;
         EXPECT_EQ(s.list->fieldByName(QLatin1String(s.column)).AsString(), u(s.found));
@@ -281,6 +349,9 @@ VLM_BOTH_BACKENDS(GuiCommandLinksDirectories, AdministrationPressingWalk, DbKind
     admin.show();
     const CommandWalk::PressResult r = CommandWalk::Press(&admin, {});
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    const QString quiet = r.Quiet(adminQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     EXPECT_GE(r.Pressed.size(), 8);
     testing::Test::RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
 }

@@ -3,6 +3,7 @@
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -395,7 +396,8 @@ int ImportWorkbook(const QString& file, Layout layout) {
                         continue;
                     const QDate d = QDate::fromString(value, QStringLiteral("dd.MM.yyyy"));
                     if (!d.isValid())
-                        throw VlmError(QStringLiteral("'%1' не является правильной датой").arg(value));
+                        throw VlmError(
+                            QStringLiteral("%1 не является правильной датой").arg(quotedText(value)));
                     f->setAsDateTime(QDateTime(d, QTime(0, 0)));
                 } else {
                     f->setAsString(value);

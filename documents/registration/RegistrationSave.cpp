@@ -5,6 +5,7 @@
 #include "data/RegisterNumberValue.h"
 #include "documents/RegisterBase.h"
 #include "forms/FormProtocol.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -459,7 +460,7 @@ QVariant TypedDate(const QString& t) {
     bool ok = false;
     const QDateTime d = DatasetFormat::textToDateTime(t.trimmed(), &ok);
     if (!ok)
-        throw VlmError(QStringLiteral("'%1' не является датой").arg(t));
+        throw VlmError(QStringLiteral("%1 не является датой").arg(quotedText(t)));
     return d;
 }
 

@@ -6,6 +6,7 @@
 #include "drawing/Afterwards.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/LabelIndex.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -46,7 +47,7 @@ std::optional<double> StrictNumber(const QString& text) {
 }
 
 QString ConversionMessage(const QString& text) {
-    return QStringLiteral("'%1' не является правильным числом").arg(text);
+    return QStringLiteral("%1 не является правильным числом").arg(quotedText(text));
 }
 
 QString NoSettlementMessage() {

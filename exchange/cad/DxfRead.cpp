@@ -1,5 +1,6 @@
 // The group-code pairs of a DXF text read into runs of points.
 #include "exchange/cad/Dxf.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ struct Text {
         const size_t n = std::strlen(literal);
         return size_t(size) == n && std::memcmp(at, literal, n) == 0;
     }
-    QString shown() const { return QString::fromLatin1(at, std::min<qsizetype>(size, 40)); }
+    QString shown() const { return quotedText(QLatin1String(at, size), u'"', u'"'); }
 };
 
 class Pairs {
@@ -38,7 +39,7 @@ public:
         const char* end = codeText.at + codeText.size;
         const auto [rest, error] = std::from_chars(codeText.at, end, code);
         if (codeText.size == 0 || error != std::errc() || rest != end)
-            fail(QStringLiteral("\"%1\" не код группы").arg(codeText.shown()));
+            fail(QStringLiteral("%1 не код группы").arg(codeText.shown()));
         return line(value);
     }
     // The value as a number in the C locale: sign, decimals, exponent.
@@ -50,7 +51,7 @@ public:
         double v = 0;
         const auto [rest, error] = std::from_chars(from, end, v);
         if (from == end || error != std::errc() || rest != end || !std::isfinite(v))
-            fail(QStringLiteral("\"%1\" не число").arg(value.shown()));
+            fail(QStringLiteral("%1 не число").arg(value.shown()));
         return v;
     }
     // The value as a whole number that an int holds (a fraction is dropped).
@@ -58,7 +59,7 @@ public:
         const double v = number();
         if (v <= double(std::numeric_limits<int>::min()) - 1 ||
             v >= double(std::numeric_limits<int>::max()) + 1)
-            fail(QStringLiteral("\"%1\" не целое число").arg(value.shown()));
+            fail(QStringLiteral("%1 не целое число").arg(value.shown()));
         return int(v);
     }
     [[noreturn]] void fail(const QString& what) const {

@@ -64,7 +64,8 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
                         throw VlmError(QStringLiteral("Участок \"%1\": точка %2 без конечных координат")
                                            .arg(address)
                                            .arg(p.SortNumber));
-                    chunk.push_back({p.X, p.Y, p.Z, double(p.SortNumber), double(p.Number), QString()});
+                    chunk.push_back(
+                        {p.X, p.Y, p.Z, double(p.SortNumber), double(p.Number), QString(), QString(), 0});
                 }
             });
             ++result.Parcels;

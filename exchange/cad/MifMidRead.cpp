@@ -1,5 +1,6 @@
 // The objects of a ".mif" text read into runs of points.
 #include "exchange/cad/MifMid.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <cmath>
@@ -46,7 +47,8 @@ public:
         bool ok = false;
         const double v = w.toDouble(&ok);
         if (!ok || !std::isfinite(v))
-            fail(QStringLiteral("\"%1\" не число (%2)").arg(QString::fromLatin1(w), QString::fromUtf8(what)));
+            fail(QStringLiteral("%1 не число (%2)")
+                     .arg(quotedText(QLatin1String(w), u'"', u'"'), QString::fromUtf8(what)));
         return v;
     }
     int count(const char* what) {
@@ -54,8 +56,8 @@ public:
         bool ok = false;
         const int n = w.toInt(&ok);
         if (!ok || n < 0)
-            fail(QStringLiteral("\"%1\" не количество (%2)")
-                     .arg(QString::fromLatin1(w), QString::fromUtf8(what)));
+            fail(QStringLiteral("%1 не количество (%2)")
+                     .arg(quotedText(QLatin1String(w), u'"', u'"'), QString::fromUtf8(what)));
         return n;
     }
     [[noreturn]] void fail(const QString& what) const {

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "exchange/points/PointPane.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <cmath>
@@ -110,7 +111,7 @@ private:
         try {
             return VlmFunctions::StrToFloatLocal(text);
         } catch (const VlmError&) {
-            fail(i, u"«%1» не является числом"_s.arg(text));
+            fail(i, u"%1 не является числом"_s.arg(quotedText(text, u'«', u'»')));
         }
     }
     int count(qsizetype i) const {
@@ -119,7 +120,7 @@ private:
         bool ok = false;
         const int n = line(i).toInt(&ok);
         if (!ok || n < 0 || n > kMaxPoints)
-            fail(i, u"«%1» не является числом частей или точек"_s.arg(line(i)));
+            fail(i, u"%1 не является числом частей или точек"_s.arg(quotedText(line(i), u'«', u'»')));
         return n;
     }
     // A coordinate line: the easting, ",", the northing.
@@ -127,14 +128,14 @@ private:
         const QString text = line(i);
         const qsizetype comma = text.indexOf(QLatin1Char(','));
         if (comma < 0)
-            fail(i,
-                 u"ожидалась строка координат, а не «%1» (число точек не совпадает со строками)"_s.arg(text));
+            fail(i, u"ожидалась строка координат, а не %1 (число точек не совпадает со строками)"_s.arg(
+                        quotedText(text, u'«', u'»')));
         double easting = 0, northing = 0;
         try {
             easting = VlmFunctions::StrToFloatLocal(text.left(comma));
             northing = VlmFunctions::StrToFloatLocal(text.mid(comma + 1));
         } catch (const VlmError&) {
-            fail(i, u"координаты «%1» не являются числами"_s.arg(text));
+            fail(i, u"координаты %1 не являются числами"_s.arg(quotedText(text, u'«', u'»')));
         }
         long double x = Precision::RoundByPrecision(northing, Precision::Coordinates, 0, m_precision);
         long double y = Precision::RoundByPrecision(easting, Precision::Coordinates, 0, m_precision);

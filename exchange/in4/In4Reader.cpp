@@ -1,6 +1,7 @@
 #include "exchange/in4/In4Reader.h"
 
 #include "common/VlmFunctionsText.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 
@@ -39,7 +40,7 @@ int integerOfDigits(const Source& s, const QString& text) {
     bool ok = false;
     const int v = VlmFunctions::DigitsOnly(text).toInt(&ok);
     if (!ok)
-        s.fail(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+        s.fail(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(text)));
     return v;
 }
 
@@ -96,7 +97,8 @@ private:
     void notANumber(const Value& v, const QString& code, const QString& text) {
         if (m_findings)
             m_findings->append(
-                {v.Line, QStringLiteral("'%1' не является числом, значение не записано").arg(text), code});
+                {v.Line, QStringLiteral("%1 не является числом, значение не записано").arg(quotedText(text)),
+                 code});
     }
 
     const QString& m_path;
@@ -331,7 +333,7 @@ private:
             if (const std::optional<double> v = coordinateOf(*text))
                 value = *v;
             else if (stored())
-                faulty(line, QString::fromLatin1(code), u"'%1' не является числом"_s.arg(*text));
+                faulty(line, QString::fromLatin1(code), u"%1 не является числом"_s.arg(quotedText(*text)));
         };
         take(x, "X", row.X, row.HasX);
         take(y, "Y", row.Y, row.HasY);
@@ -569,7 +571,7 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
         if (items.size() > 1 && items[1].size() == 10) {
             const QDate d = QDate::fromString(items[1], QStringLiteral("dd.MM.yyyy"));
             if (!d.isValid())
-                s.fail(QStringLiteral("'%1' не является правильной датой").arg(items[1]));
+                s.fail(QStringLiteral("%1 не является правильной датой").arg(quotedText(items[1])));
             v.Date = d;
         }
         if (items.size() > 2 && !items[2].isEmpty())

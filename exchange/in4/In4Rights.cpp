@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "exchange/in4/In4Util.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ public:
             if (d.isValid())
                 return d;
         }
-        fail(QStringLiteral("'%1' не является правильной датой").arg(text));
+        fail(QStringLiteral("%1 не является правильной датой").arg(quotedText(text)));
     }
     // A date field: read when it has exactly ten characters, else none.
     std::optional<QDate> tenCharDate(const QString& text) const {
@@ -44,7 +45,7 @@ public:
         bool ok = false;
         const int v = trimBlanks(text).toInt(&ok);
         if (!ok)
-            fail(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+            fail(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(text)));
         return v;
     }
     // A number whose text is a number and nothing more: "сто" or "12 грн"
@@ -61,7 +62,7 @@ public:
                 return VlmFunctions::StrToFloatLocal(plain);
         } catch (const VlmError&) {
         }
-        fail(QStringLiteral("'%1' не является правильным числом").arg(text));
+        fail(QStringLiteral("%1 не является правильным числом").arg(quotedText(text)));
     }
     double lenientNumber(const QString& text) const {
         try {
@@ -99,7 +100,7 @@ int digitsInteger(const Source& s, const QString& text) {
     bool ok = false;
     const int v = VlmFunctions::DigitsOnly(text).toInt(&ok);
     if (!ok)
-        s.fail(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+        s.fail(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(text)));
     return v;
 }
 

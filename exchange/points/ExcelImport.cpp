@@ -45,20 +45,29 @@ double numberOf(const QVariant& v, int row, int column) {
 
 } // namespace
 
-std::vector<VertexRow> ReadVertexRows(const CellSource& cell, const RowProgress& progress) {
-    std::vector<VertexRow> rows;
-    for (int r = 1; !textOf(cell(r, 1)).isEmpty(); ++r) {
+std::optional<VertexRow> ReadVertexRow(int row, const std::function<QVariant(int column)>& cell) {
+    const QVariant first = cell(1);
+    if (textOf(first).isEmpty())
+        return std::nullopt;
+    VertexRow v;
+    v.Row = row;
+    v.Number = numberOf(first, row, 1);
+    v.Litera = textOf(cell(2));
+    v.X = numberOf(cell(3), row, 3);
+    v.Y = numberOf(cell(4), row, 4);
+    v.Z = numberOf(cell(5), row, 5);
+    v.OldLine = numberOf(cell(6), row, 6);
+    return v;
+}
+
+VertexRows ReadVertexRows(const CellSource& cell, const RowProgress& progress) {
+    VertexRows rows;
+    for (int r = 1;; ++r) {
+        if (textOf(cell(r, 1)).isEmpty())
+            break;
         if (progress)
             progress(r);
-        VertexRow v;
-        v.Row = r;
-        v.Number = numberOf(cell(r, 1), r, 1);
-        v.Litera = textOf(cell(r, 2));
-        v.X = numberOf(cell(r, 3), r, 3);
-        v.Y = numberOf(cell(r, 4), r, 4);
-        v.Z = numberOf(cell(r, 5), r, 5);
-        v.OldLine = numberOf(cell(r, 6), r, 6);
-        rows.push_back(v);
+        rows.push_back(*ReadVertexRow(r, [&](int column) { return cell(r, column); }));
     }
     return rows;
 }

@@ -9,25 +9,34 @@
 
 #include <QFileInfo>
 
+#include <vector>
+
 namespace ExcelImport {
 
-int StoreVertices(TDM1& dm1, const std::vector<VertexRow>& rows) {
+int StoreVertices(TDM1& dm1, const VertexRows& rows) {
     if (rows.empty())
         return 0;
-    QList<QVariantHash> values;
-    for (const VertexRow& v : rows)
-        values.append({{QStringLiteral("Number"), v.Number},
-                       {QStringLiteral("Litera"), v.Litera.left(5)},
-                       {QStringLiteral("X"), v.X},
-                       {QStringLiteral("Y"), v.Y},
-                       {QStringLiteral("Z"), v.Z},
-                       {QStringLiteral("OldLine"), v.OldLine}});
     Dataset* points = dm1.TbPoint;
     TDM1::VertexPlace place;
     if (points->isActive() && !points->isEmpty())
         place.After = points->fieldByName(QStringLiteral("ID_Point")).Value();
-    dm1.AppendVertices(points, values, place);
-    return int(values.size());
+    auto next = rows.begin();
+    const qint64 written = dm1.AppendVertexRun(
+        points, TDM1::VertexZ | TDM1::VertexLitera | TDM1::VertexOldLine,
+        [&](std::vector<TDM1::VertexValues>& chunk) {
+            for (; next != rows.end() && int(chunk.size()) < dm1.VertexChunkRows; ++next) {
+                TDM1::VertexValues v;
+                v.X = next->X;
+                v.Y = next->Y;
+                v.Z = next->Z;
+                v.Number = next->Number;
+                v.Litera = next->Litera.left(5);
+                v.OldLine = next->OldLine;
+                chunk.push_back(std::move(v));
+            }
+        },
+        place);
+    return int(written);
 }
 
 int ImportVertexSheet(TDM1& dm1, const QString& path, const QString& sheet, const RowProgress& progress) {
@@ -36,10 +45,20 @@ int ImportVertexSheet(TDM1& dm1, const QString& path, const QString& sheet, cons
     Dataset* parcel = dm1.QbObject;
     if (!parcel || !parcel->isActive() || parcel->isEmpty())
         throw VlmError(QStringLiteral("Не выбран участок для импорта координат"));
-    WorkbookReader book(path);
-    book.selectSheet(sheet);
-    const std::vector<VertexRow> rows =
-        ReadVertexRows([&book](int row, int column) { return book.cell(row, column); }, progress);
+    // The rows' values are held, never the sheet's cells; the workbook is
+    // let go before they are stored.
+    VertexRows rows;
+    WorkbookReader(path).readRows(sheet, 6, [&](int row, const std::vector<QVariant>& cells) {
+        if (row == 1)
+            rows.clear();
+        const QVariant& first = cells[0];
+        if (!first.isValid() || first.isNull() || first.toString().trimmed().isEmpty())
+            return false;
+        if (progress)
+            progress(row);
+        rows.push_back(*ReadVertexRow(row, [&](int column) { return cells[std::size_t(column - 1)]; }));
+        return true;
+    });
     try {
         return StoreVertices(dm1, rows);
     } catch (...) {

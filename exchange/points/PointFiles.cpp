@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "geometry/GeometryRounding.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 #include "platform/system/DbaseTable.h"
@@ -109,14 +110,14 @@ void refuseUnclean(const QString& text) {
         }
     }
     if (refused)
-        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(t));
+        throw VlmError(QStringLiteral("%1 не является правильным числом").arg(quotedText(t)));
 }
 
 // A number beyond the range of the coordinates (more than 308 digits) is
 // refused with the file's own text rather than shown as an infinity.
 long double finite(long double v, const QString& text) {
     if (!std::isfinite(double(v)))
-        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(text.trimmed()));
+        throw VlmError(QStringLiteral("%1 не является правильным числом").arg(quotedText(text.trimmed())));
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/points/PointPane.h"
 
 #include "geometry/GeometryRounding.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <QRegularExpression>
@@ -52,7 +53,8 @@ int PointPane::integerField(const QString& text, const QString& label) const {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw VlmError(QStringLiteral("%1: \"%2\" не является целым числом").arg(label, text));
+        throw VlmError(
+            QStringLiteral("%1: %2 не является целым числом").arg(label, quotedText(text, u'"', u'"')));
     return v;
 }
 

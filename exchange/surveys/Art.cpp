@@ -4,6 +4,7 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "geometry/RingClosure.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <QRegularExpression>
@@ -145,8 +146,8 @@ double strict(const QStringList& words, qsizetype index, int line, const char* w
     try {
         return VlmFunctions::StrToFloatLocal(words[index]);
     } catch (const VlmError&) {
-        throw VlmError(
-            u"Строка %1: %2 «%3» не является числом"_s.arg(line).arg(QString::fromUtf8(what), words[index]));
+        throw VlmError(u"Строка %1: %2 %3 не является числом"_s.arg(line).arg(
+            QString::fromUtf8(what), quotedText(words[index], u'«', u'»')));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/surveys/InventGrad.h"
 
 #include "common/VlmFunctionsText.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 
@@ -291,8 +292,8 @@ struct Interpreter {
         try {
             return VlmFunctions::StrToFloatLocal(text);
         } catch (const VlmError&) {
-            throw VlmError(
-                u"Строка %1: значение %2 «%3» не является числом"_s.arg(line).arg(QLatin1String(code), text));
+            throw VlmError(u"Строка %1: значение %2 %3 не является числом"_s.arg(line).arg(
+                QLatin1String(code), quotedText(text, u'«', u'»')));
         }
     }
     double valueOf(const QHash<QString, QString>& values, const char* code, int recordLine) const {
@@ -400,9 +401,9 @@ struct Interpreter {
             if (kind.size() == 1) {
                 if (strict()) {
                     if (!kind[0].isDigit())
-                        throw VlmError(u"Строка %1: значение C3 «%2» не является числом"_s
+                        throw VlmError(u"Строка %1: значение C3 %2 не является числом"_s
                                            .arg(lineOf(land, QStringLiteral("C3"), r.Line))
-                                           .arg(kind));
+                                           .arg(quotedText(kind, u'«', u'»')));
                     s.ID_TypeLand = kind[0].digitValue();
                 } else {
                     s.ID_TypeLand = kind == QLatin1String("1")   ? 13

@@ -4,6 +4,7 @@
 #include "data/MergeBaseHost.h"
 #include "geodesy/KeptWindowsUi.h"
 #include "geodesy/construction/SecantBuffer.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
@@ -22,7 +23,7 @@ int whole(const QLabel* l) {
     bool ok = false;
     const int v = l->text().trimmed().toInt(&ok);
     if (!ok)
-        throw VlmError(QStringLiteral("'%1' не является правильным целым числом").arg(l->text()));
+        throw VlmError(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(l->text())));
     return v;
 }
 } // namespace

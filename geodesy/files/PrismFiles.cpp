@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "geometry/GeometryRounding.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/system/CodePage.h"
@@ -20,7 +21,7 @@ int wholeNumber(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw VlmError(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+        throw VlmError(QStringLiteral("%1 не является правильным целым числом").arg(quotedText(text)));
     return v;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "data/Data3.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -298,7 +299,7 @@ void SchemeTools::EditScaleEnter(const QString& text) {
     const double denominator = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     // 0 and negative scales would turn the view inside out.
     if (!ok || !std::isfinite(denominator) || denominator <= 0)
-        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(t));
+        throw VlmError(QStringLiteral("%1 не является правильным числом").arg(quotedText(t)));
     m_scheme.SetScale(0, 1 / denominator);
 }
 

@@ -7,6 +7,7 @@
 #include "data/Data1.h"
 #include "drawing/MapImageList.h"
 #include "map/layers/LayerSql.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -32,7 +33,7 @@ int strictInt(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok || v < 0 || v > 255)
-        throw VlmError(QStringLiteral("'%1' не является допустимым целым значением").arg(text));
+        throw VlmError(QStringLiteral("%1 не является допустимым целым значением").arg(quotedText(text)));
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "map/objects/NoteRegistration.h"
 
 #include "common/VlmFunctionsText.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
 #include <QFile>
@@ -11,8 +12,9 @@ namespace NoteRegistration {
 
 namespace {
 [[noreturn]] void lineError(const QString& file, int line, const QString& text) {
-    throw VlmError(
-        QStringLiteral("'%1' не является правильным числом (%2, строка %3)").arg(text, file).arg(line));
+    throw VlmError(QStringLiteral("%1 не является правильным числом (%2, строка %3)")
+                       .arg(quotedText(text), file)
+                       .arg(line));
 }
 
 double decimal(const QString& file, int line, const QString& text) {

@@ -1,4 +1,5 @@
 #include "platform/dataset/DatasetField.h"
+#include "platform/QuotedText.h"
 
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -136,7 +137,7 @@ qint64 DatasetField::AsLargeInt() const {
         const qint64 r = t.toLongLong(&ok);
         if (ok)
             return r;
-        throw VlmError(QStringLiteral("'%1' не является целым числом").arg(t));
+        throw VlmError(QStringLiteral("%1 не является целым числом").arg(quotedText(t)));
     }
     default:
         return v.toLongLong();
@@ -154,7 +155,7 @@ double DatasetField::AsFloat() const {
         bool ok = false;
         const long double r = DatasetFormat::textToFloat(t, &ok);
         if (!ok)
-            throw VlmError(QStringLiteral("'%1' не является числом").arg(t));
+            throw VlmError(QStringLiteral("%1 не является числом").arg(quotedText(t)));
         return double(r);
     }
     if (v.metaType().id() == QMetaType::Bool)
@@ -179,7 +180,7 @@ QDateTime DatasetField::AsDateTime() const {
     bool ok = false;
     const QDateTime r = DatasetFormat::textToDateTime(v.toString(), &ok);
     if (!ok)
-        throw VlmError(QStringLiteral("'%1' не является датой").arg(v.toString()));
+        throw VlmError(QStringLiteral("%1 не является датой").arg(quotedText(v.toString())));
     return r;
 }
 
@@ -381,8 +382,8 @@ FieldValueError FieldValueError::notAValue(const DatasetField& field, const QStr
     const QString word = typeWord(field.dataType());
     return FieldValueError(
         Kind::NotAValue,
-        QStringLiteral("'%1' не является %2 (поле '%3')").arg(text, word, field.displayLabel()), field, text,
-        word);
+        QStringLiteral("%1 не является %2 (поле '%3')").arg(quotedText(text), word, field.displayLabel()),
+        field, text, word);
 }
 
 FieldValueError FieldValueError::required(const DatasetField& field) {
@@ -396,5 +397,5 @@ QString FieldValueError::inCaption(const QString& caption) const {
         return message();
     if (m_kind == Kind::Required)
         return QStringLiteral("Поле '%1' должно иметь значение").arg(caption);
-    return QStringLiteral("%1: '%2' не является %3").arg(caption, m_text, m_typeWord);
+    return QStringLiteral("%1: %2 не является %3").arg(caption, quotedText(m_text), m_typeWord);
 }

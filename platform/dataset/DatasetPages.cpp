@@ -7,6 +7,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlTokens.h"
+#include "platform/sql/SqliteMappings.h"
 
 #include <QSqlError>
 #include <QSqlField>

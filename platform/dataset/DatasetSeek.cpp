@@ -5,6 +5,7 @@
 #include "platform/dataset/DatasetInternal.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqliteMappings.h"
 
 #include <QSqlQuery>
 #include <algorithm>

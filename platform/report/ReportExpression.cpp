@@ -1,4 +1,5 @@
 #include "platform/report/ReportExpression.h"
+#include "platform/QuotedText.h"
 
 #include "platform/dataset/DatasetFormat.h"
 
@@ -726,7 +727,7 @@ double toNumber(const QVariant& v) {
     bool ok = false;
     const double d = s.toDouble(&ok);
     if (!ok)
-        throw ReportExprError(QStringLiteral("\"%1\" не является числом").arg(toText(v)));
+        throw ReportExprError(QStringLiteral("%1 не является числом").arg(quotedText(toText(v), u'"', u'"')));
     return d;
 }
 
@@ -742,7 +743,8 @@ bool toBool(const QVariant& v) {
         return false;
     if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"))
         return true;
-    throw ReportExprError(QStringLiteral("\"%1\" не является логическим значением").arg(s));
+    throw ReportExprError(
+        QStringLiteral("%1 не является логическим значением").arg(quotedText(s, u'"', u'"')));
 }
 
 QDateTime toDateTime(const QVariant& v) {
@@ -777,7 +779,7 @@ QDateTime toDateTime(const QVariant& v) {
     const QDateTime iso = QDateTime::fromString(s, Qt::ISODate);
     if (iso.isValid())
         return iso;
-    throw ReportExprError(QStringLiteral("\"%1\" не является датой").arg(s));
+    throw ReportExprError(QStringLiteral("%1 не является датой").arg(quotedText(s, u'"', u'"')));
 }
 
 int compare(const QVariant& a, const QVariant& b) {

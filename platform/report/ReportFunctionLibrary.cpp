@@ -1,4 +1,5 @@
 #include "platform/report/ReportFunctionLibrary.h"
+#include "platform/QuotedText.h"
 
 #include "platform/report/ReportExpression.h"
 
@@ -185,7 +186,7 @@ bool call(const QString& name, const QVariantList& args, QVariant& result) {
         if (!t.isValid())
             t = QTime::fromString(s, QStringLiteral("H:mm"));
         if (!t.isValid())
-            throw ReportExprError(QStringLiteral("\"%1\" не является временем").arg(s));
+            throw ReportExprError(QStringLiteral("%1 не является временем").arg(quotedText(s, u'"', u'"')));
         result = t;
     } else if (is("DAYOF") || is("MONTHOF") || is("YEAROF")) {
         const QDate d = ReportValue::toDateTime(args[0]).date();

@@ -1,4 +1,5 @@
 #include "platform/report/ReportTemplate.h"
+#include "platform/QuotedText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,8 @@ public:
         bool ok = false;
         const double v = s.toDouble(&ok);
         if (!ok)
-            m_ctx.fail(QStringLiteral("атрибут %1: \"%2\" не является числом").arg(QLatin1String(name), s));
+            m_ctx.fail(QStringLiteral("атрибут %1: %2 не является числом")
+                           .arg(QLatin1String(name), quotedText(s, u'"', u'"')));
         return v;
     }
 

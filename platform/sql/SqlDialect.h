@@ -138,15 +138,3 @@ public:
     // prepared from an earlier generation are to be prepared again.
     static quint64 sqliteSchemaGeneration();
 };
-
-// While one lives, the SQLite register files this process has mapped read
-// a missing page alone instead of with the pages around it: for reading a
-// page of rows through an index, whose rows lie anywhere in the file. A run
-// over a whole table reads without it.
-class SqliteScatteredReads {
-public:
-    SqliteScatteredReads();
-    ~SqliteScatteredReads();
-    SqliteScatteredReads(const SqliteScatteredReads&) = delete;
-    SqliteScatteredReads& operator=(const SqliteScatteredReads&) = delete;
-};

@@ -1,4 +1,5 @@
 #include "platform/system/DbaseTable.h"
+#include "platform/QuotedText.h"
 
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
@@ -460,13 +461,14 @@ bool DbaseEditor::SetValue(quint32 number, int field, const QString& text) {
             bool ok = false;
             const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (!ok || !std::isfinite(v))
-                refuse(QStringLiteral("значение \"%1\" не число").arg(text));
+                refuse(QStringLiteral("значение %1 не число").arg(quotedText(text, u'"', u'"')));
             raw = QByteArray::number(v, 'f', f.Decimals);
             if (raw == "-0" || (raw.startsWith("-0.") && raw.count('0') == raw.size() - 2))
                 raw.remove(0, 1);
         }
         if (raw.size() > f.Width)
-            refuse(QStringLiteral("значение \"%1\" шире поля (%2)").arg(text).arg(f.Width));
+            refuse(
+                QStringLiteral("значение %1 шире поля (%2)").arg(quotedText(text, u'"', u'"')).arg(f.Width));
         raw = raw.rightJustified(f.Width, ' ');
         break;
     }
@@ -476,7 +478,7 @@ bool DbaseEditor::SetValue(quint32 number, int field, const QString& text) {
             if (!d.isValid())
                 d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
             if (!d.isValid())
-                refuse(QStringLiteral("значение \"%1\" не дата").arg(text));
+                refuse(QStringLiteral("значение %1 не дата").arg(quotedText(text, u'"', u'"')));
             raw = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
         }
         raw = raw.leftJustified(f.Width, ' ', true);
@@ -493,7 +495,7 @@ bool DbaseEditor::SetValue(quint32 number, int field, const QString& text) {
                  l == QLatin1String("n"))
             raw = "F";
         else
-            refuse(QStringLiteral("значение \"%1\" не логическое").arg(text));
+            refuse(QStringLiteral("значение %1 не логическое").arg(quotedText(text, u'"', u'"')));
         raw = raw.leftJustified(f.Width, ' ', true);
         break;
     }
@@ -502,7 +504,8 @@ bool DbaseEditor::SetValue(quint32 number, int field, const QString& text) {
         while (raw.endsWith(' '))
             raw.chop(1);
         if (raw.size() > f.Width)
-            refuse(QStringLiteral("значение \"%1\" шире поля (%2)").arg(text).arg(f.Width));
+            refuse(
+                QStringLiteral("значение %1 шире поля (%2)").arg(quotedText(text, u'"', u'"')).arg(f.Width));
         raw = raw.leftJustified(f.Width, ' ');
         break;
     }

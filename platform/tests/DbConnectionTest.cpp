@@ -1,6 +1,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqliteMappings.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>

@@ -20,8 +20,11 @@ quint64 cellKey(int row, int column) {
     return (quint64(quint32(row)) << 32) | quint32(column);
 }
 
-// The largest part of a workbook we read; a bigger one is no sheet of ours.
+// The largest part of a workbook we read whole; a bigger one is no sheet of ours.
 constexpr zip_uint64_t kMaxPart = 256u * 1024 * 1024;
+// The largest sheet part, read a block at a time: a full sheet of 1,048,576
+// rows of a dozen cells.
+constexpr zip_uint64_t kMaxStreamedPart = zip_uint64_t(4) * 1024 * 1024 * 1024;
 
 // The parts of an .xlsx archive by name.
 class ZipArchive {
@@ -66,6 +69,47 @@ public:
         return data;
     }
     VlmError damaged() const { return VlmError(u"Файл "_s + m_file + u" повреждён"_s); }
+
+    // A part read a block at a time; its size as the archive states it.
+    class Stream {
+    public:
+        Stream(const ZipArchive& zip, const QString& name) : m_zip(zip) {
+            const QByteArray n = name.toUtf8();
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat(zip.m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+                st.size > kMaxStreamedPart)
+                throw zip.damaged();
+            m_size = st.size;
+            m_file = zip_fopen(zip.m_zip, n.constData(), 0);
+            if (!m_file)
+                throw zip.damaged();
+        }
+        ~Stream() { zip_fclose(m_file); }
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+        zip_uint64_t size() const { return m_size; }
+        // The next block; false at the end of the part (all its bytes read).
+        bool next(QByteArray& block) {
+            block.resize(kBlock);
+            const zip_int64_t got = zip_fread(m_file, block.data(), zip_uint64_t(block.size()));
+            if (got < 0)
+                throw m_zip.damaged();
+            m_read += zip_uint64_t(got);
+            if (m_read > m_size)
+                throw m_zip.damaged();
+            block.resize(qsizetype(got));
+            if (got == 0 && m_read != m_size)
+                throw m_zip.damaged();
+            return got > 0;
+        }
+
+    private:
+        static constexpr qsizetype kBlock = 1 << 20;
+        const ZipArchive& m_zip;
+        zip_file_t* m_file = nullptr;
+        zip_uint64_t m_size = 0, m_read = 0;
+    };
 
 private:
     QByteArray m_bytes;
@@ -179,7 +223,137 @@ struct WorkbookReader::Impl {
     int activeTab = 0;
     QSet<int> dateStyles;
     bool date1904 = false;
+
+    // The part of the named sheet of an .xlsx; throws when it is missing.
+    QString partOf(const QString& sheet) const {
+        const QString part = sheetParts.value(sheet);
+        if (part.isEmpty() || !zip->has(part))
+            throw zip->damaged();
+        return part;
+    }
+    // Each cell of a sheet part in the part's order, read a block at a time:
+    // its row, column, value and whether its number is shown as a date,
+    // while take returns true. A part that is no sheet throws.
+    using CellTaker = std::function<bool(int row, int column, QVariant&& value, bool date)>;
+    void eachCell(const QString& part, const CellTaker& take, zip_uint64_t* size = nullptr) const;
+    // Every cell of a sheet part, and the keys of those shown as dates.
+    Cells sheetCells(const QString& part, QSet<quint64>& dates) const;
 };
+
+void WorkbookReader::Impl::eachCell(const QString& part, const CellTaker& take, zip_uint64_t* size) const {
+    ZipArchive::Stream in(*zip, part);
+    if (size)
+        *size = in.size();
+    QXmlStreamReader x;
+    QByteArray block;
+    bool inCell = false, inValue = false, inText = false, inlineText = false, dateStyle = false;
+    int row = 0, column = 0;
+    int depth = 0;      // elements open
+    bool whole = false; // the document element has ended
+    QString type, raw, value;
+    for (;;) {
+        switch (x.readNext()) {
+        case QXmlStreamReader::Invalid:
+            // The reader asks for the part's next block at the end of the one
+            // it has; at the end of the part the document must be whole.
+            if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (in.next(block)) {
+                    x.addData(block);
+                    continue;
+                }
+                if (whole)
+                    return;
+            }
+            throw zip->damaged();
+        case QXmlStreamReader::EndDocument:
+            return;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (x.name() == QLatin1String("c")) {
+                const QXmlStreamAttributes attributes = x.attributes();
+                if (!cellRef(attributes.value(QLatin1String("r")), row, column))
+                    throw zip->damaged();
+                type = attributes.value(QLatin1String("t")).toString();
+                const QStringView style = attributes.value(QLatin1String("s"));
+                dateStyle = !style.isEmpty() && dateStyles.contains(style.toInt());
+                raw.clear();
+                inCell = true;
+                inlineText = false;
+            } else if (inCell && x.name() == QLatin1String("v")) {
+                value.clear();
+                inValue = true;
+            } else if (inCell && x.name() == QLatin1String("t")) {
+                inText = true;
+                inlineText = true;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (inValue)
+                value += x.text();
+            else if (inText)
+                raw += x.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            whole = --depth == 0;
+            if (inValue && x.name() == QLatin1String("v")) {
+                inValue = false;
+                raw = value;
+            } else if (inText && x.name() == QLatin1String("t")) {
+                inText = false;
+            } else if (inCell && x.name() == QLatin1String("c")) {
+                inCell = false;
+                QVariant v;
+                bool date = false;
+                if (type == QLatin1String("s")) {
+                    bool ok = false;
+                    const int i = raw.toInt(&ok);
+                    if (!ok || i < 0 || i >= shared.size())
+                        throw zip->damaged();
+                    v = shared[i];
+                } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || inlineText ||
+                           type == QLatin1String("e")) {
+                    v = raw;
+                } else if (!raw.isEmpty()) {
+                    bool ok = false;
+                    const double d = raw.toDouble(&ok);
+                    v = ok ? QVariant(d) : QVariant(raw);
+                    date = ok && dateStyle && type != QLatin1String("b");
+                }
+                if (v.isValid() && !take(row, column, std::move(v), date))
+                    return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+WorkbookReader::Cells WorkbookReader::Impl::sheetCells(const QString& part, QSet<quint64>& dates) const {
+    Cells cells;
+    bool reserved = false;
+    zip_uint64_t size = 0;
+    eachCell(
+        part,
+        [&](int row, int column, QVariant&& value, bool date) {
+            if (!reserved) {
+                // Room for as many cells as the part could hold at two dozen
+                // bytes a cell: pages never written cost nothing, regrowing does.
+                const std::size_t room =
+                    std::size_t(std::min<zip_uint64_t>(size / 24, zip_uint64_t(1) << 22));
+                cells.keys.reserve(room);
+                cells.values.reserve(room);
+                reserved = true;
+            }
+            if (date)
+                dates.insert(cellKey(row, column));
+            cells.add(cellKey(row, column), std::move(value));
+            return true;
+        },
+        &size);
+    cells.finish();
+    return cells;
+}
 
 WorkbookReader::WorkbookReader(const QString& path) : m_path(path), m_impl(std::make_shared<Impl>()) {
     QFile file(path);
@@ -334,63 +508,57 @@ void WorkbookReader::selectSheet(const QString& name) {
         m_dates = m_impl->xlsDates.value(index);
         return;
     }
-    const QString part = m_impl->sheetParts.value(name);
-    if (part.isEmpty() || !m_impl->zip->has(part))
-        throw m_impl->zip->damaged();
-    const QByteArray xml = m_impl->zip->part(part);
-    // Room for as many cells as the part could hold at two dozen bytes a
-    // cell: pages never written cost nothing, regrowing does.
-    const std::size_t room = std::size_t(std::min<qsizetype>(xml.size() / 24, qsizetype(1) << 22));
-    m_cells.keys.reserve(room);
-    m_cells.values.reserve(room);
-    QXmlStreamReader x(xml);
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement() || x.name() != QLatin1String("c"))
-            continue;
-        int row = 0, column = 0;
-        const QXmlStreamAttributes attributes = x.attributes();
-        if (!cellRef(attributes.value(QLatin1String("r")), row, column))
-            throw m_impl->zip->damaged();
-        const QStringView type = attributes.value(QLatin1String("t"));
-        const QStringView style = attributes.value(QLatin1String("s"));
-        const bool dateStyle = !style.isEmpty() && m_impl->dateStyles.contains(style.toInt());
-        QString raw;
-        bool inlineText = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isEndElement() && x.name() == QLatin1String("c"))
-                break;
-            if (x.isStartElement() && x.name() == QLatin1String("v"))
-                raw = x.readElementText();
-            else if (x.isStartElement() && x.name() == QLatin1String("t")) {
-                raw += x.readElementText();
-                inlineText = true;
-            }
-        }
-        QVariant value;
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int i = raw.toInt(&ok);
-            if (!ok || i < 0 || i >= m_impl->shared.size())
-                throw m_impl->zip->damaged();
-            value = m_impl->shared[i];
-        } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || inlineText ||
-                   type == QLatin1String("e")) {
-            value = raw;
-        } else if (!raw.isEmpty()) {
-            bool ok = false;
-            const double d = raw.toDouble(&ok);
-            value = ok ? QVariant(d) : QVariant(raw);
-            if (ok && dateStyle && type != QLatin1String("b"))
-                m_dates.insert(cellKey(row, column));
-        }
-        if (value.isValid())
-            m_cells.add(cellKey(row, column), std::move(value));
+    m_cells = m_impl->sheetCells(m_impl->partOf(name), m_dates);
+}
+
+void WorkbookReader::readRows(const QString& sheet, int columns, const RowTaker& take) const {
+    const qsizetype index = m_sheetNames.indexOf(sheet);
+    if (index < 0)
+        throw VlmError(u"В файле "_s + m_path + u" нет листа \""_s + sheet + u"\""_s);
+    if (m_impl->xls) {
+        m_impl->xlsSheets.value(index).handOn(columns, take);
+        return;
     }
-    m_cells.finish();
-    if (x.hasError())
-        throw m_impl->zip->damaged();
+    const QString part = m_impl->partOf(sheet);
+    std::vector<QVariant> cells(std::size_t(std::max(columns, 0)));
+    const std::vector<QVariant> none(cells.size());
+    int current = 0;     // the row whose cells are gathered; 0: none yet
+    int next = 1;        // the next row to hand on
+    bool taking = true;  // false once take has had enough
+    bool ordered = true; // no cell found above one before it
+    // The rows before the gathered one, empty, then the gathered one.
+    const auto handOnGathered = [&] {
+        for (; taking && next < current; ++next)
+            taking = take(next, none);
+        if (taking)
+            taking = take(current, cells);
+        next = current + 1;
+        std::fill(cells.begin(), cells.end(), QVariant());
+    };
+    m_impl->eachCell(part, [&](int row, int column, QVariant&& value, bool) {
+        if (row < current) {
+            ordered = false;
+            return false;
+        }
+        // Once take has had enough the rest of the part is only checked for order.
+        if (!taking)
+            return true;
+        if (row > current) {
+            if (current > 0)
+                handOnGathered();
+            current = row;
+        }
+        if (taking && column <= columns)
+            cells[std::size_t(column - 1)] = std::move(value);
+        return true;
+    });
+    if (ordered) {
+        if (taking && current > 0)
+            handOnGathered();
+        return;
+    }
+    QSet<quint64> dates;
+    m_impl->sheetCells(part, dates).handOn(columns, take);
 }
 
 QVariant WorkbookReader::cell(int row, int column) const {
@@ -433,6 +601,19 @@ const QVariant* WorkbookReader::Cells::find(quint64 key) const {
     if (at == keys.end() || *at != key)
         return nullptr;
     return &values[std::size_t(at - keys.begin())];
+}
+
+void WorkbookReader::Cells::handOn(int columns, const RowTaker& take) const {
+    const int last = keys.empty() ? 0 : int(keys.back() >> 32);
+    std::vector<QVariant> cells(std::size_t(std::max(columns, 0)));
+    for (int row = 1; row <= last; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const QVariant* v = find(cellKey(row, column));
+            cells[std::size_t(column - 1)] = v ? *v : QVariant();
+        }
+        if (!take(row, cells))
+            return;
+    }
 }
 
 QString WorkbookReader::cellText(int row, int column) const {

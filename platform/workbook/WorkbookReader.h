@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,16 @@ public:
     QString activeSheet() const;
     // Makes the named sheet (exact name) the one cells are read from.
     void selectSheet(const QString& name);
+
+    // Hands on the rows of the named sheet (exact name) from row 1 down, each
+    // as its first `columns` cells (an empty cell invalid; a row the sheet
+    // leaves out as empty cells), while take returns true. An .xlsx sheet is
+    // read as its rows are handed on, never held whole; one whose rows are
+    // not in ascending order is then read whole and its rows handed on again
+    // from row 1 (a take of row 1 after others starts the rows anew). The
+    // selected sheet stays as it was. Throws as selectSheet does.
+    using RowTaker = std::function<bool(int row, const std::vector<QVariant>& cells)>;
+    void readRows(const QString& sheet, int columns, const RowTaker& take) const;
 
     // 1-based row and column of the selected sheet.
     QVariant cell(int row, int column) const;
@@ -63,6 +74,8 @@ public:
         // given twice the later value stands.
         void finish();
         const QVariant* find(quint64 key) const;
+        // Hands on rows 1 to the last that holds a cell, as readRows does.
+        void handOn(int columns, const RowTaker& take) const;
     };
 
 private:

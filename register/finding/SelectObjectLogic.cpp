@@ -4,6 +4,7 @@
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetFormat.h"
@@ -118,7 +119,7 @@ SqlCommand Build(int subject, const QString& value) {
         bool ok = false;
         const qlonglong key = t.toLongLong(&ok);
         if (!ok)
-            throw VlmError(QStringLiteral("'%1' не является целым числом").arg(t));
+            throw VlmError(QStringLiteral("%1 не является целым числом").arg(quotedText(t)));
         condition = column + QStringLiteral(" = ?");
         st.binds << key;
         break;
@@ -148,7 +149,7 @@ SqlCommand Build(int subject, const QString& value) {
         bool ok = false;
         const QDateTime at = DatasetFormat::textToDateTime(t, &ok);
         if (!ok || !at.isValid())
-            throw VlmError(QStringLiteral("'%1' не является датой").arg(t));
+            throw VlmError(QStringLiteral("%1 не является датой").arg(quotedText(t)));
         // The decision's day, whatever its time.
         condition = column + QStringLiteral(" >= ? And ") + column + QStringLiteral(" < ?");
         st.binds << c.dialect().dateValue(at.date()) << c.dialect().dateValue(at.date().addDays(1));

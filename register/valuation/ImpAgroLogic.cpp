@@ -2,6 +2,7 @@
 
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
@@ -69,7 +70,7 @@ QVariant Figure(const QVariant& cell, const QString& fileName, const QString& sh
         if (text.isEmpty())
             return QVariant();
         if (!ParseNumber(text, v) || !std::isfinite(v))
-            throw VlmError(u"\""_s + text + u"\" не является числом"_s + where);
+            throw VlmError(quotedText(text, u'"', u'"') + u" не является числом"_s + where);
     }
     if (v < 0 || v > kMaxFigure)
         throw VlmError(u"Число "_s + QString::number(v, 'g', 15) + u" вне допустимого диапазона от 0 до "_s +

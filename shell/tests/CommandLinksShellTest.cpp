@@ -52,6 +52,15 @@ QString fixture(const TestEnv& env, const char* name) {
 // "Сохранить " and "Отменить" stand at the bottom; every file, font and
 // colour button, pressed, opens its dialog, the open-file dialogs answered
 // with a file of their kind, which reaches the button's box.
+namespace {
+// The setup window's items that rightly change nothing visible when
+// pressed, with the reason.
+QHash<QString, const char*> setupQuiet() {
+    return CommandWalk::Reasons({{"the option its setting holds at first, chosen already",
+                                  {"button/старая", "button/вс. площадь", "button/внутри", "button/XY"}}});
+}
+} // namespace
+
 TEST(GuiCommandLinksShell, SetupPressingWalk) {
     TestEnv env;
     Settings::Reset();
@@ -80,6 +89,9 @@ TEST(GuiCommandLinksShell, SetupPressingWalk) {
         // Save and cancel close the window, which loses its page.
         setup->show();
     }
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    const QString quiet = r.Quiet(setupQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
     for (const char* button :
          {"SpeedButton1", "SpeedButton3", "SpeedButton2", "SpeedButton4", "SpeedButton5", "SpeedButton6",
           "SpeedButton7", "SpeedButton9", "SpeedButton10", "SpeedButton11", "SpeedButton12", "SpeedButton13",
@@ -129,6 +141,9 @@ TEST(GuiCommandLinksShell, InfoPressingWalk) {
     info->show();
     const CommandWalk::PressResult r = CommandWalk::Press(info.get(), {});
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    const QString quiet = r.Quiet({});
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     EXPECT_TRUE(r.Pressed.contains(QStringLiteral("aClose")));
     EXPECT_TRUE(r.Pressed.contains(QStringLiteral("SpeedButton7")));
     EXPECT_TRUE(opened.isEmpty());

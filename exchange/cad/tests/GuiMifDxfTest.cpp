@@ -74,6 +74,14 @@ struct Register {
 };
 } // namespace
 
+namespace {
+// The DXF settings' items that rightly change nothing visible when pressed,
+// with the reason.
+QHash<QString, const char*> setupDxfQuiet() {
+    return CommandWalk::Reasons({{"the option chosen at first", {"FlagNumbersOut", "FlagLengthPar"}}});
+}
+} // namespace
+
 TEST(GuiSetupDxf, OptionsThenExportThenImport) {
     Register r;
     const QString path = r.dir.filePath(u("План.dxf"));
@@ -203,6 +211,9 @@ TEST(GuiCommandLinksSetupDxf, PressingWalkThenExport) {
     MifDxfUi::DxfAutoCAD1Click();
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    const QString quiet = p.Quiet(setupDxfQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     for (const char* button : {"SpeedButton1", "SpeedButton2", "FlagPoints", "FlagNumbersIn"})
         EXPECT_TRUE(p.Pressed.contains(QLatin1String(button))) << button;
     const QByteArray dxf = readAll(path);

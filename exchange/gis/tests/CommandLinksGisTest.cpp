@@ -31,6 +31,9 @@ TEST(GuiCommandLinksGis, ExpToDbfPressingWalk) {
     TExportToDbf::DBFc1Click();
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    const QString quiet = p.Quiet(QHash<QString, const char*>());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     // "..." named the file, "Экспорт" wrote the marked parcels' holders there.
     ASSERT_EQ(p.Saved.size(), 1) << p.Pressed.join(' ').toStdString();
     EXPECT_TRUE(p.Saved.first().endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive));
@@ -63,6 +66,9 @@ TEST(GuiCommandLinksGis, SelExportPressingWalkThenExport) {
     TSelExport::ArcGISShp2Click();
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    const QString quiet = p.Quiet(QHash<QString, const char*>());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     for (const char* button : {"SpeedButton1", "SpeedButton2", "SpeedButton3"})
         EXPECT_TRUE(p.Pressed.contains(QLatin1String(button))) << button;
     EXPECT_EQ(ShapeFile::ReadIndex(r.dir.filePath(QStringLiteral("walk.shx"))).size(), 2);

@@ -34,6 +34,19 @@ QHash<QString, const char*> allBut(QWidget* w, const QStringList& pressed) {
 }
 } // namespace
 
+namespace {
+// The import window's items that rightly change nothing visible when
+// pressed, with the reason.
+QHash<QString, const char*> importQuiet() {
+    return CommandWalk::Reasons(
+        {{"act on the file selected in the list: the walk selects none", {"sbView", "sbDelete"}}});
+}
+// The export window's.
+QHash<QString, const char*> exportQuiet() {
+    return CommandWalk::Reasons({{"the option chosen at first", {"button/отмеченных"}}});
+}
+} // namespace
+
 TEST(GuiCommandLinksIn4, ImportPressingWalk) {
     Modules m{DbKind::SQLite};
     Settings::LoadOrSaveSettings(0);
@@ -57,6 +70,9 @@ TEST(GuiCommandLinksIn4, ImportPressingWalk) {
         w.show();
         const CommandWalk::PressResult p = CommandWalk::Press(&w, {}, {}, nullptr, files);
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+        const QString quiet = p.Quiet(importQuiet());
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
         EXPECT_TRUE(p.Answered.contains(QStringLiteral("base.in4")));
         for (const char* button : {"sbOpen", "sbValid", "sbView", "sbDelete", "sbClear", "sbSave"})
             EXPECT_TRUE(p.Pressed.contains(QLatin1String(button))) << button;
@@ -68,6 +84,9 @@ TEST(GuiCommandLinksIn4, ImportPressingWalk) {
     const CommandWalk::PressResult p = CommandWalk::Press(
         &w, allBut(&w, {QStringLiteral("sbOpen"), QStringLiteral("sbSave")}), {}, nullptr, files);
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    const QString quiet = p.Quiet(QHash<QString, const char*>());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     const int parcels = In4::ReadIn4File(files.value(QStringLiteral("in4"))).ParcelCount();
     ASSERT_GT(parcels, 0);
     EXPECT_EQ(m.value(QStringLiteral("Select Count(*) From Object")).toInt(), before + parcels);
@@ -110,6 +129,9 @@ TEST(GuiCommandLinksIn4, ExportPressingWalk) {
         w.show();
         const CommandWalk::PressResult p = CommandWalk::Press(&w, {}, {}, nullptr, {}, dir.path());
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+        const QString quiet = p.Quiet(exportQuiet());
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
         EXPECT_TRUE(p.Pressed.contains(QStringLiteral("SpeedButton1")));
         EXPECT_FALSE(p.Saved.isEmpty());
     }

@@ -340,15 +340,20 @@ TEST(In4Reader, NumbersThatAreNoNumbersAreFindings) {
 // checked.
 TEST(In4Reader, CoordinatesThatAreNoNumbersAreFindings) {
     const std::string digits400(400, '9');
+    const std::string million(1000000, '7');
     const struct {
         std::string row;
         const char* code;
-        const char* text;
+        std::string text;
     } cases[] = {
         {"N=2,NP=\"2\",X=nan,Y=1300000.000", "X", "'nan' не является числом"},
         {"N=2,NP=\"2\",X=5400000.000,Y=inf", "Y", "'inf' не является числом"},
         {"N=2,NP=\"2\",X=1e308,Y=1300000.000", "X", "'1e308' не является числом"},
-        {"N=2,NP=\"2\",X=" + digits400 + ",Y=1", "X", "не является числом"},
+        // A long field is quoted by its start and its length.
+        {"N=2,NP=\"2\",X=" + digits400 + ",Y=1", "X",
+         "'" + digits400.substr(0, 40) + "…' (400 знаков) не является числом"},
+        {"N=2,NP=\"2\",X=1,Y=" + million, "Y",
+         "'" + million.substr(0, 40) + "…' (1000000 знаков) не является числом"},
         {"N=2,NP=\"2\",X=\"12 м\",Y=1", "X", "'12 м' не является числом"},
         {"N=2,NP=\"2\",X=1,Y=1,H=NaN", "H", "'NaN' не является числом"},
         // One coordinate without the other is no place either.
@@ -358,7 +363,7 @@ TEST(In4Reader, CoordinatesThatAreNoNumbersAreFindings) {
         {"N=2,NP=\"2\",X=\"\",Y=1300050.000,H=1", "X", "нет координаты X"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.row);
+        SCOPED_TRACE(c.row.substr(0, 60));
         const std::string text = std::string(kBl) + "\nSR,\nSC=\"0010017\",\n" +
                                  "N=1,NP=\"1\",X=5400000.000,Y=1300000.000,\n" + c.row +
                                  ",\nN=3,NP=\"1\",X=5400000.000,Y=1300000.000";
@@ -366,8 +371,10 @@ TEST(In4Reader, CoordinatesThatAreNoNumbersAreFindings) {
         ASSERT_EQ(f.Findings.size(), 1);
         EXPECT_EQ(f.Findings[0].Line, 9);
         EXPECT_EQ(f.Findings[0].Code, u(c.code));
-        EXPECT_TRUE(f.Findings[0].Text.contains(u(c.text))) << f.Findings[0].Text.toStdString();
+        EXPECT_TRUE(f.Findings[0].Text.contains(QString::fromStdString(c.text)))
+            << f.Findings[0].Text.toStdString();
         EXPECT_TRUE(f.Findings[0].Text.endsWith(u("участок не записан"))) << f.Findings[0].Text.toStdString();
+        EXPECT_LT(f.Findings[0].Text.size(), 200);
         EXPECT_TRUE(f.Groups[0].Faulty);
     }
     // The same rows after a BL block alone store nothing and are no finding;

@@ -53,7 +53,7 @@ TEST(ExcelImport, NumberCellsAndTextCellsGiveTheSameVertices) {
         {QVariant(), u("ignored"), 1.0, 2.0, 3.0, 4.0},
         {14.0, u(""), 1.0, 2.0, 3.0, 4.0},
     });
-    const std::vector<ExcelImport::VertexRow> rows = ExcelImport::ReadVertexRows(source(g));
+    const ExcelImport::VertexRows rows = ExcelImport::ReadVertexRows(source(g));
     ASSERT_EQ(rows.size(), 2u); // rows end at the first empty first cell
     EXPECT_EQ(rows[0].Row, 1);
     EXPECT_EQ(rows[0].Number, 12.0);
@@ -166,16 +166,17 @@ QStringList vertices(Modules& m, int polygon) {
 // Both workbook formats give the same vertices: numbers from their cell
 // values (a format showing fewer digits loses none), texts with a decimal
 // comma, rows up to the first empty first cell; they follow the vertex the
-// table stands on.
+// table stands on, written in one chunk or in several.
 VLM_BOTH_BACKENDS(ExcelImport, WorkbookRowsFollowTheCurrentVertex, DbKind kind) {
     const QStringList before = {u("1 1  101 201 0 0"), u("2 2  102 202 0 0"), u("3 3  103 203 0 0")};
     const QStringList added = {
         u("3 101 а 5432101.125 1234567.5 101.25 0"), u("4 102 б 5432111.125 1234577.5 101.5 14.14"),
         u("5 103  5432121.75 1234587.25 102 14.2"), u("6 104.5 г 5432131 1234597 102.75 14.15")};
-    for (const char* suffix : {"xlsx", "xls"}) {
-        SCOPED_TRACE(suffix);
+    for (const auto& [suffix, chunk] : {std::pair{"xlsx", 2000}, {"xls", 2000}, {"xlsx", 3}}) {
+        SCOPED_TRACE(testing::Message() << suffix << ", chunks of " << chunk);
         Modules m(kind);
         const int polygon = parcelWithThreeVertices(m);
+        DM1->VertexChunkRows = chunk;
         QList<int> rows;
         EXPECT_EQ(
             ExcelImport::ImportVertexSheet(*DM1, workbook(suffix), u("Лист1"), [&](int r) { rows << r; }), 4);

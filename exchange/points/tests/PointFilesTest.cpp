@@ -208,6 +208,12 @@ TEST(PointFiles, NumbersTheLenientReadingWouldChangeAreRefusedByLine) {
         return fields({"1", "P", "a", x, "b", "c"}) + "\n" + fields({"2", "P", "a", y, "b", "c"});
     };
     const QByteArray huge = "1" + QByteArray(309, '0');
+    // A refused field is quoted by its start and its length.
+    const QByteArray hugeQuoted = "'" + huge.left(40) + "…' (310 знаков)";
+    QByteArray million;
+    for (int i = 0; i < 100000; ++i)
+        million += "1234567890";
+    const QByteArray millionQuoted = "'1234567890123456789012345678901234567890…' (1000000 знаков)";
     const struct {
         Kind kind;
         QByteArray text;
@@ -232,14 +238,18 @@ TEST(PointFiles, NumbersTheLenientReadingWouldChangeAreRefusedByLine) {
         {Kind::CAT, cat("3e1", "1"), "Строка 2: '3e1' не является правильным числом"},
         // A number of more than 308 digits is refused with its own text,
         // never shown as an infinity.
-        {Kind::CSV, "a,1,2,3\na,1," + huge + ",3", "Строка 2: '" + huge + "' не является правильным числом"},
-        {Kind::I15, i15(huge.constData(), "2"), "Строка 1: '" + huge + "' не является правильным числом"},
+        {Kind::CSV, "a,1,2,3\na,1," + huge + ",3",
+         "Строка 2: " + hugeQuoted + " не является правильным числом"},
+        {Kind::I15, i15(huge.constData(), "2"), "Строка 1: " + hugeQuoted + " не является правильным числом"},
         {Kind::WOR, "(1.5, 2.5)\n(" + huge + ", 2.5)",
-         "Строка 2: '" + huge + "' не является правильным числом"},
-        {Kind::ICS, " 1 " + huge + " 2 3", "Строка 1: '" + huge + "' не является правильным числом"},
+         "Строка 2: " + hugeQuoted + " не является правильным числом"},
+        {Kind::ICS, " 1 " + huge + " 2 3", "Строка 1: " + hugeQuoted + " не является правильным числом"},
+        {Kind::CSV, "a,1," + million + ",3", "Строка 1: " + millionQuoted + " не является правильным числом"},
+        {Kind::GBD, "P,C=1,A=1,B=2,X=1,Y=" + million,
+         "Строка 1: " + millionQuoted + " не является правильным числом"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
+        SCOPED_TRACE(c.text.left(60).toStdString());
         if (!c.message.isEmpty()) {
             EXPECT_EQ(errorOf([&] { PointFiles::Read(c.kind, c.text, o); }), QString::fromUtf8(c.message));
         } else {

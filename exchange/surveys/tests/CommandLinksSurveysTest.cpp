@@ -32,6 +32,9 @@ TEST(GuiCommandLinksSurveys, ImpMistoPressingWalk) {
         d->show();
         const CommandWalk::PressResult p = CommandWalk::Press(d, {}, {}, nullptr, files);
         EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+        const QString quiet = p.Quiet(QHash<QString, const char*>());
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
         EXPECT_TRUE(p.Answered.contains(QStringLiteral("go.bat")));
         EXPECT_TRUE(p.Pressed.contains(QStringLiteral("BitBtn1")));
         d->hide();
@@ -66,6 +69,10 @@ TEST(GuiCommandLinksSurveys, ExpArtPressingWalk) {
     TExportArt::Art1Click();
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    const QString quiet =
+        p.Quiet(CommandWalk::Reasons({{"the option chosen at first", {"button/только координаты"}}}));
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     ASSERT_EQ(p.Written.size(), 1) << p.Saved.join(' ').toStdString();
     EXPECT_TRUE(p.Written.first().endsWith(QStringLiteral(".art")));
     // The file holds the parcel's text as the window built it, in

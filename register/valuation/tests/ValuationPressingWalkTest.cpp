@@ -18,6 +18,8 @@ struct WindowWalk {
     QHash<QString, const char*> Errors = {};
     QHash<QString, QString> Files = {};
     QHash<QString, const char*> Disabled = {};
+    // The items that rightly change nothing visible, with the reason.
+    QHash<QString, const char*> Quiet = {};
 };
 
 // Walks the window it is given, its caption checked too.
@@ -25,7 +27,7 @@ CommandWalk::PressResult walk(QDialog* d, const WindowWalk& w) {
     const std::string name = d->objectName().toStdString();
     EXPECT_EQ(d->windowTitle().toStdString(), w.Title) << name;
     const CommandWalk::WindowResult r =
-        CommandWalk::WalkWindow(d, w.Given, {}, w.Errors, w.Files, w.Disabled);
+        CommandWalk::WalkWindow(d, w.Given, w.Quiet, {}, w.Errors, w.Files, w.Disabled);
     EXPECT_TRUE(r.Problems.isEmpty()) << name << ":\n" << r.Problems.join(QLatin1Char('\n')).toStdString();
     ::testing::Test::RecordProperty(name + "_unchanged",
                                     r.Press.Unchanged.join(QLatin1Char(' ')).toStdString());
@@ -40,6 +42,7 @@ TEST(GuiValuationWindow, PressingWalk) {
     prompt.allowUnexpected();
     TCalcKofAgro* w = TCalcKofAgro::instance();
     ASSERT_EQ(w->logic.CurrentKsp, 5);
+    const char* const closedList = "the farms' list is closed unanswered: the farm stays";
 
     const WindowWalk category{"Создание записи использования земель",
                               {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}}};
@@ -51,7 +54,9 @@ TEST(GuiValuationWindow, PressingWalk) {
                              {"SpeedButton2", "Импортировать", ""},
                              {"SpeedButton3", "Отменить", ""}},
                             {},
-                            {{QStringLiteral("xls"), QStringLiteral(VLM_TEST_DATA "/agro.xls")}}};
+                            {{QStringLiteral("xls"), QStringLiteral(VLM_TEST_DATA "/agro.xls")}},
+                            {},
+                            CommandWalk::Reasons({{closedList, {"sbSelectKsp"}}})};
     QStringList walked;
     {
         ScriptedModalRunner modal;
@@ -115,7 +120,18 @@ TEST(GuiValuationWindow, PressingWalk) {
         {{"nbNext", "the category list stands on its last row, the one just made"},
          {"nbLast", "the category list stands on its last row, the one just made"},
          {"nbPost", "the category list is not being edited"},
-         {"nbCancel", "the category list is not being edited"}}};
+         {"nbCancel", "the category list is not being edited"}},
+        CommandWalk::Reasons(
+            {{"prepares its report for the report viewer, which is the main frame's: the fixture starts none "
+              "(the program's own walk sees it open)",
+              {"N7", "N8", "N10"}},
+             {"nothing is printed by these two", {"N19", "N21"}},
+             {"the sort mode's button has no command", {"ToolButton6"}},
+             {"writes the results into the settings and the register window's box, not into this window",
+              {"ToolButton8"}},
+             {closedList, {"tbSelectKSP"}},
+             {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/"}},
+             {"reads the same rows again", {"nbRefresh"}}})};
     walk(w, valuation);
 }
 
