@@ -515,10 +515,11 @@ void TNewNote::buildPointsPage() {
     for (QTableView* g : {DBGridTable, DBGridImage}) {
         pointsLayout->addWidget(g);
         g->installEventFilter(this);
-        PopupKeys::PopUpOn(PMenuTable, g);
     }
     PMenuTable = new QMenu(this);
     PMenuTable->setObjectName(QStringLiteral("PMenuTable"));
+    for (QTableView* g : {DBGridTable, DBGridImage})
+        PopupKeys::PopUpOn(PMenuTable, g);
     for (const char* item : {"Создать", "Изменить", "Удалить", "Сбросить высоты Z в поле Имя"}) {
         const QString caption = QString::fromUtf8(item);
         QAction* a = PMenuTable->addAction(caption);
