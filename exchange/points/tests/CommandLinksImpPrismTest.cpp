@@ -16,6 +16,12 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace {
+QHash<QString, const char*> impPrismQuiet() {
+    return {};
+}
+} // namespace
+
 TEST(GuiCommandLinksImpPrism, EveryItemIsConnectedOrListedInert) {
     Modules m{DbKind::SQLite};
     m.startWorking();
@@ -117,6 +123,9 @@ TEST(GuiCommandLinksImpPrism, PressingWalk) {
     };
     const CommandWalk::PressResult p = CommandWalk::Press(&w, skip, {}, nullptr, files, r.dir.path());
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    const QString quiet = p.Quiet(impPrismQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     // Every format's reader was given its file and put its points into the pane.
     for (const QString& path : std::as_const(files)) {
         const QString name = QFileInfo(path).fileName();
