@@ -17,8 +17,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The register's parcels have contours only.
 QHash<QString, const char*> impPrismQuiet() {
-    return {};
+    return CommandWalk::Reasons(
+        {{"the current parcel has no plan: no points to take", {"N30", "ToolButton7"}},
+         {"the current parcel has no soil characteristic: no points to take", {"N29", "ToolButton8"}},
+         {"the current parcel has no restriction: no points to take", {"N39"}},
+         {"the letters' box is empty: every line is kept", {"N11"}},
+         {"the option its group starts on: choosing it again changes nothing", {"N7", "N37", "N21", "N34"}},
+         {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/"}}});
 }
 } // namespace
 
