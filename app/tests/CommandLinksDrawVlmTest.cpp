@@ -109,6 +109,12 @@ const QHash<QString, const char*>& editorErrors() {
 // Items that rightly change nothing visible when pressed on the seeded
 // parcel (one closed square contour, no holder, no neighbour rows, an empty
 // calculation table, nothing picked on the picture), with the reason.
+// The contours' "Создать", pressed earlier in the walk, adds a contour and
+// makes it current: the items after it act on that one.
+const char* const newContour =
+    "acts on the contour the contours' \"Создать\" (nPolygonNew) added earlier in the walk and made current: "
+    "it has no neighbours and no points";
+
 const QHash<QString, const char*>& editorQuiet() {
     static const QHash<QString, const char*> items = CommandWalk::Reasons({
         {"draws the same picture again", {"SpeedButton1", "TbDrawAll", "nbRefresh"}},
@@ -151,7 +157,7 @@ const QHash<QString, const char*>& editorQuiet() {
         {"the whole parcel is already in view at the default scale",
          {"N1", "N94", "TbShowPoint", "TbShowAll", "ActionViewAll"}},
         {"copies to the clipboard", {"nTableCopy"}},
-        {"no neighbour row to change or delete", {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete"}},
+        {newContour, {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete"}},
         {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/", "ToolBar2/", "ToolBar3/"}},
         {"nothing is selected on the picture",
          {"ActionCopyObjects", "ActionDeleteObjects", "ActionCutObjects"}},
@@ -174,9 +180,6 @@ const QHash<QString, const char*>& richEditorQuiet() {
         for (const char* acts : {"N108", "N63", "N193", "N135", "N149", "N150", "N42"})
             r.remove(QLatin1String(acts));
         r.insert(CommandWalk::Reasons({
-            {"opens the neighbour's card, which the walk closes unsaved, or asks before deleting it, which "
-             "the walk refuses",
-             {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete"}},
             {"an earlier item already centred the view on the pointer's last place", {"N156"}},
         }));
         return r;

@@ -57,6 +57,54 @@ void seed() {
 }
 } // namespace
 
+namespace {
+// Each list holds one seeded record.
+const char* const oneRecord = "the list holds one record: it stands on it already";
+const char* const noFind = "this list has no search of its own: its find items do nothing";
+
+QHash<QString, const char*> pickerQuiet(const QString& list) {
+    const CommandWalk::Because steps{oneRecord, {"ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7"}};
+    if (list == QLatin1String("ListDecision"))
+        return CommandWalk::Reasons(
+            {steps,
+             {"the search window was closed unanswered: there is no search to go on with",
+              {"ToolButton9", "PopupMenu1/Продолжить поиск"}}});
+    if (list == QLatin1String("ListUser"))
+        return CommandWalk::Reasons({steps});
+    return CommandWalk::Reasons(
+        {steps,
+         {noFind, {"ToolButton8", "ToolButton9", "PopupMenu1/Найти ...", "PopupMenu1/Продолжить поиск"}}});
+}
+
+QHash<QString, const char*> cardQuiet(const QString& card) {
+    // A new record's radio group starts on its first choice.
+    const char* const chosen = "the new record's choice already: pressing it again changes nothing";
+    static const QHash<QString, QHash<QString, const char*>> tables = {
+        {QStringLiteral("NewDecision"),
+         CommandWalk::Reasons({{"no body is chosen (its list was closed unanswered): the staff are a body's",
+                                {"sbSelectWorking"}}})},
+        {QStringLiteral("NewObject"),
+         CommandWalk::Reasons(
+             {{"sets the rounding in its box on the \"Параметры\" page, which is not the page shown",
+               {"PSelectRound/без округления", "PSelectRound/1 - 0.0", "PSelectRound/2 - 0.00",
+                "PSelectRound/3 - 0.000", "PSelectRound/4 - 0.0000", "PSelectRound/5 - 0.00000"}},
+              {"no old number is linked (the parcels' list was closed unanswered)", {"sbLinkDel"}}})},
+        {QStringLiteral("NewUser"),
+         CommandWalk::Reasons({{"the holder is linked to no other subject (the list was closed unanswered)",
+                                {"PopupLinks/Изменить", "PopupLinks/Удалить", "sbDelete"}}})},
+        {QStringLiteral("NewPlan"), CommandWalk::Reasons({{chosen, {"button/полигон", "button/сплошная"}}})},
+        {QStringLiteral("NewAgro"), CommandWalk::Reasons({{chosen, {"button/пашня", "button/контур"}}})},
+        {QStringLiteral("NewLimination"), CommandWalk::Reasons({{chosen, {"button/договор"}}})},
+        {QStringLiteral("NewPrivilege"), CommandWalk::Reasons({{chosen, {"button/наличие"}}})},
+        {QStringLiteral("NewUserDoc"),
+         CommandWalk::Reasons(
+             {{"no document is attached (the file dialog was closed unanswered): nothing to open",
+               {"SpeedButton4"}}})},
+    };
+    return tables.value(card);
+}
+} // namespace
+
 TEST(GuiCommandLinksForms, ListPickersCarryTheirCommandsAndKeys) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
@@ -123,6 +171,8 @@ TEST(GuiCommandLinksForms, CardsAndListsPressingWalk) {
             list, {}, spec.name == QLatin1String("ListDecision") ? refused : QHash<QString, const char*>());
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
         EXPECT_FALSE(r.Pressed.isEmpty());
+        const QString quiet = r.Quiet(pickerQuiet(spec.name));
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
         list->hide();
     }
     for (const Cards::CardSpec& spec : Cards::cards()) {
@@ -144,6 +194,9 @@ TEST(GuiCommandLinksForms, CardsAndListsPressingWalk) {
             errors.insert(QStringLiteral("SpeedButton1"), message.constData());
         const CommandWalk::PressResult r = CommandWalk::Press(card, {}, errors);
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        const QString quiet = r.Quiet(cardQuiet(spec.name));
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
         if (ds->state() != Dataset::State::Browse)
             ds->cancel();
         card->hide();

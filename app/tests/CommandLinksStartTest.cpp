@@ -26,6 +26,16 @@ bool ownedBy(const QObject* o, const QObject* owner) {
 }
 } // namespace
 
+namespace {
+QHash<QString, const char*> frameQuiet() {
+    return CommandWalk::Reasons(
+        {{"lines up the minimised windows along the bottom: none is minimised", {"N19"}},
+         {"opens the help in the system's viewer", {"nHelp"}},
+         {"reads the register's data again: the same rows", {"tbSave"}},
+         {"holds the current parcel's panel, labels with nothing to press", {"ControlBar1/"}}});
+}
+} // namespace
+
 TEST(GuiCommandLinksStart, FramePressingWalk) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
@@ -113,6 +123,8 @@ TEST(GuiCommandLinksStart, FramePressingWalk) {
     const CommandWalk::PressResult r = CommandWalk::Press(Start, skip);
     UrlOpener::SetOpener(nullptr);
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    const QString quiet = r.Quiet(frameQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
     for (const char* item :
          {"nQuit", "wOrder", "wMap", "N18", "N9", "nHelp", "mInfo", "tbSave", "tbGlobalSeek"})
         EXPECT_TRUE(r.Pressed.contains(QLatin1String(item))) << item;

@@ -16,6 +16,20 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace {
+QHash<QString, const char*> valuationQuiet() {
+    return CommandWalk::Reasons(
+        {{"nothing is printed by these two", {"N19", "N21"}},
+         {"the sort mode's button has no command", {"ToolButton6"}},
+         {"computes the fertility indices again, as the menu's item did before it: the same figures",
+          {"ToolButton4"}},
+         {"writes the results into the settings and the register window's box, not into this window",
+          {"ToolButton8"}},
+         {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/"}},
+         {"reads the same rows again", {"nbRefresh"}}});
+}
+} // namespace
+
 TEST(GuiCommandLinks, ValuationPressingWalk) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
@@ -79,6 +93,8 @@ TEST(GuiCommandLinks, ValuationPressingWalk) {
         d->show();
         const CommandWalk::PressResult r = CommandWalk::Press(d, {}, {});
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        const QString quiet = r.Quiet(valuationQuiet());
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
         RecordProperty("unchanged", r.Unchanged.join(QLatin1Char(' ')).toStdString());
         // The farm's choice goes through the territorial lists.
         EXPECT_FALSE(r.Unchanged.contains(QStringLiteral("tbSelectKSP")));

@@ -518,6 +518,8 @@ void TNewNote::buildPointsPage() {
     }
     PMenuTable = new QMenu(this);
     PMenuTable->setObjectName(QStringLiteral("PMenuTable"));
+    for (QTableView* g : {DBGridTable, DBGridImage})
+        PopupKeys::PopUpOn(PMenuTable, g);
     for (const char* item : {"Создать", "Изменить", "Удалить", "Сбросить высоты Z в поле Имя"}) {
         const QString caption = QString::fromUtf8(item);
         QAction* a = PMenuTable->addAction(caption);
@@ -530,8 +532,6 @@ void TNewNote::buildPointsPage() {
         for (int i = 1; i < items.size(); ++i)
             items[i]->setEnabled(any);
     });
-    for (QTableView* g : {DBGridTable, DBGridImage})
-        PopupKeys::PopUpOn(PMenuTable, g);
 }
 
 void TNewNote::connectStyleMenus() {

@@ -54,7 +54,7 @@ public:
     // The symbol sample of the symbols panel.
     QLabel* Image1 = nullptr;
     int SymbolSampleDraws = 0;
-    QMenu *PMenuTable, *PMenuWidth, *PMenuScale;
+    QMenu *PMenuTable = nullptr, *PMenuWidth = nullptr, *PMenuScale = nullptr;
 
     // The picture file chosen for "Выбор растрового изображения"; empty
     // when the choice is cancelled.

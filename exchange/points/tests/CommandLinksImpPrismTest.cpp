@@ -16,6 +16,19 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace {
+// The register's parcels have contours only.
+QHash<QString, const char*> impPrismQuiet() {
+    return CommandWalk::Reasons(
+        {{"the current parcel has no plan: no points to take", {"N30", "ToolButton7"}},
+         {"the current parcel has no soil characteristic: no points to take", {"N29", "ToolButton8"}},
+         {"the current parcel has no restriction: no points to take", {"N39"}},
+         {"the letters' box is empty: every line is kept", {"N11"}},
+         {"the option its group starts on: choosing it again changes nothing", {"N7", "N37", "N21", "N34"}},
+         {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/"}}});
+}
+} // namespace
+
 TEST(GuiCommandLinksImpPrism, EveryItemIsConnectedOrListedInert) {
     Modules m{DbKind::SQLite};
     m.startWorking();
@@ -117,6 +130,9 @@ TEST(GuiCommandLinksImpPrism, PressingWalk) {
     };
     const CommandWalk::PressResult p = CommandWalk::Press(&w, skip, {}, nullptr, files, r.dir.path());
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    const QString quiet = p.Quiet(impPrismQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     // Every format's reader was given its file and put its points into the pane.
     for (const QString& path : std::as_const(files)) {
         const QString name = QFileInfo(path).fileName();

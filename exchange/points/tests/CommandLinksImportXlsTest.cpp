@@ -42,6 +42,12 @@ TEST(GuiCommandLinksImportXls, PressingWalk) {
         {QStringLiteral("xls"), QStringLiteral(VLM_TEST_DATA "/excel/vertices.xls")}};
     const CommandWalk::PressResult p = CommandWalk::Press(w, {}, {}, nullptr, files);
     EXPECT_TRUE(p.Ok()) << p.Report().toStdString();
+    const QString quiet = p.Quiet(CommandWalk::Reasons(
+        {{"stores the sheet's vertices for the current parcel, in the register, not in this window "
+          "(counted below); its progress bar ends back at nought",
+          {"SpeedButton6"}}}));
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
+
     EXPECT_TRUE(p.Pressed.contains(QStringLiteral("SpeedButton1"))) << p.Pressed.join(' ').toStdString();
     EXPECT_TRUE(p.Answered.contains(QStringLiteral("vertices.xls")));
     // The parcel's kind stored the sheet's four vertices, once for each
