@@ -121,6 +121,9 @@ VLM_BOTH_BACKENDS(GuiValuationSheets, MarkedParcelsEachGetTheirOwnSheet, DbKind 
         for (const QString& g : s.groupsOut)
             EXPECT_FALSE(page.contains(g)) << g.toStdString();
         EXPECT_TRUE(page.contains(QString::fromUtf8(s.total))) << page.toStdString();
+        // The parcels have no holder: the sheet starts with their area.
+        EXPECT_FALSE(page.contains(QStringLiteral("Власник (користувач): ;"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Площа ділянки"))) << page.toStdString();
     }
     stayed();
     EXPECT_EQ(modal.pending(), 0);
