@@ -933,20 +933,6 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
     ASSERT_NE(RegisterOnAParcel(), nullptr);
-    const struct {
-        void (TStart::*open)();
-        RegisterWindowKind kind;
-    } windows[] = {
-        {&TStart::wOrderClick, RegisterWindowKind::Order},
-        {&TStart::wCertificateClick, RegisterWindowKind::Certificat},
-        {&TStart::wBuildingClick, RegisterWindowKind::Building},
-        {&TStart::wTechDocClick, RegisterWindowKind::TechDoc},
-        {&TStart::wGosAktClick, RegisterWindowKind::Gosakt},
-        {&TStart::wLeaseClick, RegisterWindowKind::Lease},
-        {&TStart::wBookRegClick, RegisterWindowKind::BookReg},
-        {&TStart::wRegCardClick, RegisterWindowKind::RegCard},
-        {&TStart::wMapClick, RegisterWindowKind::Plotvue},
-    };
     // What an export writes before its import reads it back: the books'
     // exchange folder, and the map's project saved as (N20) before it is
     // opened.
@@ -960,7 +946,7 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
         {QStringLiteral("N54.wmf"), QStringLiteral("N54.svg")}, // a metafile's picture goes to SVG
     };
     QStringList answered;
-    for (const auto& w : windows) {
+    for (const RegisterWindowOpener& w : DocumentRegisterWindows()) {
         ScriptedPrompt opening;
         opening.allowUnexpected();
         CommandWalk::ClosingRunner closing;

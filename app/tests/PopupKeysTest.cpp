@@ -112,22 +112,8 @@ TEST(GuiPopupKeys, DocumentRegistersAndMapPopupsActByTheirKeys) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
     ASSERT_NE(registerOnARichParcel(), nullptr);
-    const struct {
-        void (TStart::*open)();
-        RegisterWindowKind kind;
-    } windows[] = {
-        {&TStart::wOrderClick, RegisterWindowKind::Order},
-        {&TStart::wCertificateClick, RegisterWindowKind::Certificat},
-        {&TStart::wBuildingClick, RegisterWindowKind::Building},
-        {&TStart::wTechDocClick, RegisterWindowKind::TechDoc},
-        {&TStart::wGosAktClick, RegisterWindowKind::Gosakt},
-        {&TStart::wLeaseClick, RegisterWindowKind::Lease},
-        {&TStart::wBookRegClick, RegisterWindowKind::BookReg},
-        {&TStart::wRegCardClick, RegisterWindowKind::RegCard},
-        {&TStart::wMapClick, RegisterWindowKind::Plotvue},
-    };
     QStringList pressed;
-    for (const auto& w : windows) {
+    for (const RegisterWindowOpener& w : DocumentRegisterWindows()) {
         ScriptedPrompt opening;
         opening.allowUnexpected();
         CommandWalk::ClosingRunner closing;

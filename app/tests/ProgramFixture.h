@@ -10,6 +10,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
+#include "shell/FStart.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/RichParcel.h"
 
@@ -108,4 +109,25 @@ inline void Click(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton)
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), button,
                         Qt::NoButton, {});
     QApplication::sendEvent(w, &release);
+}
+
+// The document registers and the map window, each with the frame's command
+// that opens it.
+struct RegisterWindowOpener {
+    void (TStart::*open)();
+    RegisterWindowKind kind;
+};
+inline const std::vector<RegisterWindowOpener>& DocumentRegisterWindows() {
+    static const std::vector<RegisterWindowOpener> windows = {
+        {&TStart::wOrderClick, RegisterWindowKind::Order},
+        {&TStart::wCertificateClick, RegisterWindowKind::Certificat},
+        {&TStart::wBuildingClick, RegisterWindowKind::Building},
+        {&TStart::wTechDocClick, RegisterWindowKind::TechDoc},
+        {&TStart::wGosAktClick, RegisterWindowKind::Gosakt},
+        {&TStart::wLeaseClick, RegisterWindowKind::Lease},
+        {&TStart::wBookRegClick, RegisterWindowKind::BookReg},
+        {&TStart::wRegCardClick, RegisterWindowKind::RegCard},
+        {&TStart::wMapClick, RegisterWindowKind::Plotvue},
+    };
+    return windows;
 }
