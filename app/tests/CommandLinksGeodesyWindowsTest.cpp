@@ -13,15 +13,24 @@
 #include "geodesy/construction/FCalcLine.h"
 #include "platform/dataset/Dataset.h"
 #include "register/CommandMap.h"
+#include "shell/StartData.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/ScriptedModalRunner.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -60,34 +69,9 @@ const QHash<QString, std::string>& windowTitles() {
     return titles;
 }
 
-// The items these walks find changing nothing visible, not yet examined one
-// by one: listed by window (and by its walk, for a window walked twice) so
-// that an item that stops acting from now on fails the walk.
-QHash<QString, const char*> unexamined(const QString& window, qsizetype walkedBefore) {
-    const char* const why = "changes nothing visible on the walk's data; its cause is still to be examined";
-    static const QHash<QString, QList<QStringList>> items = {
-        {QStringLiteral("CalcBazis"), {{"btnCalc"}}},
-        {QStringLiteral("CalcLine"), {{"button/пересечении с контуром участка"}}},
-        {QStringLiteral("CalcBuffer"), {{"btnCalc"}}},
-        {QStringLiteral("PutToRound"), {{"SpeedButton7", "SpeedButton1"}}},
-        {QStringLiteral("CalcRotate"), {{"N2", "N6", "SpeedButton2"}}},
-        {QStringLiteral("CalcTransform"), {{"SpeedButton4", "SpeedButton5"}}},
-        {QStringLiteral("CalcShift"), {{"SpeedButton2"}}},
-        {QStringLiteral("TransformXY"),
-         {{"mResortBack", "mPointToUp", "mLineToPoly", "mPolyLine", "mSortPntByName", "N2", "ToolBar1/"},
-          {"mResortBack", "mAddPlanMinPoly", "mPolyLine", "N2", "ToolBar1/"}}},
-        {QStringLiteral("ListProject"),
-         {{"ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7", "SpeedButton1"}}},
-        {QStringLiteral("NewProject"), {{"PSelectType/тахеометрическая съёмка"}}},
-    };
-    const auto walks = items.value(window);
-    if (walkedBefore >= walks.size())
-        return {};
-    QHash<QString, const char*> quiet;
-    for (const QString& item : walks[walkedBefore])
-        quiet.insert(item, why);
-    return quiet;
-}
+// Why an item changes nothing visible, for the reasons several windows share.
+const char* const helpViewer = "opens the help in the system's viewer";
+const char* const toolBarBox = "holds a box of the tool bar, which is pressed on its own";
 
 // The handler that walks the window it is given, then hides it.
 ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked,
@@ -97,10 +81,8 @@ ScriptedModalRunner::Handler walking(const WindowWalk& w, QStringList& walked,
         if (const auto title = windowTitles().constFind(d->objectName()); title != windowTitles().cend()) {
             EXPECT_EQ(d->windowTitle().toStdString(), *title) << name;
         }
-        const CommandWalk::WindowResult r = CommandWalk::WalkWindow(
-            d, w.Given,
-            w.Quiet.isEmpty() ? unexamined(d->objectName(), walked.count(d->objectName())) : w.Quiet, w.Skip,
-            w.Errors, {}, w.Disabled);
+        const CommandWalk::WindowResult r =
+            CommandWalk::WalkWindow(d, w.Given, w.Quiet, w.Skip, w.Errors, {}, w.Disabled);
         EXPECT_TRUE(r.Problems.isEmpty()) << name << ":\n"
                                           << r.Problems.join(QLatin1Char('\n')).toStdString();
         ::testing::Test::RecordProperty(name + "_unchanged",
@@ -120,6 +102,16 @@ ScriptedModalRunner::Handler pick(int key) {
         d->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
         return d->result();
     };
+}
+
+// The points of a point table in its order, "X Y" each.
+std::string pointsOf(Dataset* points) {
+    QStringList out;
+    points->refresh();
+    for (points->first(); !points->eof(); points->next())
+        out << points->fieldByName(QStringLiteral("X")).AsString() + QLatin1Char(' ') +
+                   points->fieldByName(QStringLiteral("Y")).AsString();
+    return out.join(QStringLiteral("; ")).toStdString();
 }
 
 DrawingLinks::ChosenPoint chosen(double x, double y, int key) {
@@ -159,37 +151,53 @@ TEST(GuiCommandLinks, ConstructionWindowsPressingWalk) {
         {"SpeedButton2", "Выбор из списка второй координаты линии", ""},
         {"btnCalc", "Просчитать", ""},
         {"btnCancel", "Отменить", ""}};
-    const WindowWalk line{"CalcLine", twoPoints};
-    const WindowWalk buffer{"CalcBuffer", twoPoints};
+    const WindowWalk line{"CalcLine",
+                          twoPoints,
+                          {},
+                          {},
+                          {},
+                          CommandWalk::Reasons({{"the window's default choice, checked already",
+                                                 {"button/пересечении с контуром участка"}}})};
+    // The buffer window stays open after computing: what it computes is
+    // seen in the editor's calculation table (checked below).
+    const WindowWalk buffer{
+        "CalcBuffer",
+        twoPoints,
+        {},
+        {},
+        {},
+        CommandWalk::Reasons(
+            {{"its points go into the editor's calculation table; the window stays as it was",
+              {"btnCalc"}}})};
     QHash<QString, CommandWalk::PressResult> results;
-    const WindowWalk round{"PutToRound",
-                           {{"SpeedButton4", "Точка № 1", ""},
-                            {"SpeedButton5", "Точка № 2", ""},
-                            {"SpeedButton6", "Точка № 3", ""},
-                            {"SpeedButton7", "Точка № 4", ""},
-                            {"SpeedButton8", "Выбор", ""},
-                            {"SpeedButton9", "Просчитать по 2-м выбранным точкам", ""},
-                            {"SpeedButton10", "Просчитать по 4-м выбранным точкам", ""},
-                            {"SpeedButton1", "Просчитать", ""},
-                            {"SpeedButton3", "Преобразовать", ""},
-                            {"SpeedButton2", "Отменить", ""}},
-                           {},
-                           {},
-                           {{"nbFirst", "the navigator stands on the plan's first point"},
-                            {"nbPrior", "the navigator stands on the plan's first point"}}};
+    const WindowWalk round{
+        "PutToRound",
+        {{"SpeedButton4", "Точка № 1", ""},
+         {"SpeedButton5", "Точка № 2", ""},
+         {"SpeedButton6", "Точка № 3", ""},
+         {"SpeedButton7", "Точка № 4", ""},
+         {"SpeedButton8", "Выбор", ""},
+         {"SpeedButton9", "Просчитать по 2-м выбранным точкам", ""},
+         {"SpeedButton10", "Просчитать по 4-м выбранным точкам", ""},
+         {"SpeedButton1", "Просчитать", ""},
+         {"SpeedButton3", "Преобразовать", ""},
+         {"SpeedButton2", "Отменить", ""}},
+        {},
+        {},
+        {{"nbFirst", "the navigator stands on the plan's first point"},
+         {"nbPrior", "the navigator stands on the plan's first point"}},
+        CommandWalk::Reasons(
+            {{"the fourth row holds the plan's fourth point from the start, the one the "
+              "navigator was left on",
+              {"SpeedButton7"}},
+             {"the radius reads \"0\": \"по 2-м\" was pressed with rows 1 and 2 holding the same "
+              "point, so the circle stops at once",
+              {"SpeedButton1"}}})};
     QStringList walked;
     {
         ScriptedModalRunner modal;
         modal.expect("MarkCalc", walking(mark, walked));
         DrawingLinks::MarkCalc(QStringLiteral("Enter"), 10.0);
-        EXPECT_EQ(modal.pending(), 0);
-    }
-    {
-        ScriptedModalRunner modal;
-        for (int i = 0; i < 4; ++i)
-            modal.expect("ListPoint", pick(square.points[size_t(i)]));
-        modal.expect("CalcBazis", walking(bazis, walked));
-        DrawingLinks::CalcBazis(QStringLiteral("Bazis1"));
         EXPECT_EQ(modal.pending(), 0);
     }
     {
@@ -200,9 +208,56 @@ TEST(GuiCommandLinks, ConstructionWindowsPressingWalk) {
         DrawingLinks::CalcBuffer(chosen(5000, 1000, square.points[0]), chosen(5010, 1000, square.points[1]));
         EXPECT_EQ(modal.pending(), 0);
     }
+    // The buffer of the square's side from its first to its second vertex,
+    // 4 m wide: each vertex offset outwards along its angle's bisector, 4 m
+    // from both sides.
+    {
+        const auto& grid = editor->Host.StringGrid1;
+        const auto number = [](const QString& t) {
+            return QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        };
+        EXPECT_DOUBLE_EQ(number(grid[2][6]), 4996);
+        EXPECT_DOUBLE_EQ(number(grid[2][7]), 996);
+        EXPECT_DOUBLE_EQ(number(grid[3][6]), 5014);
+        EXPECT_DOUBLE_EQ(number(grid[3][7]), 996);
+        EXPECT_TRUE(grid[4][6].isEmpty());
+    }
+    // The line to fit is the square's first side, 10 m; the base its
+    // diagonal: the window opens with the side fitted to the diagonal's
+    // length, both ends moved, and its "Просчитать" after "в право" moves
+    // the second end only.
     {
         ScriptedModalRunner modal;
-        modal.expect("PutToRound", walking(round, walked, &results));
+        for (const size_t i : {0u, 1u, 0u, 2u})
+            modal.expect("ListPoint", pick(square.points[i]));
+        modal.expect("CalcBazis", walking(bazis, walked));
+        DrawingLinks::CalcBazis(QStringLiteral("Bazis1"));
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    // Its "Перезаписать" wrote the fit of "в право": the side's second end
+    // moved along it to the diagonal's length, the first end kept.
+    {
+        Dataset* points = DM1->TbPoint;
+        ASSERT_TRUE(points->locate(QStringLiteral("ID_Point"), square.points[1]));
+        EXPECT_NEAR(points->fieldByName(QStringLiteral("X")).AsFloat(), 5000 + 10 * std::sqrt(2.0), 0.01);
+        EXPECT_DOUBLE_EQ(points->fieldByName(QStringLiteral("Y")).AsFloat(), 1000);
+        ASSERT_TRUE(points->locate(QStringLiteral("ID_Point"), square.points[0]));
+        EXPECT_DOUBLE_EQ(points->fieldByName(QStringLiteral("X")).AsFloat(), 5000);
+        EXPECT_DOUBLE_EQ(points->fieldByName(QStringLiteral("Y")).AsFloat(), 1000);
+    }
+    {
+        ScriptedModalRunner modal;
+        modal.expect("PutToRound", [&](QDialog* d) {
+            const int r = walking(round, walked, &results)(d);
+            // What its quiet items found: the radius "0", the plan's
+            // fourth point in the fourth row.
+            const auto field = [d](const char* name) {
+                return d->findChild<QLineEdit*>(QLatin1String(name))->text().toStdString();
+            };
+            EXPECT_EQ(field("Edit1"), "0");
+            EXPECT_EQ(field("Edit12") + " " + field("Edit13"), "5004 1006");
+            return r;
+        });
         CommandMap::PutToRound();
         EXPECT_EQ(modal.pending(), 0);
     }
@@ -212,7 +267,7 @@ TEST(GuiCommandLinks, ConstructionWindowsPressingWalk) {
     for (const char* button : {"SpeedButton4", "SpeedButton5", "SpeedButton6", "SpeedButton8"})
         EXPECT_FALSE(results.value(QStringLiteral("PutToRound")).Unchanged.contains(QLatin1String(button)))
             << button;
-    EXPECT_EQ(walked, (QStringList{"MarkCalc", "CalcBazis", "CalcLine", "CalcBuffer", "PutToRound"}));
+    EXPECT_EQ(walked, (QStringList{"MarkCalc", "CalcLine", "CalcBuffer", "CalcBazis", "PutToRound"}));
     editor->close();
 }
 
@@ -228,48 +283,62 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
         });
     ASSERT_NE(editor, nullptr);
     QHash<QString, CommandWalk::PressResult> results;
-    const WindowWalk rotate{"CalcRotate",
-                            {{"SpeedButton5", "Выбор координаты точки стояния из списка", ""},
-                             {"SpeedButton6", "Выбор координаты точки наведения из списка", ""},
-                             {"SpeedButton3", "Выбор координаты точки стояния из списка", ""},
-                             {"SpeedButton4", "Выбор координаты точки наведения из списка", ""},
-                             {"SpeedButton2", "Просчитать", ""},
-                             {"SpeedButton7", "Перезаписать", ""},
-                             {"N2", "Просчитать", ""},
-                             {"N3", "Перезаписать", ""},
-                             {"N4", "Пересчёт и преобразование всех отмеченных участков", ""},
-                             {"N5", "Отменить", ""},
-                             {"N6", "?", "F1"},
-                             {"PopupRound/без округления", "без округления", ""},
-                             {"PopupRound/5", "5", ""}}};
-    const WindowWalk shift{"CalcShift",
-                           {{"SpeedButton2", "Сохранение параметров", ""},
-                            {"SpeedButton3", "Вычисление параметров", ""},
-                            {"SpeedButton4", "Рассчитать", ""},
-                            {"SpeedButton7", "Пеобразовать", ""},
-                            {"N2", "Преобразовать", ""},
-                            {"N3", "Преобразовать для всех отмеченных участков", ""},
-                            {"N4", "Отменить", ""},
-                            {"PopupRound/без округления", "без округления", ""},
-                            {"PopupRound/5", "5", ""}},
-                           {},
-                           {},
-                           {{"SpeedButton4", "\"Рассчитать\" is enabled only for the editor's \"Combi\""}}};
-    const WindowWalk key{"CalcTransform",
-                         {{"N1", "Создать", "Ctrl+N"},
-                          {"N2", "Удалить", "Ctrl+D"},
-                          {"N3", "Пометить", "Ctrl+M"},
-                          {"SpeedButton1", "Расчёт", ""},
-                          {"SpeedButton2", "Да", ""},
-                          {"SpeedButton3", "Нет", ""},
-                          {"SpeedButton4", "Очистка", ""},
-                          {"SpeedButton5", "X, Y -> U,V", ""},
-                          {"SpeedButton6", "Помощь", ""},
-                          {"SpeedButton7", "Отчёт", ""}},
-                         {},
-                         {},
-                         {{"SpeedButton6", "\"Помощь\" is present and disabled"},
-                          {"SpeedButton7", "\"Отчёт\" is present and disabled"}}};
+    const WindowWalk rotate{
+        "CalcRotate",
+        {{"SpeedButton5", "Выбор координаты точки стояния из списка", ""},
+         {"SpeedButton6", "Выбор координаты точки наведения из списка", ""},
+         {"SpeedButton3", "Выбор координаты точки стояния из списка", ""},
+         {"SpeedButton4", "Выбор координаты точки наведения из списка", ""},
+         {"SpeedButton2", "Просчитать", ""},
+         {"SpeedButton7", "Перезаписать", ""},
+         {"N2", "Просчитать", ""},
+         {"N3", "Перезаписать", ""},
+         {"N4", "Пересчёт и преобразование всех отмеченных участков", ""},
+         {"N5", "Отменить", ""},
+         {"N6", "?", "F1"},
+         {"PopupRound/без округления", "без округления", ""},
+         {"PopupRound/5", "5", ""}},
+        {},
+        {},
+        {},
+        CommandWalk::Reasons({{"turns the parcel into the editor's calculation table, outside this window",
+                               {"N2", "SpeedButton2"}},
+                              {helpViewer, {"N6"}}})};
+    const WindowWalk shift{
+        "CalcShift",
+        {{"SpeedButton2", "Сохранение параметров", ""},
+         {"SpeedButton3", "Вычисление параметров", ""},
+         {"SpeedButton4", "Рассчитать", ""},
+         {"SpeedButton7", "Пеобразовать", ""},
+         {"N2", "Преобразовать", ""},
+         {"N3", "Преобразовать для всех отмеченных участков", ""},
+         {"N4", "Отменить", ""},
+         {"PopupRound/без округления", "без округления", ""},
+         {"PopupRound/5", "5", ""}},
+        {},
+        {},
+        {{"SpeedButton4", "\"Рассчитать\" is enabled only for the editor's \"Combi\""}},
+        CommandWalk::Reasons({{"writes the key into \"Systems.gtr\"; the list of keys shows it "
+                               "when the window opens next",
+                               {"SpeedButton2"}}})};
+    const WindowWalk key{
+        "CalcTransform",
+        {{"N1", "Создать", "Ctrl+N"},
+         {"N2", "Удалить", "Ctrl+D"},
+         {"N3", "Пометить", "Ctrl+M"},
+         {"SpeedButton1", "Расчёт", ""},
+         {"SpeedButton2", "Да", ""},
+         {"SpeedButton3", "Нет", ""},
+         {"SpeedButton4", "Очистка", ""},
+         {"SpeedButton5", "X, Y -> U,V", ""},
+         {"SpeedButton6", "Помощь", ""},
+         {"SpeedButton7", "Отчёт", ""}},
+        {},
+        {},
+        {{"SpeedButton6", "\"Помощь\" is present and disabled"},
+         {"SpeedButton7", "\"Отчёт\" is present and disabled"}},
+        CommandWalk::Reasons(
+            {{"the table of common points is empty: \"Очистка\" emptied it just before", {"SpeedButton5"}}})};
     const std::initializer_list<CommandWalk::Given> transformItems = {
         {"mShiftPoints", "Преобразование координат на заданную величину по X и Y", ""},
         {"tbShiftPoints", "Преобразование координат на заданную величину по X и Y", ""},
@@ -295,26 +364,46 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
         transformItems,
         {},
         {},
-        {{"mAddPlanMinPoly", "the plan's items are enabled on the plan's points only"}}};
+        {{"mAddPlanMinPoly", "the plan's items are enabled on the plan's points only"}},
+        CommandWalk::Reasons(
+            {{"reverses the contour's points in the parcel's tables; the window shows none of them",
+              {"mResortBack"}},
+             {"the current vertex is the ring's closing point, at the ring's start already", {"mPointToUp"}},
+             {"the square's one ring has no tie lines to turn into cut-outs", {"mLineToPoly"}},
+             {"the square's one ring holds no cut-outs to turn into tie lines", {"mPolyLine"}},
+             {"the vertices' names run in the points' order already", {"mSortPntByName"}},
+             {helpViewer, {"N2"}},
+             {toolBarBox, {"ToolBar1/"}}})};
     const char* const onlyVertices = "the contour's items are enabled on the contour's vertices only";
-    const WindowWalk transformPlan{"TransformXY",
-                                   transformItems,
-                                   {},
-                                   {},
-                                   {{"mShiftPoints", onlyVertices},
-                                    {"mShiftPointsForAll", onlyVertices},
-                                    {"mSortPolygon", onlyVertices},
-                                    {"mPointToUp", onlyVertices},
-                                    {"mChangeXtoY", onlyVertices},
-                                    {"mLineToPoly", onlyVertices},
-                                    {"mPointsToLine", onlyVertices},
-                                    {"mSortPntByName", onlyVertices},
-                                    {"mTransToWgs", onlyVertices},
-                                    {"mTransToKras", onlyVertices},
-                                    {"tbShiftPoints", onlyVertices},
-                                    {"tbSortPolygon", onlyVertices},
-                                    {"tbPointToUp", onlyVertices},
-                                    {"tbChangeXtoY", onlyVertices}}};
+    const WindowWalk transformPlan{
+        "TransformXY",
+        transformItems,
+        {},
+        {},
+        {{"mShiftPoints", onlyVertices},
+         {"mShiftPointsForAll", onlyVertices},
+         {"mSortPolygon", onlyVertices},
+         {"mPointToUp", onlyVertices},
+         {"mChangeXtoY", onlyVertices},
+         {"mLineToPoly", onlyVertices},
+         {"mPointsToLine", onlyVertices},
+         {"mSortPntByName", onlyVertices},
+         {"mTransToWgs", onlyVertices},
+         {"mTransToKras", onlyVertices},
+         {"tbShiftPoints", onlyVertices},
+         {"tbSortPolygon", onlyVertices},
+         {"tbPointToUp", onlyVertices},
+         {"tbChangeXtoY", onlyVertices}},
+        CommandWalk::Reasons(
+            {{"reverses the plan's points in the parcel's tables; the window shows "
+              "none of them",
+              {"mResortBack"}},
+             {"moves the plan's points by the parcel's least X and Y in the parcel's "
+              "tables; the window shows none of them",
+              {"mAddPlanMinPoly"}},
+             {"the plan's one open ring holds no cut-outs to turn into tie lines", {"mPolyLine"}},
+             {helpViewer, {"N2"}},
+             {toolBarBox, {"ToolBar1/"}}})};
     const WindowWalk click{"ClickPoint",
                            {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}},
                            {},
@@ -328,17 +417,40 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
                             {},
                             {{"nbFirst", "the list stands on the parcel's first vertex"},
                              {"nbPrior", "the list stands on the parcel's first vertex"}}};
+    const QString keys = QDir(StartData().WorkPath).filePath(QStringLiteral("Systems.gtr"));
+    const qint64 keysBefore = QFileInfo(keys).size();
     QStringList walked;
     {
         ScriptedModalRunner modal;
-        modal.expect("CalcRotate", walking(rotate, walked));
+        modal.expect("CalcRotate", [&](QDialog* d) {
+            const int r = walking(rotate, walked)(d);
+            // "Просчитать" with no rotation given put the contour's points,
+            // unmoved, into the editor's calculation table from row 2 on.
+            const auto& grid = editor->Host.StringGrid1;
+            QStringList rows;
+            for (int row = 2; row < 8; ++row)
+                rows << grid[row][6] + QLatin1Char(' ') + grid[row][7];
+            EXPECT_EQ(rows.join(QStringLiteral("; ")).toStdString(),
+                      "5000 1000; 5010 1000; 5010 1010; 5000 1010; 5000 1000;  ");
+            return r;
+        });
         // The key's window is walked from the shift's "...", then the shift.
         modal.expect("CalcShift", [&](QDialog* d) {
             d->show();
             d->findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();
             return walking(shift, walked)(d);
         });
-        modal.expect("CalcTransform", walking(key, walked));
+        // Two common points pasted into the key's table first, as a user
+        // pastes them from a sheet.
+        modal.expect("CalcTransform", [&](QDialog* d) {
+            d->show();
+            QApplication::clipboard()->setText(
+                QStringLiteral("1\t100\t200\t0\t1100\t1200\t0\r\n2\t200\t300\t0\t1200\t1300\t0\r\n"));
+            auto* grid = d->findChild<QTableWidget*>(QStringLiteral("DBGrid1"));
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(grid->rowCount(), 2);
+            return walking(key, walked)(d);
+        });
         modal.expect("TransformXY", walking(transform, walked));
         modal.expect("ClickPoint", walking(click, walked));
         modal.expect("ListPoint", walking(points, walked));
@@ -360,6 +472,12 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
         results.value(QStringLiteral("TransformXY")).Pressed.contains(QStringLiteral("mAddPlanMinPoly")));
     EXPECT_EQ(walked, (QStringList{"CalcRotate", "CalcTransform", "CalcShift", "TransformXY", "ClickPoint",
                                    "ListPoint", "TransformXY"}));
+    // What the quiet items did where the windows do not show it: the key
+    // saved, the contour reversed, the plan reversed and moved by the
+    // parcel's least X and Y.
+    EXPECT_EQ(QFileInfo(keys).size(), keysBefore + 296);
+    EXPECT_EQ(pointsOf(DM1->TbPoint), "5000 1000; 5000 1010; 5010 1010; 5010 1000; 5000 1000");
+    EXPECT_EQ(pointsOf(DM1->TbPlanPoint), "10004 2004; 10004 2002; 10002 2002");
     editor->close();
 }
 
@@ -368,31 +486,47 @@ TEST(GuiCommandLinks, ProjectWindowsPressingWalk) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
     RegisterBuilder b(DbConnection::current());
+    // Two projects: the navigator's steps have a row to go to.
     b.traverse({.Name = QStringLiteral("Хід 1"), .HV = 0});
+    b.traverse({.Name = QStringLiteral("Хід 2"), .HV = 0});
     ASSERT_NE(DM3, nullptr);
     DM3->TGeodetic->refresh();
     QHash<QString, CommandWalk::PressResult> results;
-    const WindowWalk list{"ListProject",
-                          {{"ToolButton3", "Создать новую запись", ""},
-                           {"ToolButton26", "Изменить текущую запись", ""},
-                           {"ToolButton1", "Удалить текущую запись", ""},
-                           {"ToolButton2", "Выбор проекта", ""},
-                           {"PopupMenu1/Создать", "Создать", "Ctrl+N"},
-                           {"PopupMenu1/Изменить", "Изменить", "Ctrl+E"},
-                           {"PopupMenu1/Удалить", "Удалить", "Ctrl+D"},
-                           {"PopupMenu1/Пометить", "Пометить", "Ctrl+M"},
-                           {"PopupMenu1/Выбрать", "Выбрать", "Return"},
-                           {"SpeedButton1", "Сортировка по наименованию проекта", ""},
-                           {"SpeedButton2", "Сортировка по дате создания", ""},
-                           {"SpeedButton3", "Сортировка по коду проекта", ""}}};
-    const WindowWalk card{"NewProject",
-                          {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}},
-                          {},
-                          // The new project's card is pressed with its name empty.
-                          {{"SpeedButton1", "необходимо заполнить поле \"Наименование проекта\""}},
-                          {{"PSelectMeter/электронным тахеометром", "the item is disabled"},
-                           {"PSelectMeter/лазерным тахеометром (рулеткой)", "the item is disabled"},
-                           {"PSelectDegree/лазетным теодолитом (тахеометром)", "the item is disabled"}}};
+    const WindowWalk list{
+        "ListProject",
+        {{"ToolButton3", "Создать новую запись", ""},
+         {"ToolButton26", "Изменить текущую запись", ""},
+         {"ToolButton1", "Удалить текущую запись", ""},
+         {"ToolButton2", "Выбор проекта", ""},
+         {"PopupMenu1/Создать", "Создать", "Ctrl+N"},
+         {"PopupMenu1/Изменить", "Изменить", "Ctrl+E"},
+         {"PopupMenu1/Удалить", "Удалить", "Ctrl+D"},
+         {"PopupMenu1/Пометить", "Пометить", "Ctrl+M"},
+         {"PopupMenu1/Выбрать", "Выбрать", "Return"},
+         {"SpeedButton1", "Сортировка по наименованию проекта", ""},
+         {"SpeedButton2", "Сортировка по дате создания", ""},
+         {"SpeedButton3", "Сортировка по коду проекта", ""}},
+        {},
+        {},
+        {},
+        // "Пометить" has moved to the second project before
+        // the navigator is pressed.
+        CommandWalk::Reasons(
+            {{"the list stands on its first project: the step to the first went there", {"ToolButton5"}},
+             {"the list stands on its last project: the step to the next went there", {"ToolButton7"}},
+             {"the list is sorted by name already: its button is down from the start", {"SpeedButton1"}}})};
+    const WindowWalk card{
+        "NewProject",
+        {{"SpeedButton1", "Сохранить", ""}, {"SpeedButton2", "Отменить", ""}},
+        {},
+        // The new project's card is pressed with its name empty.
+        {{"SpeedButton1", "необходимо заполнить поле \"Наименование проекта\""}},
+        {{"PSelectMeter/электронным тахеометром", "the item is disabled"},
+         {"PSelectMeter/лазерным тахеометром (рулеткой)", "the item is disabled"},
+         {"PSelectDegree/лазетным теодолитом (тахеометром)", "the item is disabled"}},
+        CommandWalk::Reasons({{"a new project's survey method is \"тахеометрическая съёмка\" "
+                               "already",
+                               {"PSelectType/тахеометрическая съёмка"}}})};
     QStringList walked;
     {
         ScriptedModalRunner modal;
