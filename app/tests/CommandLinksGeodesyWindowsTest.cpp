@@ -368,7 +368,9 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
         CommandWalk::Reasons(
             {{"reverses the contour's points in the parcel's tables; the window shows none of them",
               {"mResortBack"}},
-             {"the current vertex is the ring's closing point, at the ring's start already", {"mPointToUp"}},
+             {"the current vertex, made the ring's closing point by the reversal, stands at its start "
+              "already",
+              {"mPointToUp"}},
              {"the square's one ring has no tie lines to turn into cut-outs", {"mLineToPoly"}},
              {"the square's one ring holds no cut-outs to turn into tie lines", {"mPolyLine"}},
              {"the vertices' names run in the points' order already", {"mSortPntByName"}},
@@ -451,7 +453,12 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
             EXPECT_EQ(grid->rowCount(), 2);
             return walking(key, walked)(d);
         });
-        modal.expect("TransformXY", walking(transform, walked));
+        // The contour's window opens on the square's first vertex, which the
+        // reversal makes the ring's closing point.
+        modal.expect("TransformXY", [&](QDialog* d) {
+            EXPECT_EQ(DM1->TbPoint->fieldByName(QStringLiteral("ID_Point")).AsInteger(), square.points[0]);
+            return walking(transform, walked)(d);
+        });
         modal.expect("ClickPoint", walking(click, walked));
         modal.expect("ListPoint", walking(points, walked));
         DrawingLinks::CalcRotate();
