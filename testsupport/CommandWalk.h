@@ -187,7 +187,7 @@ inline QStringList Compare(QWidget* Window, std::initializer_list<Given> Table) 
 
 // What a user can press: an item (named or not) or a button not backed by one.
 struct Pressable {
-    QString Key; // objectName, else "<menu or bar>/<caption>"
+    QString Key; // objectName, else "<menu, bar or grid>/<caption>"
     QPointer<QAction> Action;
     QPointer<QAbstractButton> Button;
     bool enabled() const { return Action ? Action->isEnabled() : Button && Button->isEnabled(); }
@@ -195,7 +195,8 @@ struct Pressable {
 
 // Every item of the window's menus (each opened first, so that the items a
 // menu builds when it opens are there), pop-ups, tool bars and own actions,
-// and every push or tool button that no item stands behind.
+// the pop-up items of its grids and lists that show their actions as their
+// pop-up, and every push or tool button that no item stands behind.
 inline QList<Pressable> Pressables(QWidget* Window) {
     QList<Pressable> out;
     QSet<QObject*> seen;
@@ -219,6 +220,13 @@ inline QList<Pressable> Pressables(QWidget* Window) {
             take(a, bar->objectName());
     for (QAction* a : Window->actions())
         take(a, Window->objectName());
+    // A grid's or list's own pop-up, made of the actions added to it. Other
+    // widgets' actions (a line edit's clear button and the like) are their
+    // own workings, not the user's commands.
+    for (QWidget* w : Window->findChildren<QWidget*>())
+        if (w->contextMenuPolicy() == Qt::ActionsContextMenu)
+            for (QAction* a : w->actions())
+                take(a, w->objectName());
     for (QAbstractButton* b : Window->findChildren<QAbstractButton*>()) {
         auto* tool = qobject_cast<QToolButton*>(b);
         if ((tool && tool->defaultAction()) || b->objectName().startsWith(QLatin1String("qt_")) ||

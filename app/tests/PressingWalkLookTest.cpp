@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -119,11 +120,15 @@ TEST(PressingWalkLook, QuietItemsAreCheckedAgainstTheirTable) {
 
 namespace {
 // A small settings window: two tool bar items and a button that each change
-// its text, one item that rightly does nothing; Broken disconnects one
-// command, Throwing makes one throw.
+// its text, one item that rightly does nothing, and a list whose pop-up is
+// made of its own items, one named and one not, each changing the list; a
+// box with a clear button, whose inner item is no command of the window.
+// Broken disconnects one command, Throwing makes one throw (both by the
+// walk's key).
 struct SmallWindow {
     QDialog dialog;
     QLabel* label = nullptr;
+    QListWidget* list = nullptr;
 
     SmallWindow(const char* Broken, const char* Throwing) {
         dialog.setObjectName(QStringLiteral("small"));
@@ -133,31 +138,43 @@ struct SmallWindow {
         label = new QLabel(QStringLiteral("0"));
         auto* save = new QPushButton(QStringLiteral("Сохранить "));
         save->setObjectName(QStringLiteral("save"));
+        list = new QListWidget;
+        list->setObjectName(QStringLiteral("list"));
+        list->addItem(QStringLiteral("первая"));
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* find = new QLineEdit;
+        find->setObjectName(QStringLiteral("find"));
+        find->setClearButtonEnabled(true);
         for (QWidget* w :
-             {static_cast<QWidget*>(bar), static_cast<QWidget*>(label), static_cast<QWidget*>(save)})
+             {static_cast<QWidget*>(bar), static_cast<QWidget*>(label), static_cast<QWidget*>(save),
+              static_cast<QWidget*>(list), static_cast<QWidget*>(find)})
             layout->addWidget(w);
+        QHash<QString, QMetaObject::Connection> commands;
+        const auto command = [&](const QString& key, auto* sender, auto signal, std::function<void()> f) {
+            commands.insert(key, QObject::connect(sender, signal, &dialog, [key, f, Throwing] {
+                                if (key == QString::fromUtf8(Throwing))
+                                    throw std::runtime_error("the command failed");
+                                f();
+                            }));
+        };
         const auto count = [this] { label->setText(QString::number(label->text().toInt() + 1)); };
-        QList<QMetaObject::Connection> commands;
         for (const char* name : {"add", "more"}) {
             QAction* a = bar->addAction(QString::fromLatin1(name));
             a->setObjectName(QString::fromLatin1(name));
-            commands << QObject::connect(a, &QAction::triggered, &dialog, [=, this](bool) {
-                if (qstrcmp(name, Throwing) == 0)
-                    throw std::runtime_error("the command failed");
-                count();
-            });
+            command(a->objectName(), a, &QAction::triggered, count);
         }
         bar->addAction(QStringLiteral("idle"))->setObjectName(QStringLiteral("idle"));
-        commands << QObject::connect(save, &QPushButton::clicked, &dialog, [=, this] {
-            if (qstrcmp("save", Throwing) == 0)
-                throw std::runtime_error("the command failed");
-            count();
-        });
-        const char* names[] = {"add", "more", "save"};
-        for (int i = 0; i < 3; ++i)
-            if (qstrcmp(names[i], Broken) == 0)
-                QObject::disconnect(commands[i]);
-        dialog.resize(300, 200);
+        command(QStringLiteral("save"), save, &QPushButton::clicked, count);
+        auto* insert = new QAction(QStringLiteral("Создать"), &dialog);
+        insert->setObjectName(QStringLiteral("insert"));
+        list->addAction(insert);
+        command(QStringLiteral("insert"), insert, &QAction::triggered,
+                [this] { list->addItem(QStringLiteral("новая")); });
+        auto* clear = new QAction(QStringLiteral("Очистить"), &dialog);
+        list->addAction(clear);
+        command(QStringLiteral("list/Очистить"), clear, &QAction::triggered, [this] { list->clear(); });
+        QObject::disconnect(commands.value(QString::fromUtf8(Broken)));
+        dialog.resize(300, 300);
     }
 };
 } // namespace
@@ -177,14 +194,19 @@ TEST(PressingWalkLook, CatchesADisconnectedOrThrowingCommand) {
         {"save", "", "changed nothing visible:\nsave"},
         {"", "add", "add: threw: the command failed"},
         {"", "save", "save: threw: the command failed"},
+        {"insert", "", "changed nothing visible:\ninsert"},
+        {"list/Очистить", "", "changed nothing visible:\nlist/Очистить"},
+        {"", "insert", "insert: threw: the command failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("broken ") + c.broken + ", throwing " + c.throwing);
         SmallWindow w(c.broken, c.throwing);
         const CommandWalk::WindowResult r = CommandWalk::WalkWindow(&w.dialog, {}, quiet);
         const QString problems = r.Problems.join(QLatin1Char('\n'));
-        for (const char* item : {"add", "more", "idle", "save"})
-            EXPECT_TRUE(r.Press.Pressed.contains(QLatin1String(item))) << item;
+        // The list's pop-up items are pressed with the rest; the clear
+        // button's inner item of the box is not the window's command.
+        EXPECT_EQ(r.Press.Pressed.join(QLatin1Char(' ')).toStdString(),
+                  "add more idle insert list/Очистить save");
         if (*c.problem == 0) {
             EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
         } else {
