@@ -451,7 +451,7 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
             auto* grid = d->findChild<QTableWidget*>(QStringLiteral("DBGrid1"));
             QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
             EXPECT_EQ(grid->rowCount(), 2);
-            return walking(key, walked)(d);
+            return walking(key, walked, &results)(d);
         });
         // The contour's window opens on the square's first vertex, which the
         // reversal makes the ring's closing point.
@@ -477,6 +477,14 @@ TEST(GuiCommandLinks, CoordinateWindowsPressingWalk) {
     }
     EXPECT_TRUE(
         results.value(QStringLiteral("TransformXY")).Pressed.contains(QStringLiteral("mAddPlanMinPoly")));
+    // The key's table pop-up items acted on its pasted rows: a row made,
+    // then removed, then one marked.
+    for (const char* item : {"N1", "N2", "N3"}) {
+        EXPECT_TRUE(results.value(QStringLiteral("CalcTransform")).Pressed.contains(QLatin1String(item)))
+            << item;
+        EXPECT_FALSE(results.value(QStringLiteral("CalcTransform")).Unchanged.contains(QLatin1String(item)))
+            << item;
+    }
     EXPECT_EQ(walked, (QStringList{"CalcRotate", "CalcTransform", "CalcShift", "TransformXY", "ClickPoint",
                                    "ListPoint", "TransformXY"}));
     // What the quiet items did where the windows do not show it: the key
