@@ -159,13 +159,13 @@ const QHash<QString, const char*>& editorQuiet() {
         {"the whole parcel is already in view at the default scale",
          {"N1", "N94", "TbShowPoint", "TbShowAll", "ActionViewAll"}},
         {"copies to the clipboard", {"nTableCopy"}},
-        {newContour, {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete"}},
+        {newContour,
+         {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete", "SpeedButton6", "SpeedButton7",
+          "SpeedButton8", "SpeedButton9"}},
         {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/", "ToolBar2/", "ToolBar3/"}},
         {"nothing is selected on the picture",
          {"ActionCopyObjects", "ActionDeleteObjects", "ActionCutObjects"}},
         {"opens the help in the system's viewer", {"nHelp"}},
-        {"chooses the point the next click on the picture gives",
-         {"SpeedButton6", "SpeedButton7", "SpeedButton8", "SpeedButton9"}},
     });
     return items;
 }
