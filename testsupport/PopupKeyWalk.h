@@ -4,7 +4,10 @@
 // once, and no shortcut of the window may be ambiguous on the way. A pop-up
 // whose keys are not attached to any widget fails, unless its keyed items
 // are the window's own (their keys work in the whole window). Questions are
-// refused and modal windows closed, as in the pressing walk.
+// refused and modal windows closed, as in the pressing walk. An item whose
+// key changed nothing visible (no message, no window, nothing the window
+// shows) is recorded, to be checked against the window's table of quiet
+// items as the pressing walk's are.
 #pragma once
 
 #include "platform/dialogs/PopupKeysUi.h"
@@ -25,11 +28,20 @@
 namespace PopupKeyWalk {
 
 struct Result {
-    QStringList Failed;   // "<pop-up>/<item> <key> in <widget>: what went wrong"
-    QStringList Pressed;  // the items pressed, by objectName (else as in Failed)
-    QStringList Disabled; // keyed items disabled when their menu would open: not pressed
+    QStringList Failed;    // "<pop-up>/<item> <key> in <widget>: what went wrong"
+    QStringList Pressed;   // the items pressed, by objectName (else as in Failed)
+    QStringList Disabled;  // keyed items disabled when their menu would open: not pressed
+    QStringList Unchanged; // pressed, and nothing visible changed (once per item)
     QString Report() const { return QStringLiteral("pop-up keys:\n") + Failed.join(QLatin1Char('\n')); }
     bool Ok() const { return Failed.isEmpty(); }
+    // The quiet items against the table of those that rightly are (key ->
+    // why), as the pressing walk checks them: empty when they agree.
+    QString Quiet(const QHash<QString, const char*>& Table) const {
+        CommandWalk::PressResult r;
+        r.Pressed = Pressed;
+        r.Unchanged = Unchanged;
+        return r.Quiet(Table);
+    }
 };
 
 namespace Detail {
@@ -103,6 +115,26 @@ struct AmbiguityWatch : QObject {
     }
 };
 
+// Looks at the window until two looks agree; the parts that still differ
+// after a few looks change by themselves and are kept as noise.
+struct Looks {
+    QSet<QString> Noise;
+    CommandWalk::View Settled(QWidget* top) {
+        CommandWalk::View now = CommandWalk::Seen(top, top);
+        for (int look = 0; look < 3; ++look) {
+            CommandWalk::View again = CommandWalk::Seen(top, top);
+            const QStringList moved = CommandWalk::Changed(now, again);
+            if (moved.isEmpty())
+                break;
+            if (look == 2)
+                for (const QString& part : moved)
+                    Noise.insert(part);
+            now = std::move(again);
+        }
+        return now;
+    }
+};
+
 } // namespace Detail
 
 // Presses every keyed item of the window's pop-ups but those of Skip (the
@@ -128,6 +160,15 @@ inline Result Press(QWidget* Window, const QHash<QString, const char*>& Skip = {
     });
     watchdog.start();
     const QPointer<QWidget> top = Window->window();
+    // A caret stays drawn: it does not blink between two looks.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    struct FlashBack {
+        int flash;
+        ~FlashBack() { QApplication::setCursorFlashTime(flash); }
+    } flashBack{flash};
+    Detail::Looks looks;
+    QSet<QString> acted;
     for (QMenu* menu : Detail::Popups(Window)) {
         QList<QAction*> keyed;
         Detail::Keyed(menu, keyed);
@@ -162,6 +203,12 @@ inline Result Press(QWidget* Window, const QHash<QString, const char*>& Skip = {
                     r.Failed << where + QStringLiteral(": cannot take the focus");
                     continue;
                 }
+                const CommandWalk::View was = looks.Settled(top);
+                QSet<QWidget*> before;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible())
+                        before.insert(w);
+                const qsizetype prompts = prompt.shown().size(), windows = modal.Shown.size();
                 int fired = 0;
                 const QMetaObject::Connection c =
                     QObject::connect(a, &QAction::triggered, [&fired] { ++fired; });
@@ -177,7 +224,31 @@ inline Result Press(QWidget* Window, const QHash<QString, const char*>& Skip = {
                     r.Failed << where + QStringLiteral(": ") + QString::fromUtf8(e.what());
                 }
                 QObject::disconnect(c);
-                r.Pressed << (a->objectName().isEmpty() ? name : a->objectName());
+                const QString item = a->objectName().isEmpty() ? name : a->objectName();
+                r.Pressed << item;
+                // What it opened beside the window is closed again.
+                bool opened = false;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && !before.contains(w) && w != top && !w->inherits("QMenu")) {
+                        opened = true;
+                        w->close();
+                    }
+                if (top && !top->isVisible()) {
+                    top->show();
+                    opened = true;
+                }
+                if (top) {
+                    QStringList changed = CommandWalk::Changed(was, looks.Settled(top));
+                    changed.removeIf([&](const QString& part) { return looks.Noise.contains(part); });
+                    if (!opened && prompt.shown().size() == prompts && modal.Shown.size() == windows &&
+                        changed.isEmpty()) {
+                        if (!r.Unchanged.contains(item) && !acted.contains(item))
+                            r.Unchanged << item;
+                    } else {
+                        acted.insert(item);
+                        r.Unchanged.removeAll(item);
+                    }
+                }
                 if (fired != 1)
                     r.Failed << where + QStringLiteral(": fired %1 times").arg(fired);
                 if (!ambiguous.Seen.isEmpty())

@@ -8,6 +8,7 @@
 #include "app/tests/ProgramFixture.h"
 #include "app/tests/WalkFiles.h"
 #include "drawing/FDrawVlm.h"
+#include "exchange/points/FImpPrism.h"
 #include "map/parcelview/FMapVlm.h"
 #include "register/CommandMap.h"
 #include "testsupport/CommandWalk.h"
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMenu>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,13 +159,13 @@ const QHash<QString, const char*>& editorQuiet() {
         {"the whole parcel is already in view at the default scale",
          {"N1", "N94", "TbShowPoint", "TbShowAll", "ActionViewAll"}},
         {"copies to the clipboard", {"nTableCopy"}},
-        {newContour, {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete"}},
+        {newContour,
+         {"MenuItem4", "MenuItem2", "tbMainEdit", "tbMainDelete", "SpeedButton6", "SpeedButton7",
+          "SpeedButton8", "SpeedButton9"}},
         {"holds a box of the tool bar, which is pressed on its own", {"ToolBar1/", "ToolBar2/", "ToolBar3/"}},
         {"nothing is selected on the picture",
          {"ActionCopyObjects", "ActionDeleteObjects", "ActionCutObjects"}},
         {"opens the help in the system's viewer", {"nHelp"}},
-        {"chooses the point the next click on the picture gives",
-         {"SpeedButton6", "SpeedButton7", "SpeedButton8", "SpeedButton9"}},
     });
     return items;
 }
@@ -184,6 +186,33 @@ const QHash<QString, const char*>& richEditorQuiet() {
         }));
         return r;
     }();
+    return items;
+}
+
+// The calculation table's items: those of its menu and its pop-up, and the
+// window's own that draws its points.
+QStringList calculationTableItems(QWidget* editor) {
+    QStringList out{QStringLiteral("N69")};
+    for (const char* name : {"NCalcTable", "PopupMenu2"})
+        if (auto* menu = editor->findChild<QMenu*>(QLatin1String(name)))
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() &&
+                    !out.contains(a->objectName()))
+                    out << a->objectName();
+    return out;
+}
+
+// The calculation table's items that rightly change nothing visible when
+// pressed on a table holding the square's corners, with the reason.
+const QHash<QString, const char*>& calculationRowsQuiet() {
+    static const QHash<QString, const char*> items = CommandWalk::Reasons({
+        {"adds the rows to the point import window's text, a window made unseen and shown by the import "
+         "command",
+         {"c1", "N133"}},
+        {"writes the distances between station 1 and target 1 into the labels at the end of tool bar 2, "
+         "which lie in the bar's overflow on the test's screen 800 pixels wide",
+         {"N77"}},
+    });
     return items;
 }
 
@@ -381,6 +410,81 @@ TEST(GuiCommandLinks, DrawingEditorPressingWalkOnARichParcel) {
     TDrawVlm* editor = EditorFromRegister();
     ASSERT_NE(editor, nullptr);
     pressEditor(editor, richEditorQuiet());
+    editor->close();
+}
+
+// The square's corners put into an emptied calculation table as a user puts
+// them: "Очистка таблицы расчётов"; the first corner chosen in the point
+// grid as station 1 ("1 стоян."), the second as target 1 ("1 навед."); from
+// the first corner on "Добавить координаты от текущей позиции в таблицу
+// расчётов"; then the first corner's row chosen in the table.
+void fillCalculationTable(TDrawVlm* editor) {
+    ScriptedPrompt prompt;
+    const auto press = [editor](const char* name) {
+        QAction* a = editor->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    };
+    auto* points = editor->findChild<QTableView*>(QStringLiteral("DBGrid4"));
+    auto* table = editor->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(table, nullptr);
+    press("N68");
+    points->setCurrentIndex(points->model()->index(0, 1));
+    press("SpeedButton6");
+    points->setCurrentIndex(points->model()->index(1, 1));
+    press("SpeedButton7");
+    points->setCurrentIndex(points->model()->index(0, 1));
+    press("N78");
+    table->setCurrentIndex(table->model()->index(1, 6));
+    QApplication::processEvents();
+    ASSERT_GE(editor->Doc.LastCalcRow(), 4);
+    ASSERT_FALSE(editor->Calc.Boxes[0].isEmpty());
+    ASSERT_FALSE(editor->Calc.Boxes[3].isEmpty());
+}
+
+// Each item of the calculation table pressed on its own, on a table freshly
+// filled with the parcel's corners: what acts on the rows is seen to act.
+TEST(GuiCommandLinks, DrawingEditorPressingWalkOnCalculationRows) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 11"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    editor->show();
+    const QStringList items = calculationTableItems(editor);
+    ASSERT_GT(items.size(), 15);
+    const WalkFiles files;
+    CommandWalk::PressResult r;
+    for (const QString& item : items) {
+        SCOPED_TRACE(item.toStdString());
+        ASSERT_NO_FATAL_FAILURE(fillCalculationTable(editor));
+        QHash<QString, const char*> others;
+        for (const CommandWalk::Pressable& p : CommandWalk::Pressables(editor))
+            if (p.Key != item)
+                others.insert(p.Key, "pressed on a table of its own");
+        TImpPrism* import = TImpPrism::instance();
+        import->PaneFromControls();
+        const qsizetype imported = import->Pane.Lines.size(), rows = editor->Doc.LastCalcRow() - 1;
+        const CommandWalk::PressResult one =
+            CommandWalk::Press(editor, others, editorErrors(), nullptr, files.Files, files.SaveDir);
+        // What the quiet ones do out of sight.
+        if (item == QLatin1String("c1") || item == QLatin1String("N133")) {
+            import->PaneFromControls();
+            EXPECT_EQ(import->Pane.Lines.size(), imported + rows);
+        }
+        if (item == QLatin1String("N77")) {
+            EXPECT_EQ(editor->Calc.Label27, QStringLiteral("Lпр. = 10,00"));
+            EXPECT_EQ(editor->Calc.Label28, QStringLiteral("Lнк. = 10,00"));
+        }
+        EXPECT_TRUE(one.Ok()) << one.Report().toStdString();
+        EXPECT_TRUE(one.Unanswered.isEmpty()) << one.Unanswered.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(one.Pressed.contains(item));
+        r.Pressed << one.Pressed;
+        r.Unchanged << one.Unchanged;
+    }
+    const QString quiet = r.Quiet(calculationRowsQuiet());
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
     editor->close();
 }
 

@@ -3,7 +3,8 @@
 // parcel register on a rich parcel, the document registers, the map, the
 // drawing editor and every window of the folders' tables. The pop-ups are
 // read from the windows themselves, so an item given a key later is
-// pressed too.
+// pressed too. An item whose key changes nothing visible is in its window's
+// table of quiet items, with the reason.
 #include "app/tests/ProgramFixture.h"
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
@@ -15,6 +16,7 @@
 #include "shell/FStart.h"
 #include "testsupport/PopupKeyWalk.h"
 
+#include <QAbstractItemView>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,55 @@ TMain* registerOnARichParcel() {
     if (main && DM1)
         DM1->QbObject->refresh();
     return main;
+}
+
+// The document registers' keyed items that rightly change nothing visible
+// on the rich parcel's register, by window, with the reason.
+const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
+    static const QHash<QString, QHash<QString, const char*>> windows = {
+        {"Order", CommandWalk::Reasons({{"the register holds no order: no document to view", {"N2"}}})},
+        {"Building",
+         CommandWalk::Reasons(
+             {{"the register holds no building: no row to mark", {"nObjectMark"}},
+              {"the register holds no building: no document of its owner to view", {"MenuItem1"}}})},
+        {"RegCard",
+         CommandWalk::Reasons(
+             {{"the register holds no registration card: no row to mark", {"N39"}},
+              {"copies the current card's fields, none on an empty list, to the clipboard", {"N57"}},
+              {"the register holds no registration card to paste the copied fields into", {"N58"}}})},
+    };
+    return windows;
+}
+
+// The keyed items of a list's pop-up that act on its current row.
+const char* const rowItems[] = {"PopupMenu1/Изменить Ctrl+E", "PopupMenu1/Удалить Ctrl+D",
+                                "PopupMenu1/Выбрать Return", "PopupMenu1/Пометить Ctrl+M",
+                                "PopupMenu1/Найти ... F5"};
+
+// The lists whose "Выбрать" answers without a row: it closes the list.
+const QSet<QString> closesWithoutRow = {QStringLiteral("ListCountry"), QStringLiteral("ListStreet")};
+
+// The keyed items of a window of the folders' tables that rightly change
+// nothing visible, with the reason, among those pressed. A window is shown
+// straight from its table, not by the command that opens its list and reads
+// its rows: a list whose table is closed, or empty in the walk's register,
+// has no row to act on. No search is made before: none to continue.
+QHash<QString, const char*> listQuiet(const QString& name, QDialog* window, const QStringList& pressed) {
+    QHash<QString, const char*> quiet;
+    const auto take = [&](const char* item, const char* reason) {
+        if (pressed.contains(QString::fromUtf8(item)))
+            quiet.insert(QString::fromUtf8(item), reason);
+    };
+    take("PopupMenu1/Продолжить поиск F3", "no search was made in this list: none to continue");
+    // The list's grid, as the user sees it.
+    const auto* grid = window->findChild<QAbstractItemView*>();
+    if (!grid || (grid->model() && grid->model()->rowCount() > 0))
+        return quiet;
+    for (const char* item : rowItems)
+        if (!(closesWithoutRow.contains(name) && item == rowItems[2]))
+            take(item, "the list shows no row to act on: shown from its table of windows, not by the command "
+                       "that reads its rows, or with none in the walk's register");
+    return quiet;
 }
 
 int marked(const char* table) {
@@ -44,6 +95,8 @@ TEST(GuiPopupKeys, RegisterPopupsActByTheirKeys) {
     ASSERT_NE(main, nullptr);
     const PopupKeyWalk::Result r = PopupKeyWalk::Press(main);
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    const QString quiet = r.Quiet({});
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
     for (const char* item :
          {"nObjectDel", "N179", "nObjectMark", "N181", "nObjectFlag", "N176", "N177", "N178", "N245", "N246",
           "N247", "MenuItem29", "MenuItem30", "MenuItem31", "nPlanPointDel", "nAgroPointDel"})
@@ -123,6 +176,8 @@ TEST(GuiPopupKeys, DocumentRegistersAndMapPopupsActByTheirKeys) {
         SCOPED_TRACE(window->objectName().toStdString());
         const PopupKeyWalk::Result r = PopupKeyWalk::Press(window);
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+        const QString quiet = r.Quiet(documentRegistersQuiet().value(window->objectName()));
+        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
         pressed << r.Pressed;
     }
     // The buildings' list marks (the register holds no building to edit or
@@ -143,6 +198,9 @@ TEST(GuiPopupKeys, EditorPopupsActByTheirKeys) {
     ASSERT_NE(editor, nullptr);
     const PopupKeyWalk::Result r = PopupKeyWalk::Press(editor);
     EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    const QString quiet =
+        r.Quiet({{QStringLiteral("nTableCopy"), "copies the calculation table to the clipboard"}});
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
     EXPECT_TRUE(r.Pressed.contains(QStringLiteral("N26"))) << r.Pressed.join(u' ').toStdString();
 }
 
@@ -169,6 +227,8 @@ TEST(GuiPopupKeys, TableWindowsPopupsActByTheirKeys) {
             ASSERT_NE(window, nullptr);
             const PopupKeyWalk::Result r = PopupKeyWalk::Press(window);
             EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+            const QString quiet = r.Quiet(listQuiet(name, window, r.Pressed));
+            EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
             pressed << r.Pressed;
             window->hide();
         }

@@ -1,5 +1,7 @@
 // The main frame's one menu bar with a document register active: one
-// "Окна" menu, the register's own, whose items open the windows.
+// "Окна" menu, the register's own, whose items open the windows; each,
+// pressed from the register, changes what the frame shows, but the
+// register's own.
 #include "app/tests/ProgramFixture.h"
 #include "shell/FStart.h"
 #include "testsupport/CommandWalk.h"
@@ -78,4 +80,63 @@ TEST(GuiWindowMenus, DocumentRegistersShowOneWindowsMenuThatOpensTheWindows) {
         QApplication::processEvents();
         EXPECT_EQ(Start->ActiveKind(), r.kind);
     }
+}
+
+// Every item of a document register's "Окна", pressed from that register,
+// changes what the frame shows, but those its table of quiet items names.
+TEST(GuiWindowMenus, EveryItemOfARegistersWindowsMenuActs) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    CommandWalk::ClosingRunner modal;
+    Start->show();
+    // A caret stays drawn: it does not blink between two looks.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const struct {
+        void (TStart::*open)();
+        RegisterWindowKind kind;
+        const char* own;
+    } registers[] = {
+        {&TStart::wRegCardClick, RegisterWindowKind::RegCard, "wRegCard"},
+        {&TStart::wCertificateClick, RegisterWindowKind::Certificat, "wCertificate"},
+        {&TStart::wBuildingClick, RegisterWindowKind::Building, "wBuilding"},
+    };
+    for (const auto& r : registers) {
+        (Start->*r.open)();
+        QApplication::processEvents();
+        const QList<QMenu*> windows = barMenus(QStringLiteral("Окна"));
+        ASSERT_EQ(windows.size(), 1) << int(r.kind);
+        Q_EMIT windows[0]->aboutToShow();
+        const QList<QAction*> items = windows[0]->actions();
+        CommandWalk::PressResult walk;
+        for (QAction* a : items) {
+            if (a->isSeparator() || a->menu() || !a->isEnabled())
+                continue;
+            (Start->*r.open)();
+            QApplication::processEvents();
+            const CommandWalk::View was = CommandWalk::Seen(Start, Start);
+            const qsizetype shown = modal.Shown.size(), asked = prompt.shown().size();
+            a->trigger();
+            const bool same = CommandWalk::Changed(was, CommandWalk::Seen(Start, Start)).isEmpty();
+            // An unnamed item by its caption.
+            const QString key =
+                a->objectName().isEmpty() ? QStringLiteral("Окна/") + a->text() : a->objectName();
+            walk.Pressed << key;
+            if (same && modal.Shown.size() == shown && prompt.shown().size() == asked)
+                walk.Unchanged << key;
+        }
+        EXPECT_GT(walk.Pressed.size(), 5) << int(r.kind);
+        // The register's "Мозаика", "Вертикально" and "Горизонтально" all
+        // tile the frame's windows alike: the two after "Мозаика" find them
+        // tiled already.
+        QHash<QString, const char*> quiet = CommandWalk::Reasons(
+            {{"tiles the frame's windows as \"Мозаика\", pressed just before, tiled them",
+              {"Окна/Вертикально", "Окна/Горизонтально"}}});
+        quiet.insert(QString::fromLatin1(r.own), "names the register the frame shows already");
+        const QString unlisted = walk.Quiet(quiet);
+        EXPECT_TRUE(unlisted.isEmpty()) << int(r.kind) << "\n" << unlisted.toStdString();
+    }
+    QApplication::setCursorFlashTime(flash);
 }

@@ -1,7 +1,8 @@
 // Every item of the map's print windows (the print layout of the
 // map-document window and the map print preview of the drawing editor) is
 // connected or listed below as inert, with the reason; an item still listed
-// once it works fails too.
+// once it works fails too. The print layout's items, pressed on a drawn
+// map, act, but those its table of quiet items names.
 #include "MapFixture.h"
 #include "drawing/tests/PictureFixture.h"
 #include "map/FMapPrint.h"
@@ -35,4 +36,21 @@ VLM_BOTH_BACKENDS(GuiCommandLinksMapPrint, Preview, DrawDb& t) {
     ScriptedModalRunner modal;
     TMapPreView w(*t.doc, *c.pc);
     expectWalk("MapPreView", &w, {});
+}
+
+// Every enabled item of the print layout pressed on a drawn map, as a user
+// would: none throws or shows an error box, and what changes nothing
+// visible is in the table, with the reason.
+TEST(GuiCommandLinksMapPrint, PrintLayoutPressingWalk) {
+    MapFixture f;
+    ASSERT_GE(f.open(QStringLiteral("fields.shp")), 0);
+    f.doc.Redraw();
+    f.prompt.allowUnexpected();
+    TMapPrint w(f.doc);
+    w.show();
+    const CommandWalk::PressResult r = CommandWalk::Press(&w, {});
+    EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
+    EXPECT_GT(r.Pressed.size(), 5);
+    const QString quiet = r.Quiet({});
+    EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
 }
