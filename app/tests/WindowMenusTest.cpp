@@ -1,10 +1,15 @@
 // The main frame's one menu bar with a document register active: one
-// "Окна" menu, the register's own, whose items open the windows.
+// "Окна" menu, the register's own, whose items open the windows; each,
+// pressed from the register, changes what the frame shows, but the
+// register's own.
 #include "app/tests/ProgramFixture.h"
 #include "shell/FStart.h"
+#include "shell/ShellLinks.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -77,5 +82,134 @@ TEST(GuiWindowMenus, DocumentRegistersShowOneWindowsMenuThatOpensTheWindows) {
         again->trigger();
         QApplication::processEvents();
         EXPECT_EQ(Start->ActiveKind(), r.kind);
+    }
+}
+
+// Every item of a document register's "Окна", pressed from that register,
+// changes what the frame shows, but those its table of quiet items names.
+TEST(GuiWindowMenus, EveryItemOfARegistersWindowsMenuActs) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    CommandWalk::ClosingRunner modal;
+    Start->show();
+    // A caret stays drawn: it does not blink between two looks.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const struct {
+        void (TStart::*open)();
+        RegisterWindowKind kind;
+        const char* own;
+    } registers[] = {
+        {&TStart::wRegCardClick, RegisterWindowKind::RegCard, "wRegCard"},
+        {&TStart::wCertificateClick, RegisterWindowKind::Certificat, "wCertificate"},
+        {&TStart::wBuildingClick, RegisterWindowKind::Building, "wBuilding"},
+    };
+    for (const auto& r : registers) {
+        (Start->*r.open)();
+        QApplication::processEvents();
+        const QList<QMenu*> windows = barMenus(QStringLiteral("Окна"));
+        ASSERT_EQ(windows.size(), 1) << int(r.kind);
+        Q_EMIT windows[0]->aboutToShow();
+        const QList<QAction*> items = windows[0]->actions();
+        CommandWalk::PressResult walk;
+        for (QAction* a : items) {
+            if (a->isSeparator() || a->menu() || !a->isEnabled())
+                continue;
+            (Start->*r.open)();
+            QApplication::processEvents();
+            const CommandWalk::View was = CommandWalk::Seen(Start, Start);
+            const qsizetype shown = modal.Shown.size(), asked = prompt.shown().size();
+            a->trigger();
+            const bool same = CommandWalk::Changed(was, CommandWalk::Seen(Start, Start)).isEmpty();
+            // An unnamed item by its caption.
+            const QString key =
+                a->objectName().isEmpty() ? QStringLiteral("Окна/") + a->text() : a->objectName();
+            walk.Pressed << key;
+            if (same && modal.Shown.size() == shown && prompt.shown().size() == asked)
+                walk.Unchanged << key;
+        }
+        EXPECT_GT(walk.Pressed.size(), 5) << int(r.kind);
+        QHash<QString, const char*> quiet = CommandWalk::Reasons(
+            {{"lines up the minimised windows along the bottom: none is minimised", {"Окна/Мозаика"}}});
+        quiet.insert(QString::fromLatin1(r.own), "names the register the frame shows already");
+        const QString unlisted = walk.Quiet(quiet);
+        EXPECT_TRUE(unlisted.isEmpty()) << int(r.kind) << "\n" << unlisted.toStdString();
+    }
+    QApplication::setCursorFlashTime(flash);
+}
+
+namespace {
+// Where the frame's windows stand: each one's place and state.
+QString arrangement() {
+    QApplication::processEvents();
+    QStringList out;
+    for (QMdiSubWindow* s : Start->findChild<QMdiArea*>()->subWindowList())
+        out << s->widget()->objectName() + QLatin1Char(' ') + QString::number(s->x()) + QLatin1Char(',') +
+                   QString::number(s->y()) + QLatin1Char(' ') + QString::number(s->width()) +
+                   QLatin1Char('x') + QString::number(s->height()) +
+                   (s->isMinimized() ? QStringLiteral(" minimised") : QString());
+    return out.join(QLatin1Char('\n'));
+}
+} // namespace
+
+// The arrangement items of a register's "Окна" lay the frame's windows out
+// as the frame's own items do: cascaded, the minimised ones lined up along
+// the bottom, tiled side by side or one above the other.
+TEST(GuiWindowMenus, RegistersArrangeTheWindowsAsTheFrameDoes) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    CommandWalk::ClosingRunner modal;
+    Start->show();
+    Start->wCertificateClick();
+    Start->wBuildingClick();
+    Start->wRegCardClick();
+    QApplication::processEvents();
+    const QList<QMenu*> windows = barMenus(QStringLiteral("Окна"));
+    ASSERT_EQ(windows.size(), 1);
+    auto* certificates =
+        qobject_cast<QMdiSubWindow*>(Start->RegisterWindow(RegisterWindowKind::Certificat)->parentWidget());
+    ASSERT_NE(certificates, nullptr);
+    // Minimised windows stand lined up along the bottom already: "Мозаика"
+    // finds them there.
+    const struct {
+        const char* caption;
+        const char* frameItem;
+        bool moves;
+    } items[] = {{"Каскад", "N18", true},
+                 {"Мозаика", "N19", false},
+                 {"Вертикально", "N20", true},
+                 {"Горизонтально", "N9", true}};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.caption);
+        QAction* own = nullptr;
+        for (QAction* a : windows[0]->actions())
+            if (a->text() == QString::fromUtf8(i.caption))
+                own = a;
+        QAction* frame = ShellLinks::MainFrameItem(QString::fromLatin1(i.frameItem));
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(frame, nullptr);
+        // From the same start: the windows each in a place of its own, one
+        // of them minimised.
+        const auto start = [&] {
+            int n = 0;
+            for (QMdiSubWindow* s : Start->findChild<QMdiArea*>()->subWindowList()) {
+                s->showNormal();
+                s->setGeometry(20 * n, 10 * n, 300 + 10 * n, 200);
+                ++n;
+            }
+            certificates->showMinimized();
+            return arrangement();
+        };
+        const QString before = start();
+        frame->trigger();
+        const QString byFrame = arrangement();
+        EXPECT_EQ(byFrame != before, i.moves) << before.toStdString();
+        start();
+        own->trigger();
+        EXPECT_EQ(arrangement().toStdString(), byFrame.toStdString());
     }
 }
