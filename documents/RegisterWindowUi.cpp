@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
@@ -205,20 +204,13 @@ QList<QAction*> DocumentRegisterWindow::addWindowsMenu(QMenuBar* bar, const char
             });
     }
     windows->addSeparator();
-    const auto arrange = [this](const char* caption, std::function<void(QMdiArea*)> how) {
-        return std::pair{QString::fromUtf8(caption), [this, how] {
-                             for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-                                 if (auto* area = qobject_cast<QMdiArea*>(w)) {
-                                     how(area);
-                                     return;
-                                 }
-                         }};
-    };
-    for (const auto& [caption, run] : {arrange("Каскад", [](QMdiArea* a) { a->cascadeSubWindows(); }),
-                                       arrange("Мозаика", [](QMdiArea* a) { a->tileSubWindows(); }),
-                                       arrange("Вертикально", [](QMdiArea* a) { a->tileSubWindows(); }),
-                                       arrange("Горизонтально", [](QMdiArea* a) { a->tileSubWindows(); })})
-        windows->addAction(caption, this, run);
+    // The arrangement is the main frame's: each item clicks the frame's own.
+    for (const auto& [frameItem, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"N18", "Каскад"}, {"N19", "Мозаика"}, {"N20", "Вертикально"}, {"N9", "Горизонтально"}})
+        windows->addAction(QString::fromUtf8(caption), this, [name = QString::fromLatin1(frameItem)] {
+            if (QAction* frame = ShellLinks::MainFrameItem(name))
+                frame->trigger();
+        });
     return items;
 }
 

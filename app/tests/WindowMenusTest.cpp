@@ -4,9 +4,12 @@
 // register's own.
 #include "app/tests/ProgramFixture.h"
 #include "shell/FStart.h"
+#include "shell/ShellLinks.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -128,15 +131,85 @@ TEST(GuiWindowMenus, EveryItemOfARegistersWindowsMenuActs) {
                 walk.Unchanged << key;
         }
         EXPECT_GT(walk.Pressed.size(), 5) << int(r.kind);
-        // The register's "Мозаика", "Вертикально" and "Горизонтально" all
-        // tile the frame's windows alike: the two after "Мозаика" find them
-        // tiled already.
         QHash<QString, const char*> quiet = CommandWalk::Reasons(
-            {{"tiles the frame's windows as \"Мозаика\", pressed just before, tiled them",
-              {"Окна/Вертикально", "Окна/Горизонтально"}}});
+            {{"lines up the minimised windows along the bottom: none is minimised", {"Окна/Мозаика"}}});
         quiet.insert(QString::fromLatin1(r.own), "names the register the frame shows already");
         const QString unlisted = walk.Quiet(quiet);
         EXPECT_TRUE(unlisted.isEmpty()) << int(r.kind) << "\n" << unlisted.toStdString();
     }
     QApplication::setCursorFlashTime(flash);
+}
+
+namespace {
+// Where the frame's windows stand: each one's place and state.
+QString arrangement() {
+    QApplication::processEvents();
+    QStringList out;
+    for (QMdiSubWindow* s : Start->findChild<QMdiArea*>()->subWindowList())
+        out << s->widget()->objectName() + QLatin1Char(' ') + QString::number(s->x()) + QLatin1Char(',') +
+                   QString::number(s->y()) + QLatin1Char(' ') + QString::number(s->width()) +
+                   QLatin1Char('x') + QString::number(s->height()) +
+                   (s->isMinimized() ? QStringLiteral(" minimised") : QString());
+    return out.join(QLatin1Char('\n'));
+}
+} // namespace
+
+// The arrangement items of a register's "Окна" lay the frame's windows out
+// as the frame's own items do: cascaded, the minimised ones lined up along
+// the bottom, tiled side by side or one above the other.
+TEST(GuiWindowMenus, RegistersArrangeTheWindowsAsTheFrameDoes) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    CommandWalk::ClosingRunner modal;
+    Start->show();
+    Start->wCertificateClick();
+    Start->wBuildingClick();
+    Start->wRegCardClick();
+    QApplication::processEvents();
+    const QList<QMenu*> windows = barMenus(QStringLiteral("Окна"));
+    ASSERT_EQ(windows.size(), 1);
+    auto* certificates =
+        qobject_cast<QMdiSubWindow*>(Start->RegisterWindow(RegisterWindowKind::Certificat)->parentWidget());
+    ASSERT_NE(certificates, nullptr);
+    // Minimised windows stand lined up along the bottom already: "Мозаика"
+    // finds them there.
+    const struct {
+        const char* caption;
+        const char* frameItem;
+        bool moves;
+    } items[] = {{"Каскад", "N18", true},
+                 {"Мозаика", "N19", false},
+                 {"Вертикально", "N20", true},
+                 {"Горизонтально", "N9", true}};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.caption);
+        QAction* own = nullptr;
+        for (QAction* a : windows[0]->actions())
+            if (a->text() == QString::fromUtf8(i.caption))
+                own = a;
+        QAction* frame = ShellLinks::MainFrameItem(QString::fromLatin1(i.frameItem));
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(frame, nullptr);
+        // From the same start: the windows each in a place of its own, one
+        // of them minimised.
+        const auto start = [&] {
+            int n = 0;
+            for (QMdiSubWindow* s : Start->findChild<QMdiArea*>()->subWindowList()) {
+                s->showNormal();
+                s->setGeometry(20 * n, 10 * n, 300 + 10 * n, 200);
+                ++n;
+            }
+            certificates->showMinimized();
+            return arrangement();
+        };
+        const QString before = start();
+        frame->trigger();
+        const QString byFrame = arrangement();
+        EXPECT_EQ(byFrame != before, i.moves) << before.toStdString();
+        start();
+        own->trigger();
+        EXPECT_EQ(arrangement().toStdString(), byFrame.toStdString());
+    }
 }
