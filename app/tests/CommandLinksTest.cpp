@@ -14,6 +14,7 @@
 #include "data/Data2.h"
 #include "forms/EdForAll.h"
 #include "platform/VlmError.h"
+#include "platform/dataset/DatasetModel.h"
 #include "register/CommandMap.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
@@ -351,8 +353,10 @@ const QHash<QString, const char*>& richRegisterQuiet() {
               "MenuItem26", "MenuItem27", "MenuItem30", "nServitutCalc", "MenuItem45", "ToolButton3",
               "nLiminationCalc", "MenuItem60", "ToolButton9", "tbCalcLease"}},
             {"acts on the \"Координаты\" page, which is not the one shown", {"ToolButton11"}},
-            {"its cause is still to be examined: marking or flagging the only parcel again after the "
-             "object menu's items did",
+            {"toggles the parcel's mark or flag, which only the parcel grid shows, and stays on the only "
+             "parcel: \"Горизонтально\" (N35), pressed before, tiled the frame's windows the walk opened, "
+             "leaving the register window too low to show a row of the grid (the toggles act: "
+             "MarkAndFlagOfTheOnlyParcelShowInItsGrid)",
              {"nObjectMark", "nObjectFlag"}},
             {"the holder's right documents hold no attached file to view", {"nUserDocView"}},
             {"the registrar's check finds nothing to report on the rich parcel: its panel stays hidden",
@@ -1396,6 +1400,46 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalkWithRecords) {
     QSqlQuery q(DbConnection::current().database());
     ASSERT_TRUE(q.exec(QStringLiteral("Select Area From Lease")) && q.next());
     EXPECT_DOUBLE_EQ(q.value(0).toDouble(), RichParcel::Area);
+}
+
+// The mark and the flag of the only parcel toggle from the parcel grid's
+// pop-up and show in that grid: set by the first press, cleared by the
+// second; the parcel stays current, with no next row to move to.
+TEST(GuiCommandLinks, MarkAndFlagOfTheOnlyParcelShowInItsGrid) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = RegisterOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    ScriptedPrompt prompt;
+    // The frame's own windows on showing it are closed.
+    CommandWalk::ClosingRunner closing;
+    Start->show();
+    QApplication::processEvents();
+    auto* model = qobject_cast<DatasetModel*>(main->DBGridObject->model());
+    ASSERT_NE(model, nullptr);
+    const struct {
+        const char* item;
+        const char* field;
+        const char* stored;
+    } cases[] = {{"nObjectMark", "Ok", "ю"}, {"nObjectFlag", "Flag", "ь"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString field = QString::fromLatin1(c.field);
+        const QModelIndex cell = model->index(0, model->columnOfField(field));
+        ASSERT_TRUE(cell.isValid());
+        const QImage unmarked = main->DBGridObject->grab().toImage();
+        for (const QString& stored : {QString::fromUtf8(c.stored), QString()}) {
+            ASSERT_NO_FATAL_FAILURE(popupItem(main, "pMenuObject", c.item));
+            QApplication::processEvents();
+            EXPECT_EQ(DM1->QbObject->fieldByName(QStringLiteral("IKN")).AsString(), RichParcel::Ikn);
+            QSqlQuery q(DbConnection::current().database());
+            ASSERT_TRUE(q.exec(QStringLiteral("Select %1 From Object").arg(field)) && q.next());
+            EXPECT_EQ(q.value(0).toString(), stored);
+            EXPECT_EQ(cell.data().toString(), stored);
+            EXPECT_EQ(main->DBGridObject->grab().toImage() == unmarked, stored.isEmpty());
+        }
+    }
+    EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
 // The register's own "disabled" marks are checked against the items its
