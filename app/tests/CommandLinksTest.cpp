@@ -1074,6 +1074,7 @@ const QStringList& documentTables() {
         QStringLiteral("BookReg"), QStringLiteral("BookRec"),    QStringLiteral("RegCard")};
     return tables;
 }
+
 // The item of the window's pop-up by its caption, as the pop-up offers it.
 QAction* popupCaption(QWidget* window, const char* popup, const QString& caption) {
     auto* menu = window->findChild<QMenu*>(QString::fromLatin1(popup));
