@@ -12,7 +12,9 @@
 #include "data/AccessRights.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "forms/EdForAll.h"
 #include "platform/VlmError.h"
+#include "platform/dataset/DatasetModel.h"
 #include "register/CommandMap.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
@@ -20,11 +22,16 @@
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
+#include "testsupport/Typing.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QHash>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSet>
 #include <QSqlQuery>
@@ -346,8 +353,10 @@ const QHash<QString, const char*>& richRegisterQuiet() {
               "MenuItem26", "MenuItem27", "MenuItem30", "nServitutCalc", "MenuItem45", "ToolButton3",
               "nLiminationCalc", "MenuItem60", "ToolButton9", "tbCalcLease"}},
             {"acts on the \"Координаты\" page, which is not the one shown", {"ToolButton11"}},
-            {"its cause is still to be examined: marking or flagging the only parcel again after the "
-             "object menu's items did",
+            {"toggles the parcel's mark or flag, which only the parcel grid shows, and stays on the only "
+             "parcel: \"Горизонтально\" (N35), pressed before, tiled the frame's windows the walk opened, "
+             "leaving the register window too low to show a row of the grid (the toggles act: "
+             "MarkAndFlagOfTheOnlyParcelShowInItsGrid)",
              {"nObjectMark", "nObjectFlag"}},
             {"the holder's right documents hold no attached file to view", {"nUserDocView"}},
             {"the registrar's check finds nothing to report on the rich parcel: its panel stays hidden",
@@ -924,15 +933,14 @@ TEST(GuiCommandLinks, StateDependentItemsFollowTheirReasons) {
     EXPECT_FALSE(r.Pressed.contains(QStringLiteral("mCertificatAppend")));
 }
 
+namespace {
 // Every enabled item of each document register and of the map window,
-// pressed on the seeded register: none throws, shows an error box or opens
-// a window past the scripted services.
-TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
-    // The files outlive the program: the map saves its project on closing.
-    WalkFiles files;
-    RunningProgram program(false);
-    ASSERT_TRUE(program.up());
-    ASSERT_NE(RegisterOnAParcel(), nullptr);
+// opened in turn beside the register window: none throws, shows an error
+// box or opens a window past the scripted services, every file a save
+// dialog was answered with is written, and what changed nothing visible is
+// in the window's table of quiet items (window -> item -> reason).
+void walkDocumentRegisters(WalkFiles& files, const QHash<QString, QHash<QString, const char*>>& quiet,
+                           const QHash<QString, QHash<QString, const char*>>& errors = {}) {
     // What an export writes before its import reads it back: the books'
     // exchange folder, and the map's project saved as (N20) before it is
     // opened.
@@ -954,23 +962,485 @@ TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
         QWidget* window = Start->RegisterWindow(w.kind);
         ASSERT_NE(window, nullptr) << int(w.kind);
         SCOPED_TRACE(window->objectName().toStdString());
-        const CommandWalk::PressResult r =
-            CommandWalk::Press(window, {}, {}, nullptr, files.Files, files.SaveDir);
+        const CommandWalk::PressResult r = CommandWalk::Press(window, {}, errors.value(window->objectName()),
+                                                              nullptr, files.Files, files.SaveDir);
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
         EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
+        for (auto it = errors.value(window->objectName()).cbegin();
+             it != errors.value(window->objectName()).cend(); ++it)
+            EXPECT_TRUE(r.Pressed.contains(it.key()))
+                << it.key().toStdString() << ": its error box is listed, but it was not pressed";
         for (const QString& name : WalkFiles::Unwritten(r))
             EXPECT_GT(QFileInfo(QDir(files.SaveDir).filePath(writtenAs.value(name, name))).size(), 0)
                 << name.toStdString();
         EXPECT_FALSE(r.Pressed.isEmpty());
-        const QString quiet = r.Quiet(documentRegistersQuiet().value(window->objectName()));
-        EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
-        RecordProperty(window->objectName().toStdString(), int(r.Pressed.size()));
+        const QString unlisted = r.Quiet(quiet.value(window->objectName()));
+        EXPECT_TRUE(unlisted.isEmpty()) << unlisted.toStdString();
+        ::testing::Test::RecordProperty(window->objectName().toStdString(), int(r.Pressed.size()));
         answered << r.Answered;
     }
     // The books read back what their export wrote, the map the project it
     // saved.
     for (const char* file : {"BookReg.db", "N20.pvx"})
         EXPECT_TRUE(answered.contains(QLatin1String(file))) << file;
+}
+
+// Fills in and closes the modal windows by their objectName, whatever their
+// order; a window without a handler is recorded and rejected.
+class CardsByName : public ModalRunner {
+public:
+    using Handler = std::function<int(QDialog*)>;
+    CardsByName() : m_previous(Modal::current()) { Modal::install(this); }
+    ~CardsByName() override { Modal::install(m_previous); }
+    CardsByName(const CardsByName&) = delete;
+    CardsByName& operator=(const CardsByName&) = delete;
+    int exec(QDialog* dialog) override {
+        Shown << dialog->objectName();
+        // A command that asks again and again is stopped, its windows
+        // closed.
+        if (Shown.size() > 100) {
+            Unhandled << dialog->objectName();
+            dialog->reject();
+            return dialog->result();
+        }
+        if (const auto it = Handlers.constFind(dialog->objectName()); it != Handlers.constEnd())
+            return (*it)(dialog);
+        Unhandled << dialog->objectName();
+        dialog->reject();
+        return dialog->result();
+    }
+    QHash<QString, Handler> Handlers;
+    QStringList Shown, Unhandled;
+
+private:
+    ModalRunner* m_previous;
+};
+
+template <typename W> W* child(QWidget* w, const char* name) {
+    W* c = w->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// The card saved with its own save button.
+int saved(QDialog* d, const char* button = "SpeedButton1") {
+    child<QAbstractButton>(d, button)->click();
+    return d->result();
+}
+
+// A field typed in when the card left it empty.
+void typeIfEmpty(QDialog* d, const char* edit, const QString& text) {
+    if (auto* e = child<QLineEdit>(d, edit); e && e->text().trimmed().isEmpty())
+        retype(e, text);
+}
+
+// The list's row whose column holds the text, chosen with the list's
+// select button.
+CardsByName::Handler choose(Dataset* rows, const char* column, const QVariant& value,
+                            const char* select = "tbSelect") {
+    return [=](QDialog* d) {
+        EXPECT_TRUE(rows->locate(QString::fromLatin1(column), value)) << column;
+        child<QAction>(d, select)->trigger();
+        return d->result();
+    };
+}
+
+// Triggers the window's pop-up item as the pop-up offers it.
+void popupItem(QWidget* window, const char* popup, const char* item) {
+    if (auto* menu = window->findChild<QMenu*>(QString::fromLatin1(popup)))
+        Q_EMIT menu->aboutToShow();
+    QAction* a = window->findChild<QAction*>(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr) << item;
+    ASSERT_TRUE(a->isEnabled()) << item;
+    a->trigger();
+}
+
+// The rows of a table.
+int count(const QString& table) {
+    QSqlQuery q(DbConnection::current().database());
+    return q.exec(QStringLiteral("Select Count(*) From ") +
+                  DbConnection::current().dialect().quoteIdentifier(table)) &&
+                   q.next()
+               ? q.value(0).toInt()
+               : -1;
+}
+
+// The document tables, one record each once RecordsInEveryRegister made
+// them.
+const QStringList& documentTables() {
+    static const QStringList tables = {
+        QStringLiteral("Order"),   QStringLiteral("Certificat"), QStringLiteral("Building"),
+        QStringLiteral("TechDoc"), QStringLiteral("GosAkt"),     QStringLiteral("Lease"),
+        QStringLiteral("BookReg"), QStringLiteral("BookRec"),    QStringLiteral("RegCard")};
+    return tables;
+}
+
+// The item of the window's pop-up by its caption, as the pop-up offers it.
+QAction* popupCaption(QWidget* window, const char* popup, const QString& caption) {
+    auto* menu = window->findChild<QMenu*>(QString::fromLatin1(popup));
+    if (!menu)
+        return nullptr;
+    Q_EMIT menu->aboutToShow();
+    for (QAction* a : menu->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+// A record in each document register beside the rich parcel's state act
+// and lease, each made as the registrar makes it: the parcel given its farm
+// in its card, the farm's territory and the farm entered on the way; from
+// the parcel's pop-ups a registration card under the number proposed, a
+// technical documentation and a certificate for the parcel's holder; from
+// their registers' windows an order of one of the parcel's owners, a
+// building on the parcel, and a book of state acts with an entry for the
+// parcel linked to it.
+void RecordsInEveryRegister(TMain* main) {
+    const int parcel = DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger();
+    // The rich parcel's people and firms were written after the program
+    // read its lists of them.
+    for (Dataset* ds : {DM1->QbPeople, DM1->QsPeople, DM1->QbFirm, DM1->QsFirm})
+        if (ds->isActive())
+            ds->refresh();
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    CardsByName cards;
+    auto& on = cards.Handlers;
+    // A first row of an empty directory is entered in its card, which the
+    // list offers before it shows.
+    const auto entered = [](std::initializer_list<std::pair<const char*, QString>> boxes) {
+        const QList<std::pair<const char*, QString>> typed(boxes);
+        return [typed](QDialog* d) {
+            for (const auto& [box, text] : typed)
+                typeIfEmpty(d, box, text);
+            return saved(d, "btnSave");
+        };
+    };
+    const auto only = [](QDialog* d) {
+        child<QAction>(d, "tbSelect")->trigger();
+        return d->result();
+    };
+
+    // The territory and the farm, entered from "Списки" as the lists of
+    // oblasts, districts, councils and farms offer their cards while empty:
+    // oblast 51, district 234 and council 56789 keep the parcel's cadastral
+    // number as it is.
+    const auto closed = [](QDialog* d) {
+        d->reject();
+        return d->result();
+    };
+    on.insert(QStringLiteral("NewArea"),
+              entered({{"ID_Area", QStringLiteral("51")}, {"Name", QStringLiteral("Вінницька")}}));
+    on.insert(QStringLiteral("NewRegion"), entered({{"ID_Area", QStringLiteral("51")},
+                                                    {"ID_Region", QStringLiteral("234")},
+                                                    {"Name", QStringLiteral("Тульчинський")}}));
+    on.insert(QStringLiteral("NewAdvice"), entered({{"ID_Area", QStringLiteral("51")},
+                                                    {"ID_Region", QStringLiteral("234")},
+                                                    {"ID_Advice", QStringLiteral("56789")},
+                                                    {"Name", QStringLiteral("Вербівська")}}));
+    on.insert(QStringLiteral("ListFirm"), choose(DM1->QbFirm, "Name_Who", RichParcel::Firm));
+    on.insert(QStringLiteral("NewKSP"), [](QDialog* d) {
+        typeIfEmpty(d, "ID_Ksp", QStringLiteral("1"));
+        child<QAbstractButton>(d, "btnFirm")->click();
+        return saved(d, "btnSave");
+    });
+    const char* const levels[] = {"ListArea", "ListRegion", "ListAdvice", "ListKSP"};
+    for (const char* list : levels)
+        on.insert(QString::fromLatin1(list), closed);
+    for (const char* item : {"mListArea", "mListRegion", "mListAdvice", "mListKSP"}) {
+        QAction* a = main->Item(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+    for (const char* table : {"Area", "Region", "Advice", "Ksp"})
+        ASSERT_EQ(count(QString::fromLatin1(table)), 1)
+            << table << ": " << cards.Shown.join(u' ').toStdString();
+
+    // The farm picked in the parcel's card, level by level.
+    for (const char* list : levels)
+        on.insert(QString::fromLatin1(list), only);
+    on.insert(QStringLiteral("NewObject"), [](QDialog* d) {
+        child<QAbstractButton>(d, "sbSelectKsp")->click();
+        return saved(d);
+    });
+    QAction* edit = main->Item(QStringLiteral("mObjectEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->trigger();
+    DM1->QbObject->refresh();
+    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    ASSERT_GT(DM1->QbObject->fieldByName(QStringLiteral("ID_KSP")).AsInteger(), 0)
+        << cards.Shown.join(u' ').toStdString();
+    ASSERT_EQ(DM1->QbObject->fieldByName(QStringLiteral("IKN")).AsString(), RichParcel::Ikn);
+
+    // From the parcel's pop-ups.
+    on.insert(QStringLiteral("NewForAll"), [](QDialog* d) {
+        static_cast<TNewForAll*>(d)->Hint = QStringLiteral("Ok");
+        return int(QDialog::Accepted);
+    });
+    on.insert(QStringLiteral("NewRegCard"), [](QDialog* d) { return saved(d); });
+    on.insert(QStringLiteral("NewTechDoc"), [](QDialog* d) {
+        retype(child<QComboBox>(d, "NAME")->lineEdit(), QStringLiteral("Технічний звіт"));
+        typeIfEmpty(d, "ID_Kuatu", RichParcel::Ikn.left(10));
+        return saved(d);
+    });
+    on.insert(QStringLiteral("NewCertificat"), [](QDialog* d) {
+        typeIfEmpty(d, "Cert_Num", QStringLiteral("АА-000001"));
+        return saved(d);
+    });
+    on.insert(QStringLiteral("NewCertUser"), [](QDialog* d) {
+        typeIfEmpty(d, "DateFirst", QStringLiteral("01.02.2021"));
+        return saved(d);
+    });
+    ASSERT_NO_FATAL_FAILURE(popupItem(main, "pMenuRegCard", "nRegCardAppend"));
+    ASSERT_NO_FATAL_FAILURE(popupItem(main, "pMenuTechDoc", "nTechDocAppend"));
+    ASSERT_NO_FATAL_FAILURE(popupItem(main, "pMenuCertificat", "nCertificatAppend"));
+
+    // An order of the first owner for a survey of the parcel.
+    on.insert(QStringLiteral("ListPeople"), choose(DM1->QbPeople, "Family", RichParcel::Owner1));
+    on.insert(QStringLiteral("NewTypeWork"), entered({{"Name", QStringLiteral("Обмір")}}));
+    on.insert(QStringLiteral("ListTypeWork"), only);
+    on.insert(QStringLiteral("NewOrder"), [](QDialog* d) {
+        auto* kind = child<QComboBox>(d, "ID_TypePerson");
+        kind->setCurrentIndex(0);
+        Q_EMIT kind->activated(0);
+        child<QAbstractButton>(d, "sbCustomer")->click();
+        child<QAbstractButton>(d, "sbTypeWork")->click();
+        retype(child<QLineEdit>(d, "ID_IKN"), RichParcel::Ikn);
+        return saved(d);
+    });
+    Start->wOrderClick();
+    QWidget* orders = Start->RegisterWindow(RegisterWindowKind::Order);
+    ASSERT_NE(orders, nullptr);
+    child<QAction>(orders, "tbAppend")->trigger();
+
+    // A building on the parcel, picked with its holder.
+    on.insert(QStringLiteral("ListObjUser"), choose(DM1->QbObjUser, "ID_Object", parcel, "ToolButton2"));
+    on.insert(QStringLiteral("NewBuilding"), [](QDialog* d) {
+        child<QAbstractButton>(d, "sbObject")->click();
+        return saved(d);
+    });
+    Start->wBuildingClick();
+    QWidget* buildings = Start->RegisterWindow(RegisterWindowKind::Building);
+    ASSERT_NE(buildings, nullptr);
+    child<QAction>(buildings, "mObjectNew")->trigger();
+
+    // A book of state acts for individuals, its entry for the parcel's
+    // owners, and the entry's link to the parcel.
+    on.insert(QStringLiteral("NewBookReg"), [](QDialog* d) {
+        typeInto(child<QLineEdit>(d, "NUMBER"), QStringLiteral("А-1"));
+        typeInto(child<QLineEdit>(d, "ID_KUATU"), RichParcel::Ikn.left(10));
+        child<QAbstractButton>(d, "ID_TYPE1")->click();
+        return saved(d);
+    });
+    on.insert(QStringLiteral("NewBookRec"), [](QDialog* d) {
+        typeInto(child<QLineEdit>(d, "NUMBER"), QStringLiteral("1"));
+        typeInto(child<QLineEdit>(d, "ID_KUATU"), RichParcel::Ikn);
+        typeInto(child<QLineEdit>(d, "ADDRESS"), RichParcel::Address);
+        typeInto(child<QLineEdit>(d, "USER_NAME"), RichParcel::Owner1);
+        typeInto(child<QLineEdit>(d, "AREA"), QStringLiteral("0,11"));
+        return saved(d);
+    });
+    Start->wBookRegClick();
+    QWidget* books = Start->RegisterWindow(RegisterWindowKind::BookReg);
+    ASSERT_NE(books, nullptr);
+    child<QAction>(books, "tbAppend")->trigger();
+    QAction* entry = popupCaption(books, "pMenuLinks", QStringLiteral("Создать"));
+    ASSERT_TRUE(entry && entry->isEnabled());
+    entry->trigger();
+
+    EXPECT_TRUE(cards.Unhandled.isEmpty()) << cards.Unhandled.join(u' ').toStdString();
+    for (const QString& table : documentTables())
+        EXPECT_EQ(count(table), 1) << table.toStdString() << ": " << cards.Shown.join(u' ').toStdString();
+    EXPECT_EQ(count(QStringLiteral("BookLnk")), 1);
+    EXPECT_EQ(count(QStringLiteral("CertUser")), 1);
+    // The one question on the way: the new building's holders, refused.
+    QStringList asked;
+    for (const auto& shown : prompt.shown())
+        asked << shown.text;
+    EXPECT_EQ(asked.join(u'\n').toStdString(),
+              (QStringLiteral("Добавить собственника(ков) для созданного земельного участка ") +
+               RichParcel::Address + QStringLiteral(" ?"))
+                  .toStdString());
+}
+} // namespace
+
+// Items that rightly change nothing visible when pressed on the registers
+// holding a record each (RecordsInEveryRegister), with the reason: window ->
+// item -> reason.
+const QHash<QString, QHash<QString, const char*>>& recordsQuiet() {
+    using CommandWalk::Reasons;
+    const char* const frame = "opens or brings forward another window of the frame";
+    const char* const tile = "tiles the frame's windows: a maximised one stays as it is";
+    const char* const pending = "nothing pending to save";
+    const char* const noSearch = "no search under way to continue";
+    static const QHash<QString, QHash<QString, const char*>> windows = [&] {
+        QHash<QString, QHash<QString, const char*>> w = {
+            {"Order",
+             Reasons({{"the order has no visit, document or link to change, delete or view: the cards of "
+                       "their \"Создать\" items were closed unsaved",
+                       {"nVisitEdit", "nVisitDelete", "nDocEdit", "nDocDelete", "N2", "nLinksDelete"}},
+                      {pending, {"tbSave"}}})},
+            {"Certificat",
+             Reasons({{"present with no action", {"Печать/Сертификата", "Печать/Отмеченных сертификатов"}},
+                      {"one certificate: sorted by its number it shows the same", {"sbSortNumber"}},
+                      {frame,
+                       {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
+                        "wBookReg", "wRegCard"}},
+                      {tile, {"Окна/Вертикально", "Окна/Горизонтально"}}})},
+            {"Building",
+             Reasons({{"the building has no holder whose documents to create, change, delete or view: the "
+                       "question of its holders was refused",
+                       {"nListDocNew", "nListDocEdit", "nListDocDel", "MenuItem1"}},
+                      {"the parcel has no plan object of a building kind, so the building has no plan link "
+                       "to delete",
+                       {"nPlanDel"}},
+                      {"the building has no servitude, restriction or pledge to delete: the cards of their "
+                       "\"Создать\" items were closed unsaved",
+                       {"nServitutDel", "nRestrictionDel", "nPledgeDel"}},
+                      {"clears the building's mark, which is clear: the menu's and the pop-up's \"Пометить "
+                       "текущую запись\" (N75, nObjectMark), pressed before, set it and cleared it again",
+                       {"nObjectUnMark"}},
+                      {noSearch, {"tbFindNext"}},
+                      {frame,
+                       {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
+                        "wBookReg", "wRegCard", "wMap"}},
+                      {tile, {"Окна/Вертикально", "Окна/Горизонтально"}},
+                      {"opens the help in the system's viewer", {"nHelp"}},
+                      {pending, {"tbSave"}},
+                      {"the table is already open", {"sbTableActive"}}})},
+            {"TechDoc", Reasons({{"one documentation: sorted by its date it shows the same", {"sbSortDate"}},
+                                 {pending, {"tbSave"}}})},
+            {"Gosakt", Reasons({{noSearch, {"tbFindNext"}}, {pending, {"tbSave"}}})},
+            {"Lease", Reasons({{"recalculates the lease's area from its outline, the parcel's: the stored "
+                                "area already agrees",
+                                {"ToolButton2"}},
+                               {noSearch, {"tbFindNext"}},
+                               {pending, {"tbSave"}}})},
+            {"BookReg",
+             Reasons(
+                 {{"copies to the clipboard", {"N3"}},
+                  {"pastes into the entry what N3 copied from it: the same value", {"N4"}},
+                  {"no statistics row to change, delete or sort",
+                   {"PopupMenuStatistics/Изменить", "PopupMenuStatistics/Удалить", "sbSortRegID"}},
+                  {"act on the grid followed last, the statistics' (its pop-up is pressed before the tool "
+                   "bar), which holds no row",
+                   {"tbEdit", "tbDelete"}},
+                  {noSearch, {"tbFindNext"}},
+                  {pending, {"tbSave"}}})},
+            {"RegCard",
+             Reasons(
+                 {{"the counts of cards already agree with the one card", {"tbRecalcSum"}},
+                  {"act on the grid followed last, the replications' (its pop-up is pressed before the tool "
+                   "bar), which holds no row",
+                   {"tbEdit", "tbDelete"}},
+                  {"copies to the clipboard", {"N57"}},
+                  {"pastes into the card what N57 copied from it: the same value", {"N58"}},
+                  {"a drop-down: what the bar-code scan assigns is chosen in its menu", {"tbSetScan"}},
+                  {"assigns within the settings' oblast (35 when none is set), which the oblast directory, "
+                   "holding oblast 51 only, lacks: nothing is asked",
+                   {"SetScanMenu/Кода КУАТУ"}},
+                  {frame,
+                   {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
+                    "wBookReg", "wRegCard", "wMap"}},
+                  {tile, {"Окна/Вертикально", "Окна/Горизонтально"}},
+                  {pending, {"tbSave"}}})},
+        };
+        // The map's items do what they do on the seeded register, on the
+        // rich parcel alone.
+        QHash<QString, const char*> map = documentRegistersQuiet().value(QStringLiteral("Plotvue"));
+        map.insert(Reasons({{"adds the register's layer to the layer list, whose panel is hidden until it is "
+                             "asked for; the rich parcel's contour is stored without the outline the layer "
+                             "draws",
+                             {"N136", "N66", "N137", "N138", "N139", "N140"}},
+                            {"the register holds the rich parcel alone: no earlier or later one",
+                             {"aPriorObject", "aNextObject"}}}));
+        w.insert(QStringLiteral("Plotvue"), map);
+        return w;
+    }();
+    return windows;
+}
+
+// The error boxes the records walk gives: window -> item -> a fragment of
+// the text.
+const QHash<QString, QHash<QString, const char*>>& recordsErrors() {
+    static const QHash<QString, QHash<QString, const char*>> windows = {
+        {"BookReg", {{"pMenu/Удалить", "содержит записи"}}},
+    };
+    return windows;
+}
+
+// Every enabled item of each document register and of the map window,
+// pressed on the seeded register: none throws, shows an error box or opens
+// a window past the scripted services.
+TEST(GuiCommandLinks, DocumentRegistersPressingWalk) {
+    // The files outlive the program: the map saves its project on closing.
+    WalkFiles files;
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ASSERT_NE(RegisterOnAParcel(), nullptr);
+    walkDocumentRegisters(files, documentRegistersQuiet());
+}
+
+// The same walk with a record in every register, made as the registrar
+// makes it: the items that act on a record act on it, and the records are
+// still there afterwards.
+TEST(GuiCommandLinks, DocumentRegistersPressingWalkWithRecords) {
+    WalkFiles files;
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = RegisterOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NO_FATAL_FAILURE(RecordsInEveryRegister(main));
+    walkDocumentRegisters(files, recordsQuiet(), recordsErrors());
+    // Every deletion was refused: the records are there, the book with the
+    // registrar's entry and the four the walk's workbook added to it.
+    for (const QString& table : documentTables())
+        EXPECT_EQ(count(table), table == QLatin1String("BookRec") ? 5 : 1) << table.toStdString();
+    EXPECT_EQ(count(QStringLiteral("BookLnk")), 1);
+    EXPECT_EQ(count(QStringLiteral("CertUser")), 1);
+    QSqlQuery q(DbConnection::current().database());
+    ASSERT_TRUE(q.exec(QStringLiteral("Select Area From Lease")) && q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), RichParcel::Area);
+}
+
+// The mark and the flag of the only parcel toggle from the parcel grid's
+// pop-up and show in that grid: set by the first press, cleared by the
+// second; the parcel stays current, with no next row to move to.
+TEST(GuiCommandLinks, MarkAndFlagOfTheOnlyParcelShowInItsGrid) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMain* main = RegisterOnARichParcel();
+    ASSERT_NE(main, nullptr);
+    ScriptedPrompt prompt;
+    // The frame's own windows on showing it are closed.
+    CommandWalk::ClosingRunner closing;
+    Start->show();
+    QApplication::processEvents();
+    auto* model = qobject_cast<DatasetModel*>(main->DBGridObject->model());
+    ASSERT_NE(model, nullptr);
+    const struct {
+        const char* item;
+        const char* field;
+        const char* stored;
+    } cases[] = {{"nObjectMark", "Ok", "ю"}, {"nObjectFlag", "Flag", "ь"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString field = QString::fromLatin1(c.field);
+        const QModelIndex cell = model->index(0, model->columnOfField(field));
+        ASSERT_TRUE(cell.isValid());
+        const QImage unmarked = main->DBGridObject->grab().toImage();
+        for (const QString& stored : {QString::fromUtf8(c.stored), QString()}) {
+            ASSERT_NO_FATAL_FAILURE(popupItem(main, "pMenuObject", c.item));
+            QApplication::processEvents();
+            EXPECT_EQ(DM1->QbObject->fieldByName(QStringLiteral("IKN")).AsString(), RichParcel::Ikn);
+            QSqlQuery q(DbConnection::current().database());
+            ASSERT_TRUE(q.exec(QStringLiteral("Select %1 From Object").arg(field)) && q.next());
+            EXPECT_EQ(q.value(0).toString(), stored);
+            EXPECT_EQ(cell.data().toString(), stored);
+            EXPECT_EQ(main->DBGridObject->grab().toImage() == unmarked, stored.isEmpty());
+        }
+    }
+    EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
 // The register's own "disabled" marks are checked against the items its

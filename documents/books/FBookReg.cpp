@@ -388,7 +388,9 @@ void TBookReg::nObjectAppendClick() {
     links.fieldByName(QStringLiteral("ID_Object")).setValue(pick.object);
     links.fieldByName(QStringLiteral("Address")).setValue(pick.address);
     links.fieldByName(QStringLiteral("IKN")).setValue(pick.ikn);
-    links.post();
+    // A refused link (the parcel linked already) is not kept for the next
+    // command to post again.
+    links.postOrCancel();
 }
 
 bool TBookReg::typed(QTableView* grid, const QString& text) {

@@ -8,6 +8,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "register/DetailCommands.h"
 #include "register/MainRoutines.h"
 #include "register/records/DetailCardsLogic.h"
@@ -319,9 +320,19 @@ void CreateCertificat() {
     }
     Dataset* certificates = DM1->QbCertificat;
     open(certificates);
+    // The card enters a series: after each save it starts the next
+    // certificate and stays open, so that it is left with "Cancel" even
+    // when certificates were stored. The last one stored is the parcel's.
+    const int before =
+        SqlRun::firstRow(QStringLiteral("Select Max(ID_Certificat) From Certificat")).value(0).toInt();
     certificates->append();
     set(certificates, "ID_Ksp", value(DM1->QbObject, "ID_KSP"));
-    if (CertificatCard(CardMode::New)) {
+    bool stored = CertificatCard(CardMode::New);
+    if (!stored && certificates->state() != Dataset::State::Browse)
+        certificates->cancel();
+    if (!stored && hasRows(certificates))
+        stored = value(certificates, "ID_Certificat").toInt() > before;
+    if (stored) {
         Dataset* holders = DM1->TbCertUser;
         open(holders);
         holders->append();
@@ -331,8 +342,6 @@ void CreateCertificat() {
         CertUserCard(CardMode::New);
         if (holders->state() != Dataset::State::Browse)
             holders->cancel();
-    } else if (certificates->state() != Dataset::State::Browse) {
-        certificates->cancel();
     }
     reopen(DM1->QiCertificat);
     DM1->QiCertificat->last();

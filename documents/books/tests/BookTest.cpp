@@ -525,3 +525,47 @@ VLM_BOTH_BACKENDS(GuiBooks, WindowMainRoad, DbKind kind) {
     EXPECT_EQ(runner.pending(), 0);
     EXPECT_EQ(db.dm().TbBookRec->state(), Dataset::State::Browse);
 }
+
+// Linking an entry to the parcel it is linked to already is refused once,
+// and the refused link is not kept: the links stay as they were, not
+// waiting to be posted again by the next command.
+VLM_BOTH_BACKENDS(GuiBooks, ParcelLinkedAgainIsRefusedOnce, DbKind kind) {
+    BooksDb db(kind);
+    const QString ikn = QStringLiteral("3510100000:01:001:0005");
+    const int book = db.book("1", 1);
+    const int parcel = db.build.parcel({.IKN = ikn, .ID_State = 0});
+    db.build.holder({.ID_Object = parcel,
+                     .NameUser = u("Коваль Ганна"),
+                     .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
+    // The first save of an entry naming the parcel links it.
+    const int entry = db.entry(book, QStringLiteral("1"), ikn);
+    db.m.run(QStringLiteral("Insert Into BookLnk (ID_BookRec, ID_Object, Address, IKN) Values (?, ?, ?, ?)"),
+             {entry, parcel, u("вул. Садова, 1"), ikn});
+    db.onBook(book);
+    DocumentWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::BookReg)());
+    auto* books = static_cast<TBookReg*>(w.get());
+    w->show();
+    Dataset& links = *db.dm().TbBookLnk;
+    ASSERT_EQ(links.recordCount(), 1);
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    ScriptedModalRunner runner;
+    runner.expect("ListObjUser", [&](QDialog* d) {
+        EXPECT_TRUE(db.dm().QbObjUser->locate(QStringLiteral("ID_Object"), parcel));
+        child<QAction>(d, "ToolButton2")->trigger();
+        return d->result();
+    });
+    QAction* create = books->pMenuObject->actions().value(0);
+    ASSERT_NE(create, nullptr);
+    create->trigger();
+    EXPECT_EQ(runner.pending(), 0);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].type, MsgType::Error);
+    EXPECT_EQ(links.state(), Dataset::State::Browse);
+    EXPECT_EQ(links.recordCount(), 1);
+    // The entry's list read again posts nothing left behind.
+    db.dm().TbBookRec->refresh();
+    EXPECT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(db.count("Select Count(*) From BookLnk"), 1);
+}

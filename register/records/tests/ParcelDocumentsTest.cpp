@@ -8,6 +8,9 @@
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QDate>
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 VLM_BOTH_BACKENDS(ParcelDocuments, TechDocLinkedOnOkAndCertificateNeedsAFarm, DbKind kind) {
@@ -56,4 +59,61 @@ VLM_BOTH_BACKENDS(ParcelDocuments, TechDocLinkedOnOkAndCertificateNeedsAFarm, Db
     ParcelDocuments::CreateCertificat();
     EXPECT_EQ(db.dm().QbCertificat->state(), Dataset::State::Browse);
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The certificate card enters a series and is left with "Cancel" after its
+// saves: the last certificate it stored gets the parcel's holder, as one
+// answered "Ok" does; a card left without a save gets none.
+VLM_BOTH_BACKENDS(ParcelDocuments, CertificateStoredInASeriesGetsTheHolder, DbKind kind) {
+    RegisterDb db(kind);
+    const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    db.addHolder(parcel);
+    db.m.run("Update Object Set ID_KSP = 7 Where ID_Object = ?", {parcel});
+    db.start();
+    Dataset& parcels = *db.dm().QbObject;
+    if (!parcels.isActive())
+        parcels.open();
+    ASSERT_TRUE(parcels.locate("ID_Object", parcel));
+    ScriptedPrompt prompt;
+    int saves = 0;
+    Installed certificat(ParcelDocuments::CertificatCard, [&](Details::CardMode mode) {
+        EXPECT_EQ(modeName(mode), QStringLiteral("New"));
+        Dataset& certificates = *db.dm().QbCertificat;
+        for (int i = 0; i < saves; ++i) {
+            certificates.fieldByName("Cert_Num").setAsString(QStringLiteral("АА-00000%1").arg(i + 1));
+            certificates.post();
+            certificates.append();
+            certificates.fieldByName("ID_Ksp").setAsInteger(7);
+        }
+        certificates.cancel();
+        return false;
+    });
+    QStringList holders;
+    Installed holder(ParcelDocuments::CertUserCard, [&](Details::CardMode) {
+        Dataset& entry = *db.dm().TbCertUser;
+        holders << db.dm().QbCertificat->fieldByName("Cert_Num").AsString();
+        entry.fieldByName("DateFirst").setAsDateTime(QDateTime(QDate(2020, 1, 1), QTime()));
+        entry.post();
+        return true;
+    });
+    // Left without a save: no certificate, no holder.
+    ParcelDocuments::CreateCertificat();
+    EXPECT_TRUE(holders.isEmpty());
+    EXPECT_EQ(db.m.value("Select Count(*) From Certificat").toInt(), 0);
+    // Two saved in a series: the last one is the parcel's.
+    saves = 2;
+    ParcelDocuments::CreateCertificat();
+    EXPECT_EQ(holders, QStringList{QStringLiteral("АА-000002")});
+    EXPECT_EQ(db.m.value("Select Count(*) From Certificat").toInt(), 2);
+    EXPECT_EQ(db.m.value("Select C.Cert_Num From CertUser U, Certificat C Where U.ID_Certificat = "
+                         "C.ID_Certificat And U.ID_Object = ?",
+                         {parcel})
+                  .toString(),
+              QStringLiteral("АА-000002"));
+    // Left without a save again: the stored ones get no second holder.
+    saves = 0;
+    ParcelDocuments::CreateCertificat();
+    EXPECT_EQ(holders.size(), 1);
+    EXPECT_EQ(db.m.value("Select Count(*) From CertUser").toInt(), 1);
+    EXPECT_TRUE(prompt.shown().isEmpty());
 }
