@@ -156,9 +156,8 @@ const QHash<QString, const char*>& registerQuiet() {
 const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
     using CommandWalk::Reasons;
     // The frame's "Окна" items bring another window forward or open it
-    // beside this one; tiling keeps a maximised window as it is.
+    // beside this one.
     const char* const frame = "opens or brings forward another window of the frame";
-    const char* const tile = "tiles the frame's windows: a maximised one stays as it is";
     static const QHash<QString, QHash<QString, const char*>> windows = {
         {"Order",
          Reasons({{"no order to change, delete, visit, document or link",
@@ -166,29 +165,27 @@ const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
                     "nDocEdit", "nDocDelete", "N2", "nLinksAppend", "nLinksDelete", "tbEdit", "tbDelete"}},
                   {"nothing pending to save", {"tbSave"}}})},
         {"Certificat",
-         Reasons(
-             {{"no certificate to change, delete, mark, print or give a holder",
-               {"mCertificatEdit", "mCertificatDelete", "mCertificatMark", "mCertificatMark2", "mUserAppend",
-                "mUserEdit", "mUserDelete", "Печать/Сертификата", "Печать/Отмеченных сертификатов",
-                "tbDelete", "tbEdit", "sbSortNumber"}},
-              {"creates in the grid last entered, the holders': no certificate to give a holder",
-               {"tbAppend"}},
-              {frame, {"wOrder", "wCertificate", "wObject", "wBuilding", "wLease", "wBookReg", "wRegCard"}},
-              {tile, {"Окна/Вертикально", "Окна/Горизонтально"}}})},
-        {"Building",
-         Reasons({{"no building to mark, change or give a plan, document, servitude, restriction or pledge",
-                   {"N75", "nObjectMark", "nObjectUnMark", "nPlanEdit", "nPlanDel", "nListDocNew",
-                    "nListDocEdit", "nListDocDel", "MenuItem1", "nServitutNew", "nServitutEdit",
-                    "nServitutDel", "nRestrictionNew", "nRestrictionEdit", "nRestrictionDel", "nPledgeNew",
-                    "nPledgeEdit", "nPledgeDel"}},
-                  {"no search under way to continue", {"tbFindNext"}},
+         Reasons({{"no certificate to change, delete, mark, print or give a holder",
+                   {"mCertificatEdit", "mCertificatDelete", "mCertificatMark", "mCertificatMark2",
+                    "mUserAppend", "mUserEdit", "mUserDelete", "Печать/Сертификата",
+                    "Печать/Отмеченных сертификатов", "tbDelete", "tbEdit", "sbSortNumber"}},
+                  {"creates in the grid last entered, the holders': no certificate to give a holder",
+                   {"tbAppend"}},
                   {frame,
-                   {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
-                    "wBookReg", "wRegCard", "wMap"}},
-                  {tile, {"Окна/Вертикально", "Окна/Горизонтально"}},
-                  {"opens the help in the system's viewer", {"nHelp"}},
-                  {"nothing pending to save", {"tbSave"}},
-                  {"the table is already open", {"sbTableActive"}}})},
+                   {"wOrder", "wCertificate", "wObject", "wBuilding", "wLease", "wBookReg", "wRegCard"}}})},
+        {"Building",
+         Reasons(
+             {{"no building to mark, change or give a plan, document, servitude, restriction or pledge",
+               {"N75", "nObjectMark", "nObjectUnMark", "nPlanEdit", "nPlanDel", "nListDocNew", "nListDocEdit",
+                "nListDocDel", "MenuItem1", "nServitutNew", "nServitutEdit", "nServitutDel",
+                "nRestrictionNew", "nRestrictionEdit", "nRestrictionDel", "nPledgeNew", "nPledgeEdit",
+                "nPledgeDel"}},
+              {"no search under way to continue", {"tbFindNext"}},
+              {frame,
+               {"wOrder", "wCertificate", "wObject", "wBuilding", "wLease", "wBookReg", "wRegCard", "wMap"}},
+              {"opens the help in the system's viewer", {"nHelp"}},
+              {"nothing pending to save", {"tbSave"}},
+              {"the table is already open", {"sbTableActive"}}})},
         {"TechDoc", Reasons({{"no documentation to change, delete or sort",
                               {"MenuItem5", "MenuItem6", "ToolButton26", "ToolButton1", "sbSortDate"}},
                              {"nothing pending to save", {"tbSave"}}})},
@@ -208,17 +205,16 @@ const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
                   {"no search under way to continue", {"tbFindNext"}},
                   {"nothing pending to save", {"tbSave"}}})},
         {"RegCard",
-         Reasons({{"no registration card to count, change, link, mark, copy, scan or sort",
-                   {"tbRecalcSum", "mEditCards", "mDeleteCards", "nLinksAppend", "nLinksEdit", "nLinksDelete",
-                    "nAppendCards", "nEditCards", "nDeleteCards", "nUnSelectAllCards", "N39", "N57", "tbEdit",
-                    "tbDelete", "tbSetScan", "sbSortNumber"}},
-                  {"chooses what the bar-code scan assigns", {"SetScanMenu/Кода КУАТУ"}},
-                  {"nothing copied to paste", {"N58"}},
-                  {frame,
-                   {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
-                    "wBookReg", "wRegCard", "wMap"}},
-                  {tile, {"Окна/Вертикально", "Окна/Горизонтально"}},
-                  {"nothing pending to save", {"tbSave"}}})},
+         Reasons(
+             {{"no registration card to count, change, link, mark, copy, scan or sort",
+               {"tbRecalcSum", "mEditCards", "mDeleteCards", "nLinksAppend", "nLinksEdit", "nLinksDelete",
+                "nAppendCards", "nEditCards", "nDeleteCards", "nUnSelectAllCards", "N39", "N57", "tbEdit",
+                "tbDelete", "tbSetScan", "sbSortNumber"}},
+              {"chooses what the bar-code scan assigns", {"SetScanMenu/Кода КУАТУ"}},
+              {"nothing copied to paste", {"N58"}},
+              {frame,
+               {"wOrder", "wCertificate", "wObject", "wBuilding", "wLease", "wBookReg", "wRegCard", "wMap"}},
+              {"nothing pending to save", {"tbSave"}}})},
         {"Plotvue",
          Reasons({{"does nothing, as the map's inert table says", {"N27", "nAbout"}},
                   {"adds the register's layer to the layer list, whose panel is hidden until it is asked "
@@ -227,7 +223,7 @@ const QHash<QString, QHash<QString, const char*>>& documentRegistersQuiet() {
                   {"no search under way to continue", {"N57"}},
                   {"the layers hold no outline: no extent to view", {"nViewLayers", "nViewObjects"}},
                   {"draws or lists the same again", {"N36", "N96"}},
-                  {frame, {"N95", "N116", "N117", "N123", "N126", "N124", "N125", "N127"}},
+                  {frame, {"N116", "N126", "N124", "N125"}},
                   {"arranging icons: minimised windows already keep their places", {"N128"}},
                   {"opens the help in the system's viewer", {"nHelp"}},
                   {"a pop-up of the layer settings window, filling its boxes once that window's buttons "
@@ -953,6 +949,13 @@ void walkDocumentRegisters(WalkFiles& files, const QHash<QString, QHash<QString,
         {QStringLiteral("tbExport.bookreg.db"), QStringLiteral("BookReg.db")}, // the folder's books
         {QStringLiteral("N54.wmf"), QStringLiteral("N54.svg")}, // a metafile's picture goes to SVG
     };
+    // The arrangement items of the registers' "Окна" are pressed and compared
+    // with the frame's own items by the window menus' test; pressed here they
+    // would leave each window a strip too low to show the rows the later
+    // items act on.
+    const QHash<QString, const char*> arranging = CommandWalk::Reasons(
+        {{"arranges the frame's windows, as RegistersArrangeTheWindowsAsTheFrameDoes checks",
+          {"Окна/Каскад", "Окна/Мозаика", "Окна/Вертикально", "Окна/Горизонтально"}}});
     QStringList answered;
     for (const RegisterWindowOpener& w : DocumentRegisterWindows()) {
         ScriptedPrompt opening;
@@ -962,8 +965,8 @@ void walkDocumentRegisters(WalkFiles& files, const QHash<QString, QHash<QString,
         QWidget* window = Start->RegisterWindow(w.kind);
         ASSERT_NE(window, nullptr) << int(w.kind);
         SCOPED_TRACE(window->objectName().toStdString());
-        const CommandWalk::PressResult r = CommandWalk::Press(window, {}, errors.value(window->objectName()),
-                                                              nullptr, files.Files, files.SaveDir);
+        const CommandWalk::PressResult r = CommandWalk::Press(
+            window, arranging, errors.value(window->objectName()), nullptr, files.Files, files.SaveDir);
         EXPECT_TRUE(r.Ok()) << r.Report().toStdString();
         EXPECT_TRUE(r.Unanswered.isEmpty()) << r.Unanswered.join(QLatin1Char('\n')).toStdString();
         for (auto it = errors.value(window->objectName()).cbegin();
@@ -1270,7 +1273,6 @@ void RecordsInEveryRegister(TMain* main) {
 const QHash<QString, QHash<QString, const char*>>& recordsQuiet() {
     using CommandWalk::Reasons;
     const char* const frame = "opens or brings forward another window of the frame";
-    const char* const tile = "tiles the frame's windows: a maximised one stays as it is";
     const char* const pending = "nothing pending to save";
     const char* const noSearch = "no search under way to continue";
     static const QHash<QString, QHash<QString, const char*>> windows = [&] {
@@ -1285,8 +1287,7 @@ const QHash<QString, QHash<QString, const char*>>& recordsQuiet() {
                       {"one certificate: sorted by its number it shows the same", {"sbSortNumber"}},
                       {frame,
                        {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
-                        "wBookReg", "wRegCard"}},
-                      {tile, {"Окна/Вертикально", "Окна/Горизонтально"}}})},
+                        "wBookReg", "wRegCard"}}})},
             {"Building",
              Reasons({{"the building has no holder whose documents to create, change, delete or view: the "
                        "question of its holders was refused",
@@ -1304,7 +1305,6 @@ const QHash<QString, QHash<QString, const char*>>& recordsQuiet() {
                       {frame,
                        {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
                         "wBookReg", "wRegCard", "wMap"}},
-                      {tile, {"Окна/Вертикально", "Окна/Горизонтально"}},
                       {"opens the help in the system's viewer", {"nHelp"}},
                       {pending, {"tbSave"}},
                       {"the table is already open", {"sbTableActive"}}})},
@@ -1342,7 +1342,6 @@ const QHash<QString, QHash<QString, const char*>>& recordsQuiet() {
                   {frame,
                    {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease",
                     "wBookReg", "wRegCard", "wMap"}},
-                  {tile, {"Окна/Вертикально", "Окна/Горизонтально"}},
                   {pending, {"tbSave"}}})},
         };
         // The map's items do what they do on the seeded register, on the
@@ -1353,7 +1352,10 @@ const QHash<QString, QHash<QString, const char*>>& recordsQuiet() {
                              "draws",
                              {"N136", "N66", "N137", "N138", "N139", "N140"}},
                             {"the register holds the rich parcel alone: no earlier or later one",
-                             {"aPriorObject", "aNextObject"}}}));
+                             {"aPriorObject", "aNextObject"}},
+                            {"opens or brings forward another window of the frame: the registers' windows, "
+                             "open from the walk before, stand where they are",
+                             {"N117", "N123"}}}));
         w.insert(QStringLiteral("Plotvue"), map);
         return w;
     }();
