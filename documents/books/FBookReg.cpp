@@ -384,12 +384,17 @@ void TBookReg::nObjectAppendClick() {
     if (!Documents::PickParcelHolder(entries->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), pick))
         return;
     Dataset& links = *DM1->TbBookLnk;
+    // The entry names each parcel once: a parcel linked already is said so
+    // in plain words and the link kept as it is.
+    if (links.locate(QStringLiteral("ID_Object"), pick.object)) {
+        Prompt::warning(u"Запись книги уже связана с земельным участком "_s + pick.ikn);
+        return;
+    }
     links.append();
     links.fieldByName(QStringLiteral("ID_Object")).setValue(pick.object);
     links.fieldByName(QStringLiteral("Address")).setValue(pick.address);
     links.fieldByName(QStringLiteral("IKN")).setValue(pick.ikn);
-    // A refused link (the parcel linked already) is not kept for the next
-    // command to post again.
+    // A refused link is not kept for the next command to post again.
     links.postOrCancel();
 }
 

@@ -527,7 +527,7 @@ VLM_BOTH_BACKENDS(GuiBooks, WindowMainRoad, DbKind kind) {
 }
 
 // Linking an entry to the parcel it is linked to already is refused once,
-// and the refused link is not kept: the links stay as they were, not
+// in plain words, and the refused link is not kept: the links stay as they were, not
 // waiting to be posted again by the next command.
 VLM_BOTH_BACKENDS(GuiBooks, ParcelLinkedAgainIsRefusedOnce, DbKind kind) {
     BooksDb db(kind);
@@ -561,7 +561,8 @@ VLM_BOTH_BACKENDS(GuiBooks, ParcelLinkedAgainIsRefusedOnce, DbKind kind) {
     create->trigger();
     EXPECT_EQ(runner.pending(), 0);
     ASSERT_EQ(prompt.shown().size(), 1);
-    EXPECT_EQ(prompt.shown()[0].type, MsgType::Error);
+    EXPECT_EQ(prompt.shown()[0].type, MsgType::Warning);
+    EXPECT_EQ(prompt.shown()[0].text, u("Запись книги уже связана с земельным участком ") + ikn);
     EXPECT_EQ(links.state(), Dataset::State::Browse);
     EXPECT_EQ(links.recordCount(), 1);
     // The entry's list read again posts nothing left behind.
