@@ -51,7 +51,6 @@ const QHash<QString, const char*>& inert() {
     static const QHash<QString, const char*> items = {
         // Kept so by the register window and the main frame themselves.
         {"wObject", "the register's own window item does nothing"},
-        {"N55", "arranging icons: minimised windows already keep their places"},
         {"frame/nNew", "carries no command"},
         {"frame/nOpen", "carries no command"},
         {"frame/nReopenVlm", "carries no command"},

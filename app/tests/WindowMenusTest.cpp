@@ -3,6 +3,7 @@
 // pressed from the register, changes what the frame shows, but the
 // register's own.
 #include "app/tests/ProgramFixture.h"
+#include "register/main/FMain.h"
 #include "shell/FStart.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/CommandWalk.h"
@@ -212,4 +213,48 @@ TEST(GuiWindowMenus, RegistersArrangeTheWindowsAsTheFrameDoes) {
         own->trigger();
         EXPECT_EQ(arrangement().toStdString(), byFrame.toStdString());
     }
+}
+
+// The register window's "Мозаика" lines up the minimised windows along the
+// bottom as the frame's own item does.
+TEST(GuiWindowMenus, RegisterMosaicArrangesAsTheFrameDoes) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    CommandWalk::ClosingRunner modal;
+    Start->show();
+    Start->wObjectClick();
+    Start->wCertificateClick();
+    Start->wBuildingClick();
+    QApplication::processEvents();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    QAction* own = main->Item(QStringLiteral("N55"));
+    QAction* frame = ShellLinks::MainFrameItem(QStringLiteral("N19"));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(frame, nullptr);
+    // From the same start: the windows each in a place of their own, two of
+    // them minimised and moved off the bottom line.
+    const auto start = [&] {
+        int n = 0;
+        for (QMdiSubWindow* s : Start->findChild<QMdiArea*>()->subWindowList()) {
+            s->showNormal();
+            s->setGeometry(20 * n, 10 * n, 300 + 10 * n, 200);
+            ++n;
+        }
+        for (RegisterWindowKind kind : {RegisterWindowKind::Certificat, RegisterWindowKind::Building}) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(Start->RegisterWindow(kind)->parentWidget());
+            sub->showMinimized();
+            sub->move(40, 30);
+        }
+        return arrangement();
+    };
+    const QString before = start();
+    frame->trigger();
+    const QString byFrame = arrangement();
+    EXPECT_NE(byFrame, before);
+    start();
+    own->trigger();
+    EXPECT_EQ(arrangement().toStdString(), byFrame.toStdString());
 }

@@ -179,7 +179,11 @@ void connectWindowItems(TMain& main) {
                         area->cascadeSubWindows();
                 });
     // Minimised children keep their places at the area's foot.
-    main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N55"), u"Мозаика"_s);
+    // Arranging the minimised windows' icons is the main frame's own item.
+    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N55"), u"Мозаика"_s), [] {
+        if (QAction* frame = ShellLinks::MainFrameItem(QStringLiteral("N19")))
+            frame->trigger();
+    });
     connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N34"), u"Вертикально"_s),
                 [window] {
                     if (QMdiArea* area = mdiArea(window))
