@@ -153,6 +153,38 @@ QString arrangement() {
                    (s->isMinimized() ? QStringLiteral(" minimised") : QString());
     return out.join(QLatin1Char('\n'));
 }
+
+// Lays the frame's windows out from one start (each in a place of its own,
+// the certificates' and buildings' windows minimised away from the bottom
+// line), presses the frame's item and, from the same start, the window's
+// own: the own item leaves the windows where the frame's does, which is not
+// where they started.
+void expectArrangedAsByTheFrame(QAction* own, QAction* frame) {
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const auto start = [] {
+        int n = 0;
+        for (QMdiSubWindow* s : Start->findChild<QMdiArea*>()->subWindowList()) {
+            s->showNormal();
+            s->setGeometry(20 * n, 10 * n, 300 + 10 * n, 200);
+            ++n;
+        }
+        for (RegisterWindowKind kind : {RegisterWindowKind::Certificat, RegisterWindowKind::Building}) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(Start->RegisterWindow(kind)->parentWidget());
+            sub->showMinimized();
+            QApplication::processEvents();
+            sub->move(40, 30);
+        }
+        return arrangement();
+    };
+    const QString before = start();
+    frame->trigger();
+    const QString byFrame = arrangement();
+    EXPECT_NE(byFrame, before);
+    start();
+    own->trigger();
+    EXPECT_EQ(arrangement().toStdString(), byFrame.toStdString());
+}
 } // namespace
 
 // The arrangement items of a register's "Окна" lay the frame's windows out
@@ -171,47 +203,17 @@ TEST(GuiWindowMenus, RegistersArrangeTheWindowsAsTheFrameDoes) {
     QApplication::processEvents();
     const QList<QMenu*> windows = barMenus(QStringLiteral("Окна"));
     ASSERT_EQ(windows.size(), 1);
-    auto* certificates =
-        qobject_cast<QMdiSubWindow*>(Start->RegisterWindow(RegisterWindowKind::Certificat)->parentWidget());
-    ASSERT_NE(certificates, nullptr);
-    // Minimised windows stand lined up along the bottom already: "Мозаика"
-    // finds them there.
     const struct {
         const char* caption;
         const char* frameItem;
-        bool moves;
-    } items[] = {{"Каскад", "N18", true},
-                 {"Мозаика", "N19", false},
-                 {"Вертикально", "N20", true},
-                 {"Горизонтально", "N9", true}};
+    } items[] = {{"Каскад", "N18"}, {"Мозаика", "N19"}, {"Вертикально", "N20"}, {"Горизонтально", "N9"}};
     for (const auto& i : items) {
         SCOPED_TRACE(i.caption);
         QAction* own = nullptr;
         for (QAction* a : windows[0]->actions())
             if (a->text() == QString::fromUtf8(i.caption))
                 own = a;
-        QAction* frame = ShellLinks::MainFrameItem(QString::fromLatin1(i.frameItem));
-        ASSERT_NE(own, nullptr);
-        ASSERT_NE(frame, nullptr);
-        // From the same start: the windows each in a place of its own, one
-        // of them minimised.
-        const auto start = [&] {
-            int n = 0;
-            for (QMdiSubWindow* s : Start->findChild<QMdiArea*>()->subWindowList()) {
-                s->showNormal();
-                s->setGeometry(20 * n, 10 * n, 300 + 10 * n, 200);
-                ++n;
-            }
-            certificates->showMinimized();
-            return arrangement();
-        };
-        const QString before = start();
-        frame->trigger();
-        const QString byFrame = arrangement();
-        EXPECT_EQ(byFrame != before, i.moves) << before.toStdString();
-        start();
-        own->trigger();
-        EXPECT_EQ(arrangement().toStdString(), byFrame.toStdString());
+        expectArrangedAsByTheFrame(own, ShellLinks::MainFrameItem(QString::fromLatin1(i.frameItem)));
     }
 }
 
@@ -230,31 +232,6 @@ TEST(GuiWindowMenus, RegisterMosaicArrangesAsTheFrameDoes) {
     QApplication::processEvents();
     auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
     ASSERT_NE(main, nullptr);
-    QAction* own = main->Item(QStringLiteral("N55"));
-    QAction* frame = ShellLinks::MainFrameItem(QStringLiteral("N19"));
-    ASSERT_NE(own, nullptr);
-    ASSERT_NE(frame, nullptr);
-    // From the same start: the windows each in a place of their own, two of
-    // them minimised and moved off the bottom line.
-    const auto start = [&] {
-        int n = 0;
-        for (QMdiSubWindow* s : Start->findChild<QMdiArea*>()->subWindowList()) {
-            s->showNormal();
-            s->setGeometry(20 * n, 10 * n, 300 + 10 * n, 200);
-            ++n;
-        }
-        for (RegisterWindowKind kind : {RegisterWindowKind::Certificat, RegisterWindowKind::Building}) {
-            auto* sub = qobject_cast<QMdiSubWindow*>(Start->RegisterWindow(kind)->parentWidget());
-            sub->showMinimized();
-            sub->move(40, 30);
-        }
-        return arrangement();
-    };
-    const QString before = start();
-    frame->trigger();
-    const QString byFrame = arrangement();
-    EXPECT_NE(byFrame, before);
-    start();
-    own->trigger();
-    EXPECT_EQ(arrangement().toStdString(), byFrame.toStdString());
+    expectArrangedAsByTheFrame(main->Item(QStringLiteral("N55")),
+                               ShellLinks::MainFrameItem(QStringLiteral("N19")));
 }
