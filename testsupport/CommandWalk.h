@@ -451,6 +451,42 @@ inline QStringList Changed(const View& Was, const View& Now) {
     return out;
 }
 
+// Looks at the window until two looks agree; what still differs after a few
+// looks changes by itself and is kept as noise, not counted to a press (the
+// last look's differences are the part's own, not a press's late work).
+struct Looks {
+    QSet<QString> Noise;
+    View Settled(QWidget* Window, QWidget* Area) {
+        View now = Seen(Window, Area);
+        for (int look = 0; look < 3; ++look) {
+            View again = Seen(Window, Area);
+            const QStringList moved = Changed(now, again);
+            if (moved.isEmpty())
+                break;
+            if (look == 2)
+                for (const QString& part : moved)
+                    Noise.insert(part);
+            now = std::move(again);
+        }
+        return now;
+    }
+    // The parts that differ between the two views, the noise left out.
+    QStringList Changed(const View& Was, const View& Now) const {
+        QStringList out = CommandWalk::Changed(Was, Now);
+        out.removeIf([&](const QString& part) { return Noise.contains(part); });
+        return out;
+    }
+};
+
+// Keeps the caret drawn while it lives: it does not blink between two looks.
+struct SteadyCaret {
+    const int Flash = QApplication::cursorFlashTime();
+    SteadyCaret() { QApplication::setCursorFlashTime(0); }
+    ~SteadyCaret() { QApplication::setCursorFlashTime(Flash); }
+    SteadyCaret(const SteadyCaret&) = delete;
+    SteadyCaret& operator=(const SteadyCaret&) = delete;
+};
+
 // Opens every modal window and closes it as the user's Escape does (its own
 // reject runs), recording its objectName. An open-file dialog is answered
 // instead with the fixture file Files holds for its default suffix (lower
@@ -585,28 +621,9 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     const bool hidden = !top->isVisible();
     top->show();
     const QList<Pressable> items = Pressables(Window);
-    // A caret stays drawn: it does not blink between two looks.
-    const int flash = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
-    // What differs between two looks with nothing pressed changes by itself.
-    QSet<QString> noise;
-    const auto settled = [&] {
-        View now = Seen(Window, Area);
-        for (int look = 0; look < 3; ++look) {
-            View again = Seen(Window, Area);
-            const QStringList moved = Changed(now, again);
-            if (moved.isEmpty())
-                break;
-            // The last look's differences are the part's own, not the
-            // press's late work.
-            if (look == 2)
-                for (const QString& part : moved)
-                    noise.insert(part);
-            now = std::move(again);
-        }
-        return now;
-    };
-    View was = settled();
+    const SteadyCaret caret;
+    Looks looks;
+    View was = looks.Settled(Window, Area);
     for (const Pressable& p : items) {
         if (Skip.contains(p.Key) || !p.enabled() || (p.Button && !p.Button->isVisibleTo(Window)))
             continue;
@@ -663,9 +680,8 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
             opened = true;
         }
         // What the press left to be done later is its own.
-        const View now = settled();
-        QStringList changed = Changed(was, now);
-        changed.removeIf([&](const QString& part) { return noise.contains(part); });
+        const View now = looks.Settled(Window, Area);
+        const QStringList changed = looks.Changed(was, now);
         if (!why.isEmpty())
             r.Failed << p.Key + QStringLiteral(": ") + why.join(QStringLiteral("; "));
         else if (!opened && prompt.shown().size() == prompts && modal.Shown.size() == windows &&
@@ -678,7 +694,6 @@ inline PressResult Press(QWidget* Window, const QHash<QString, const char*>& Ski
     r.Unanswered = modal.Unanswered;
     if (hidden && top)
         top->hide();
-    QApplication::setCursorFlashTime(flash);
     return r;
 }
 

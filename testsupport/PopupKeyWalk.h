@@ -115,26 +115,6 @@ struct AmbiguityWatch : QObject {
     }
 };
 
-// Looks at the window until two looks agree; the parts that still differ
-// after a few looks change by themselves and are kept as noise.
-struct Looks {
-    QSet<QString> Noise;
-    CommandWalk::View Settled(QWidget* top) {
-        CommandWalk::View now = CommandWalk::Seen(top, top);
-        for (int look = 0; look < 3; ++look) {
-            CommandWalk::View again = CommandWalk::Seen(top, top);
-            const QStringList moved = CommandWalk::Changed(now, again);
-            if (moved.isEmpty())
-                break;
-            if (look == 2)
-                for (const QString& part : moved)
-                    Noise.insert(part);
-            now = std::move(again);
-        }
-        return now;
-    }
-};
-
 } // namespace Detail
 
 // Presses every keyed item of the window's pop-ups but those of Skip (the
@@ -160,14 +140,8 @@ inline Result Press(QWidget* Window, const QHash<QString, const char*>& Skip = {
     });
     watchdog.start();
     const QPointer<QWidget> top = Window->window();
-    // A caret stays drawn: it does not blink between two looks.
-    const int flash = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
-    struct FlashBack {
-        int flash;
-        ~FlashBack() { QApplication::setCursorFlashTime(flash); }
-    } flashBack{flash};
-    Detail::Looks looks;
+    const CommandWalk::SteadyCaret caret;
+    CommandWalk::Looks looks;
     QSet<QString> acted;
     for (QMenu* menu : Detail::Popups(Window)) {
         QList<QAction*> keyed;
@@ -203,7 +177,7 @@ inline Result Press(QWidget* Window, const QHash<QString, const char*>& Skip = {
                     r.Failed << where + QStringLiteral(": cannot take the focus");
                     continue;
                 }
-                const CommandWalk::View was = looks.Settled(top);
+                const CommandWalk::View was = looks.Settled(top, top);
                 QSet<QWidget*> before;
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (w->isVisible())
@@ -238,8 +212,7 @@ inline Result Press(QWidget* Window, const QHash<QString, const char*>& Skip = {
                     opened = true;
                 }
                 if (top) {
-                    QStringList changed = CommandWalk::Changed(was, looks.Settled(top));
-                    changed.removeIf([&](const QString& part) { return looks.Noise.contains(part); });
+                    const QStringList changed = looks.Changed(was, looks.Settled(top, top));
                     if (!opened && prompt.shown().size() == prompts && modal.Shown.size() == windows &&
                         changed.isEmpty()) {
                         if (!r.Unchanged.contains(item) && !acted.contains(item))

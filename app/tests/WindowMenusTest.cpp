@@ -95,9 +95,7 @@ TEST(GuiWindowMenus, EveryItemOfARegistersWindowsMenuActs) {
     prompt.allowUnexpected();
     CommandWalk::ClosingRunner modal;
     Start->show();
-    // A caret stays drawn: it does not blink between two looks.
-    const int flash = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
+    const CommandWalk::SteadyCaret caret;
     const struct {
         void (TStart::*open)();
         RegisterWindowKind kind;
@@ -138,7 +136,6 @@ TEST(GuiWindowMenus, EveryItemOfARegistersWindowsMenuActs) {
         const QString unlisted = walk.Quiet(quiet);
         EXPECT_TRUE(unlisted.isEmpty()) << int(r.kind) << "\n" << unlisted.toStdString();
     }
-    QApplication::setCursorFlashTime(flash);
 }
 
 namespace {
