@@ -1,6 +1,7 @@
 #include "exchange/in4/In4Reader.h"
 
 #include "common/VlmFunctionsText.h"
+#include "geometry/RingClosure.h"
 #include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
@@ -303,6 +304,8 @@ private:
     // Whether the group's rows are stored (a parcel's contour, a land use,
     // a neighbour): their values that are no number are findings.
     bool stored() const { return m_kind == BlockSR || m_kind == BlockCL || m_kind == BlockNB; }
+    // Whether the group's rows are stored as rings (a contour, a land use).
+    bool rings() const { return m_kind == BlockSR || m_kind == BlockCL; }
 
     void faulty(int line, const QString& code, const QString& text) {
         m_group.Faulty = true;
@@ -343,6 +346,11 @@ private:
         if (stored() && row.HasX != row.HasY)
             faulty(line, row.HasX ? u"Y"_s : u"X"_s,
                    u"нет координаты %1"_s.arg(row.HasX ? QLatin1Char('Y') : QLatin1Char('X')));
+        // A ring's vertex takes its number from its name, and the unnamed
+        // vertices after it count on from there: a number past the doubles'
+        // whole numbers cannot be counted on.
+        if (rings() && !row.NP.isEmpty() && !RingWalk::NameNumberFits(row.NP))
+            faulty(line, u"NP"_s, u"номер точки %1 слишком велик"_s.arg(quotedText(row.NP)));
         m_group.Points.append(row);
         m_pieces.clear();
     }
@@ -368,7 +376,30 @@ private:
             v.Text = BlankEmptyMarkers(v.Text);
     }
 
+    // A row without X and Y ends the ring list: rows with coordinates after
+    // it, or a ring it cuts short of three places, show a list cut inside a
+    // ring, which is no boundary.
+    void checkCut() {
+        if (!rings())
+            return;
+        const PointRows& rows = m_group.Points;
+        qsizetype empty = 0;
+        while (empty < rows.size() && (rows[empty].HasX || rows[empty].HasY))
+            ++empty;
+        if (empty == rows.size())
+            return;
+        const int line = rows[empty].Line;
+        for (qsizetype i = empty + 1; i < rows.size(); ++i)
+            if (rows[i].HasX || rows[i].HasY) {
+                faulty(line, QString(), u"нет координат X и Y, а за строкой следуют точки"_s);
+                return;
+            }
+        if (RingWalk::CutShort(rows))
+            faulty(line, QString(), u"нет координат X и Y, в контуре меньше трёх точек"_s);
+    }
+
     void endGroup(int lastLine) {
+        checkCut();
         m_group.Kind = BlockKind(m_kind);
         m_group.LastLine = lastLine;
         m_group.BL = m_tables[BlockBL];
@@ -649,7 +680,8 @@ bool RingWalk::Next(RingVertex& v) {
                     v.Number = 1;
                 }
             } else {
-                v.Number = double(qint64(std::trunc(m_number)) + 1);
+                // Counted in doubles: a number beyond 64 bits stays one.
+                v.Number = std::trunc(m_number) + 1;
             }
             v.X = r.X;
             v.Y = r.Y;
@@ -682,6 +714,31 @@ bool RingWalk::LeftOpen(const PointRows& rows) {
     }
     return walk.m_start && walk.m_last &&
            (walk.m_last->X != walk.m_start->X || walk.m_last->Y != walk.m_start->Y);
+}
+
+bool RingWalk::CutShort(const PointRows& rows) {
+    RingWalk walk(rows);
+    RingVertex v;
+    Geometry::RingPlaces places;
+    bool open = false;
+    while (walk.Next(v) && !walk.m_done) {
+        if (!open)
+            places = Geometry::RingPlaces();
+        places.add(v.X, v.Y);
+        open = walk.m_start.has_value();
+    }
+    return open && !places.encloses();
+}
+
+bool RingWalk::NameNumberFits(const QString& name) {
+    // 2^53: the doubles' whole numbers end there.
+    constexpr long double kLimit = 9007199254740992.0L;
+    try {
+        const long double n = VlmFunctions::StrToFloatLenient(name, 1);
+        return std::isfinite(n) && std::fabs(n) < kLimit;
+    } catch (const VlmError&) {
+        return true; // read as 1
+    }
 }
 
 AddressParts DecomposeAddress(const QString& ad) {

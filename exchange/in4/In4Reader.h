@@ -112,6 +112,12 @@ public:
     // Whether the rows leave their last ring open (the walk then adds its
     // closing copy).
     static bool LeftOpen(const PointRows& rows);
+    // Whether the rows, up to their first row without X and Y, leave a ring
+    // open with fewer than three distinct places.
+    static bool CutShort(const PointRows& rows);
+    // Whether the number a point name is read as can be counted on by the
+    // unnamed vertices after it (finite, below 2^53 in size).
+    static bool NameNumberFits(const QString& name);
 
 private:
     const PointRows& m_rows;
@@ -151,9 +157,12 @@ struct PointGroup {
     ValueTable BL, SR, CL, NB;
     PointRows Points;
     std::optional<ParcelValues> Parcel; // SR groups only
-    // A row of the group gives a coordinate or height that is no number, or
-    // the file ends in the middle of the group's list: reported in the
-    // findings; the parcel the group belongs to is not stored.
+    // A row of the group gives a coordinate or height that is no number or a
+    // point name whose number is too large, a row without X and Y cuts a
+    // ring (rows with coordinates follow it, or the ring it ends has fewer
+    // than three places), or the file ends in the middle of the group's
+    // list: reported in the findings; the parcel the group belongs to is not
+    // stored.
     bool Faulty = false;
     // NB groups with a description and two rows or more: X and Y of the
     // first two rows (the letter's place and the boundary point), converted

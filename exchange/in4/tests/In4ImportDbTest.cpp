@@ -1014,3 +1014,62 @@ VLM_BOTH_BACKENDS(In4Import, PointsThatCannotBeReadLeaveTheirParcelOut, DbKind k
     EXPECT_EQ(countIkn(m, u("4810136901:01:004:0001")), 0);
     DM1->VertexChunkRows = 2000;
 }
+
+// A list cut inside a ring (a row without X and Y with points after it, or
+// leaving its ring fewer than three places) and a point name too large to
+// number the unnamed vertices after it: a finding of that line, the parcel
+// left out and counted; the file's other parcel is stored.
+VLM_BOTH_BACKENDS(In4Import, AListCutInsideARingLeavesItsParcelOut, DbKind kind) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbNo);
+    Files files;
+    const QString head =
+        QStringLiteral("BL,\nDS=\"%1\",\nSD=\"01\",\nSZ=\"кв.м.\",\n").arg(QLatin1String(kDs));
+    // Lines 5 to 10: a triangle of 50 m²; the second parcel's rows from line 13.
+    const QString good =
+        u("SR,\nSC=\"001000%1\",AD=\"a,1\",\nN=1,NP=\"1\",X=100.0,Y=100.0,\n"
+          "N=2,NP=\"2\",X=110.0,Y=100.0,\nN=3,X=110.0,Y=110.0,\nN=4,NP=\"1\",X=100.0,Y=100.0\n");
+    const struct {
+        const char* label;
+        QString rows;
+        int line;
+        const char* code;
+        const char* text;
+    } cases[] = {
+        {"rows after the empty one",
+         u("N=1,NP=\"1\",X=100.0,Y=100.0,\nN=2,NP=\"2\",X=110.0,Y=100.0,\nN=3,NP=\"3\",\n"
+           "N=4,NP=\"4\",X=110.0,Y=110.0,\nN=5,NP=\"1\",X=100.0,Y=100.0\n"),
+         15, "", "нет координат X и Y, а за строкой следуют точки"},
+        {"too few points", u("N=1,NP=\"1\",X=100.0,Y=100.0,\nN=2,NP=\"2\",X=110.0,Y=100.0,\nN=3,NP=\"3\"\n"),
+         15, "", "нет координат X и Y, в контуре меньше трёх точек"},
+        {"a huge point name",
+         u("N=1,NP=\"1\",X=100.0,Y=100.0,\nN=2,NP=\"") + QString(116, QLatin1Char('9')) +
+             u("\",X=110.0,Y=100.0,\nN=3,X=110.0,Y=110.0,\nN=4,NP=\"1\",X=100.0,Y=100.0\n"),
+         14, "NP", "слишком велик"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ++n;
+        const QString stored = u("4810136901:01:001:000%1").arg(n), bad = u("4810136901:01:002:000%1").arg(n);
+        const In4::FileResult r =
+            import(files.add(head + good.arg(n) + u("SR,\nSC=\"002000%1\",AD=\"b,2\",\n").arg(n) + c.rows));
+        ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+        EXPECT_EQ(r.Parcels, 2);
+        EXPECT_EQ(r.Written, 1);
+        EXPECT_EQ(r.Faulty, 1);
+        ASSERT_EQ(r.Findings.size(), 1) << r.Report().toStdString();
+        EXPECT_EQ(r.Findings[0].Line, c.line);
+        EXPECT_EQ(r.Findings[0].Code, u(c.code));
+        EXPECT_TRUE(r.Findings[0].Text.contains(u(c.text))) << r.Report().toStdString();
+        EXPECT_TRUE(r.Report().startsWith(u("Строка %1").arg(c.line))) << r.Report().toStdString();
+        EXPECT_EQ(r.Summary(), u("Импортирован, есть замечания"));
+        EXPECT_EQ(countIkn(m, bad), 0);
+        EXPECT_TRUE(
+            In4::RunSummary({r}, 1).contains(u("Пропущено участков с точками, которые не читаются: 1")));
+        const QVariant id = column(m, "ID_Object", stored);
+        EXPECT_DOUBLE_EQ(m.value("Select Area From Polygon Where ID_Object = ?", {id}).toDouble(), 50);
+    }
+}

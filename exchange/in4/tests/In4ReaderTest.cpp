@@ -334,10 +334,11 @@ TEST(In4Reader, NumbersThatAreNoNumbersAreFindings) {
     EXPECT_DOUBLE_EQ(f.Groups[0].Parcel->Perimetr.value_or(0), 12);
 }
 
-// A coordinate or height that is no finite number, or a coordinate given
-// without the other, is a finding with its line and code, and marks the
-// group so that its parcel is not stored; groups that store nothing are not
-// checked.
+// A coordinate or height that is no finite number, a coordinate given
+// without the other, a point name too large to count on from, or a row
+// without X and Y that has points after it, is a finding with its line and
+// code, and marks the group so that its parcel is not stored; groups that
+// store nothing are not checked.
 TEST(In4Reader, CoordinatesThatAreNoNumbersAreFindings) {
     const std::string digits400(400, '9');
     const std::string million(1000000, '7');
@@ -361,6 +362,14 @@ TEST(In4Reader, CoordinatesThatAreNoNumbersAreFindings) {
         {"N=2,NP=\"2\",X=5400050.000,Y=", "Y", "нет координаты Y"},
         {"N=2,NP=\"2\",Y=1300050.000", "X", "нет координаты X"},
         {"N=2,NP=\"2\",X=\"\",Y=1300050.000,H=1", "X", "нет координаты X"},
+        // A name read as a number past the doubles' whole numbers.
+        {"N=2,NP=\"" + std::string(116, '7') + "\",X=5400050.000,Y=1300000.000", "NP",
+         "номер точки '" + std::string(40, '7') + "…' (116 знаков) слишком велик"},
+        {"N=2,NP=\"9007199254740992\",X=5400050.000,Y=1300000.000", "NP", "слишком велик"},
+        // A row without X and Y cuts the list: the rows after it are no
+        // part of any ring.
+        {"N=2,NP=\"2\"", "", "нет координат X и Y, а за строкой следуют точки"},
+        {"N=2,NP=\"2\",H=1", "", "нет координат X и Y, а за строкой следуют точки"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row.substr(0, 60));
@@ -415,6 +424,49 @@ TEST(In4Reader, AFileCutInThePointListIsAFinding) {
         if (c.cut) {
             EXPECT_EQ(f.Findings[0].Line, 10);
             EXPECT_TRUE(f.Findings[0].Text.contains(u("обрывается посреди списка точек")));
+        }
+    }
+}
+
+// A row without X and Y ends the ring list: a finding of its line when the
+// ring it ends keeps fewer than three places; none when the ring is closed
+// before it, keeps three places or more (the reader closes it), or when the
+// group gives no point at all.
+TEST(In4Reader, ARowWithoutCoordinatesMayEndTheListOnlyAfterARing) {
+    const struct {
+        const char* rows;
+        int row; // the row of the finding (from 1), 0 for none
+    } cases[] = {
+        {"N=1,NP=\"1\",X=0,Y=0,\nN=2,NP=\"2\",X=50,Y=0,\nN=3,NP=\"3\"", 3},
+        {"N=1,NP=\"1\",X=0,Y=0,\nN=2,NP=\"2\",X=0,Y=0,\nN=3,NP=\"3\",X=50,Y=0,\nN=4,NP=\"1\",X=50,Y=0,\nN=5",
+         5},
+        {"N=1,NP=\"1\",X=0,Y=0,\nN=2,NP=\"2\"", 2},
+        {"N=1,NP=\"1\",X=0,Y=0,\nN=2,NP=\"2\",X=50,Y=0,\nN=3,NP=\"3\",X=50,Y=50,\nN=4,NP=\"1\",X=0,Y=0,\n"
+         "N=5,NP=\"5\",X=10,Y=10,\nN=6,NP=\"6\",X=20,Y=10,\nN=7",
+         7},
+        {"N=1,NP=\"1\",X=0,Y=0,\nN=2,NP=\"2\",X=50,Y=0,\nN=3,NP=\"3\",X=50,Y=50,\nN=4", 0},
+        {"N=1,NP=\"1\",X=0,Y=0,\nN=2,NP=\"2\",X=50,Y=0,\nN=3,NP=\"3\",X=50,Y=50,\nN=4,NP=\"1\",X=0,Y=0,\nN=5",
+         0},
+        {"N=1", 0},
+    };
+    // The parcel's contour (rows from line 4) and a land use (from line 6).
+    const struct {
+        const char* head;
+        int first;
+    } groups[] = {{"BL,\nSR,\nSC=\"0010017\",\n", 4}, {"BL,\nSR,\nSC=\"0010017\",\nCL,\nCI=1,\n", 6}};
+    for (const auto& c : cases) {
+        for (const auto& g : groups) {
+            SCOPED_TRACE(std::string(g.head) + c.rows);
+            const In4File f = read((std::string(g.head) + c.rows).c_str());
+            ASSERT_FALSE(f.Groups.isEmpty());
+            EXPECT_EQ(f.Groups.last().Faulty, c.row != 0);
+            ASSERT_EQ(f.Findings.size(), c.row != 0 ? 1 : 0);
+            if (c.row != 0) {
+                EXPECT_EQ(f.Findings[0].Line, g.first + c.row - 1);
+                EXPECT_TRUE(
+                    f.Findings[0].Text.contains(u("нет координат X и Y, в контуре меньше трёх точек")))
+                    << f.Findings[0].Text.toStdString();
+            }
         }
     }
 }
