@@ -499,79 +499,96 @@ private:
         }
         if (o.Boundaries != 0)
             return;
-        const bool arrows = o.Arrows;
         int block = 1;
         for (const Contour& contour : p.Contours) {
-            bool open = false;
-            double startNumber = 0;
-            qint64 startKey = 0;
-            bool started = false;
-            QString firstArrow;
-            int a = 1;
-            const qsizetype c = contour.size();
-            for (qsizetype f = 1; f <= c; ++f) {
-                const Point& pt = contour[f - 1];
-                for (const VectorMark& v : pt.Vectors) {
-                    if (f < c && !trimBlanks(v.Litera).isEmpty()) {
-                        if (started) {
-                            out.append(vertexLine(pt, a, arrows));
-                            if (arrows)
-                                out.append(ArrowPointLine(pt, v, a + 1, false));
+            // Ring by ring: a ring ends at the vertex that carries its first
+            // vertex's number (the last ring may end without one), and a run
+            // never passes its ring's end.
+            qsizetype from = 0;
+            while (from < contour.size()) {
+                qsizetype to = from + 1;
+                while (to < contour.size() - 1 && contour[to].Number != contour[from].Number)
+                    ++to;
+                ringNeighbours(contour, from, qMin(to, contour.size() - 1), block);
+                from = to + 1;
+            }
+        }
+    }
+
+    // The neighbour runs of the ring from..last (its closing vertex) of a
+    // contour: each run from its lettered vertex to the next one's, the last
+    // run to the ring's closing vertex, the arrows closing it the ring's own.
+    void ringNeighbours(const Contour& contour, qsizetype from, qsizetype last, int& block) {
+        const bool arrows = o.Arrows;
+        bool open = false;
+        double startNumber = 0;
+        qint64 startKey = 0;
+        bool started = false;
+        QString firstArrow;
+        int a = 1;
+        for (qsizetype f = from; f <= last; ++f) {
+            const Point& pt = contour[f];
+            for (const VectorMark& v : pt.Vectors) {
+                if (f < last && !trimBlanks(v.Litera).isEmpty()) {
+                    if (started) {
+                        out.append(vertexLine(pt, a, arrows));
+                        if (arrows)
+                            out.append(ArrowPointLine(pt, v, a + 1, false));
+                    }
+                    out.append(CommentLine(QStringLiteral("Смежество %1").arg(block)));
+                    out.append(QStringLiteral("NB,"));
+                    text("NM", Escaped(trimBlanks(v.Opismej + QLatin1Char(' ') + trimBlanks(v.OpisDel) +
+                                                  QLatin1Char(' ') + v.OpisAdr)));
+                    int m = 1;
+                    if (arrows) {
+                        const QString line = ArrowPointLine(pt, v, 1, true);
+                        out.append(line);
+                        if (firstArrow.isEmpty())
+                            firstArrow = line;
+                        m = 2;
+                    }
+                    if (pt.Vectors.size() > 1) {
+                        out.append(vertexLine(pt, m, true));
+                        if (arrows) {
+                            out.append(vertexLine(pt, m + 1, true));
+                            out.append(ArrowPointLine(pt, v, m + 2, true));
                         }
+                        ++block;
                         out.append(CommentLine(QStringLiteral("Смежество %1").arg(block)));
                         out.append(QStringLiteral("NB,"));
-                        text("NM", Escaped(trimBlanks(v.Opismej + QLatin1Char(' ') + trimBlanks(v.OpisDel) +
-                                                      QLatin1Char(' ') + v.OpisAdr)));
-                        int m = 1;
+                        text("NM", Escaped(v.Opismej));
                         if (arrows) {
-                            const QString line = ArrowPointLine(pt, v, 1, true);
-                            out.append(line);
-                            if (firstArrow.isEmpty())
-                                firstArrow = line;
+                            out.append(ArrowPointLine(pt, v, 1, true));
                             m = 2;
+                        } else {
+                            m = 1;
                         }
-                        if (pt.Vectors.size() > 1) {
-                            out.append(vertexLine(pt, m, true));
-                            if (arrows) {
-                                out.append(vertexLine(pt, m + 1, true));
-                                out.append(ArrowPointLine(pt, v, m + 2, true));
-                            }
-                            ++block;
-                            out.append(CommentLine(QStringLiteral("Смежество %1").arg(block)));
-                            out.append(QStringLiteral("NB,"));
-                            text("NM", Escaped(v.Opismej));
-                            if (arrows) {
-                                out.append(ArrowPointLine(pt, v, 1, true));
-                                m = 2;
-                            } else {
-                                m = 1;
-                            }
-                        }
-                        open = true;
-                        startNumber = pt.Number;
-                        startKey = pt.Id;
-                        started = true;
-                        a = m;
-                        ++block;
                     }
-                    if (pt.Number == startNumber && pt.Id != startKey) {
-                        open = false;
-                        startNumber = 0;
-                    }
+                    open = true;
+                    startNumber = pt.Number;
+                    startKey = pt.Id;
+                    started = true;
+                    a = m;
+                    ++block;
                 }
-                if (open) {
-                    out.append(vertexLine(pt, a, f < c || arrows));
-                    ++a;
+                if (pt.Number == startNumber && pt.Id != startKey) {
+                    open = false;
+                    startNumber = 0;
                 }
             }
-            if (arrows && c > 0) {
-                const Point& lastPoint = contour.last();
-                if (lastPoint.Vectors.isEmpty() || trimBlanks(lastPoint.Vectors.last().Litera).isEmpty()) {
-                    if (!firstArrow.isEmpty())
-                        out.append(firstArrow.left(firstArrow.size() - 1));
-                } else {
-                    out.append(ArrowPointLine(lastPoint, lastPoint.Vectors.last(), a, false));
-                }
+            if (open) {
+                out.append(vertexLine(pt, a, f < last || arrows));
+                ++a;
+            }
+        }
+        // The arrows end the ring's last run; a ring without a run has none.
+        if (arrows && started) {
+            const Point& lastPoint = contour[last];
+            if (lastPoint.Vectors.isEmpty() || trimBlanks(lastPoint.Vectors.last().Litera).isEmpty()) {
+                if (!firstArrow.isEmpty())
+                    out.append(firstArrow.left(firstArrow.size() - 1));
+            } else {
+                out.append(ArrowPointLine(lastPoint, lastPoint.Vectors.last(), a, false));
             }
         }
     }

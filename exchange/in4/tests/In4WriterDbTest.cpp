@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -456,6 +457,77 @@ VLM_BOTH_BACKENDS(In4Writer, NeighbourBlocks, In4Db& t) {
     // Without letters, the walk writes no block.
     t.exec("Delete From Vector");
     EXPECT_TRUE(neighbourLines(t.compose(o)).isEmpty());
+}
+
+// A contour of a square and a cut-out inside it, each ring closed by its
+// first corner's number, with two neighbours on each ring (the outer ring's
+// last one from corner 3): written to the file and read back, each block
+// runs along one ring from its corner to the next lettered one, the last to
+// the ring's closing corner, and its arrows are its ring's own.
+VLM_BOTH_BACKENDS(In4Writer, NeighbourRunsStayOnTheirRing, In4Db& t) {
+    t.exec("Delete From Point Where ID_Polygon = ?", {t.polygon});
+    const std::vector<RowPoint> rings = {{1, 5400000, 1300000}, {2, 5400050, 1300000}, {3, 5400050, 1300050},
+                                         {4, 5400000, 1300050}, {1, 5400000, 1300000}, {5, 5400010, 1300010},
+                                         {6, 5400010, 1300020}, {7, 5400020, 1300020}, {8, 5400020, 1300010},
+                                         {5, 5400010, 1300010}};
+    const std::vector<int> keys = t.RegisterBuilder::points(VertexTable::Parcel(), t.polygon, rings);
+    const struct {
+        size_t row;
+        const char* letter;
+    } marks[] = {{0, "А"}, {2, "Б"}, {5, "В"}, {7, "Г"}};
+    for (const auto& mark : marks)
+        t.neighbour({.ID_Point = keys[mark.row],
+                     .Litera = u(mark.letter),
+                     .Opismej = u("сусід ") + u(mark.letter),
+                     .Gradus = 90.0});
+    // A place by its corner's name: the outer ring's O1..O4, the cut-out's C5..C8.
+    const auto placeName = [](const QString& x, const QString& y) {
+        const QString key = x.left(x.indexOf(u("."))) + u(" ") + y.left(y.indexOf(u(".")));
+        static const QMap<QString, QString> names = {
+            {u("5400000 1300000"), u("O1")}, {u("5400050 1300000"), u("O2")}, {u("5400050 1300050"), u("O3")},
+            {u("5400000 1300050"), u("O4")}, {u("5400010 1300010"), u("C5")}, {u("5400010 1300020"), u("C6")},
+            {u("5400020 1300020"), u("C7")}, {u("5400020 1300010"), u("C8")}};
+        return names.value(key, u("?") + key);
+    };
+    const QRegularExpression point(u("^N=\\d+,NP=\"([^\"]*)\",X=([-0-9.]+),Y=([-0-9.]+),"));
+    const struct {
+        bool arrows;
+        QStringList blocks; // per block: its description, then its points in order
+    } cases[] = {
+        {false,
+         {u("сусід А: O1 O2 O3"), u("сусід Б: O3 O4 O1"), u("сусід В: C5 C6 C7"), u("сусід Г: C7 C8 C5")}},
+        {true,
+         {u("сусід А: ↗А O1 O2 O3 ↗Б"), u("сусід Б: ↗Б O3 O4 O1 ↗А"), u("сусід В: ↗В C5 C6 C7 ↗Г"),
+          u("сусід Г: ↗Г C7 C8 C5 ↗В")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arrows ? "arrows" : "no arrows");
+        In4::WriterOptions o = t.options();
+        o.Boundaries = 0;
+        o.Arrows = c.arrows;
+        const QStringList written = t.compose(o);
+        expectLintClean(written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u("rings.In4"));
+        In4::WriteIn4Lines(path, written, false);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lines = neighbourLines(CodePage::fromCp1251(f.readAll()).split(u("\r\n")));
+        QStringList blocks;
+        for (const QString& line : lines) {
+            if (line.startsWith(u("NM=\""))) {
+                blocks << line.mid(4, line.size() - 6) + u(":");
+                continue;
+            }
+            const QRegularExpressionMatch m = point.match(line);
+            if (!m.hasMatch() || blocks.isEmpty())
+                continue;
+            const bool number = !m.captured(1).isEmpty() && m.captured(1)[0].isDigit();
+            blocks.last() +=
+                u(" ") + (number ? placeName(m.captured(2), m.captured(3)) : u("↗") + m.captured(1));
+        }
+        EXPECT_EQ(blocks, c.blocks);
+    }
 }
 
 // The whole files of the first goldens pass the independent check too.
