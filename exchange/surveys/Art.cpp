@@ -9,6 +9,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace Art {
@@ -37,90 +40,121 @@ QString coordinate(double value) {
     return firstCommaToDot(Precision::RoundByPrecisionText(value, Precision::AnyDecimals, 2, {}));
 }
 
-// The contour as the program closes it: a last ring typed open ends with a
-// copy of its first vertex (the closing side's length, the first vertex's
-// neighbours), and the closing vertex of a ring typed closed carries the
-// first vertex's neighbours before its own. The closing line, which the
-// writer puts first, thus holds the neighbours of the ring's first vertex.
-QVector<Vertex> closedRing(const QVector<Vertex>& contour) {
-    QVector<Vertex> ring = contour;
+// The ring as the program closes it: a ring typed open (only a contour's
+// last ring can be) ends with a copy of its first vertex (the closing side's
+// length, the first vertex's neighbours), and the closing vertex of a ring
+// typed closed carries the first vertex's neighbours before its own. The
+// closing line, which the writer puts first, thus holds the neighbours of
+// the ring's first vertex.
+QVector<Vertex> closedRing(const QVector<Vertex>& typed) {
+    QVector<Vertex> ring = typed;
     if (Geometry::AppendClosingPoint(ring, [](Vertex& v, double length) { v.LenLine = length; }))
         return ring;
     if (ring.size() >= 3) {
-        const Vertex& first = ring[qsizetype(Geometry::LastRingStart(ring))];
+        const Vertex& first = ring.first();
         Vertex& last = ring.last();
-        if (&first != &last && (last.Number == first.Number || (last.X == first.X && last.Y == first.Y)))
+        if (last.Number == first.Number || (last.X == first.X && last.Y == first.Y))
             last.Vectors = first.Vectors + last.Vectors;
     }
     return ring;
+}
+
+// The contour's rings as the recalculations walk them: a ring ends at the
+// vertex that carries its first vertex's number, the next vertex starts the
+// next ring, and the last ring may end without such a vertex.
+template <class Points> QVector<std::pair<qsizetype, qsizetype>> ringsOf(const Points& points) {
+    QVector<std::pair<qsizetype, qsizetype>> out;
+    qsizetype from = 0;
+    const qsizetype n = points.size();
+    while (from < n) {
+        qsizetype to = from + 1;
+        while (to < n - 1 && points[to].Number != points[from].Number)
+            ++to;
+        out.append({from, qMin(to, n - 1)});
+        from = to + 1;
+    }
+    return out;
 }
 } // namespace
 
 QStringList ParcelLines(const Parcel& parcel, Variant variant) {
     QStringList out;
     const bool described = variant == Variant::Descriptions;
-    QVector<QVector<Vertex>> contours;
-    for (const QVector<Vertex>& contour : parcel.Contours)
-        contours << closedRing(contour);
+    // Every ring closed, contour by contour.
+    QVector<QVector<QVector<Vertex>>> contours;
+    for (const QVector<Vertex>& contour : parcel.Contours) {
+        QVector<QVector<Vertex>> rings;
+        for (const auto& [from, to] : ringsOf(contour))
+            rings << closedRing(contour.mid(from, to - from + 1));
+        contours << rings;
+    }
     if (described) {
         out << parcel.Holder << QStringLiteral("l");
     } else {
-        out << QString::number(contours.isEmpty() ? 0 : contours.first().size());
+        qsizetype first = 0;
+        if (!contours.isEmpty())
+            for (const QVector<Vertex>& ring : contours.first())
+                first += ring.size();
+        out << QString::number(first);
     }
     QStringList descriptions;
-    qsizetype firstLine = -1;
-    for (const QVector<Vertex>& contour : contours) {
-        QStringList own;
-        for (qsizetype i = 0; i < contour.size(); ++i) {
-            const Vertex& v = contour[i];
-            const bool previous = described && i > 0;
-            if (described && i == 0)
-                firstLine = out.size();
-            QString line = described ? QStringLiteral("  ") : QString();
-            line += VlmFunctions::FloatToStrLocale(v.Number);
-            if (previous)
-                alignTo(line,
-                        v.LenLine ? firstCommaToDot(VlmFunctions::FloatToStrLocale(*v.LenLine)) : QString(),
-                        26);
-            alignTo(line, coordinate(v.X), 36);
-            alignTo(line, coordinate(v.Y), 46);
-            if (previous) {
-                const Vertex& p = contour[i - 1];
-                const double a = VlmFunctions::DirectionAngle(p.X, p.Y, v.X, v.Y);
-                for (const Vector& vector : v.Vectors) {
-                    if (vector.Gradus == 0)
-                        continue;
-                    // A mark past column 48 still needs its blank, or the
-                    // reader takes it for part of the value before it.
-                    if (line.size() < 48)
-                        line += QString(48 - line.size(), QLatin1Char(' '));
-                    else if (!line.endsWith(QLatin1Char(' ')))
-                        line += QLatin1Char(' ');
-                    line += vector.Litera;
-                    const double d = VlmFunctions::RoundDecimals(2, vector.Gradus + a - 180);
-                    if (d != 0)
-                        line += QLatin1Char(' ') + VlmFunctions::FloatToStrLocale(d);
-                    const QString opismej = vector.Opismej.trimmed(), opisDel = vector.OpisDel.trimmed(),
-                                  opisAdr = vector.OpisAdr.trimmed();
-                    if (!opismej.isEmpty() || !opisDel.isEmpty() || !opisAdr.isEmpty())
-                        own << vector.Litera.trimmed() + QStringLiteral("  ") + opismej + QLatin1Char(' ') +
-                                   opisDel + QLatin1Char(' ') + opisAdr;
+    for (const QVector<QVector<Vertex>>& contour : contours) {
+        for (const QVector<Vertex>& ring : contour) {
+            QStringList own;
+            const qsizetype firstLine = out.size();
+            for (qsizetype i = 0; i < ring.size(); ++i) {
+                const Vertex& v = ring[i];
+                const bool previous = described && i > 0;
+                QString line = described ? QStringLiteral("  ") : QString();
+                line += VlmFunctions::FloatToStrLocale(v.Number);
+                if (previous)
+                    alignTo(line,
+                            v.LenLine ? firstCommaToDot(VlmFunctions::FloatToStrLocale(*v.LenLine))
+                                      : QString(),
+                            26);
+                alignTo(line, coordinate(v.X), 36);
+                alignTo(line, coordinate(v.Y), 46);
+                if (previous) {
+                    const Vertex& p = ring[i - 1];
+                    const double a = VlmFunctions::DirectionAngle(p.X, p.Y, v.X, v.Y);
+                    for (const Vector& vector : v.Vectors) {
+                        if (vector.Gradus == 0)
+                            continue;
+                        // A mark past column 48 still needs its blank, or the
+                        // reader takes it for part of the value before it.
+                        if (line.size() < 48)
+                            line += QString(48 - line.size(), QLatin1Char(' '));
+                        else if (!line.endsWith(QLatin1Char(' ')))
+                            line += QLatin1Char(' ');
+                        line += vector.Litera;
+                        const double d = VlmFunctions::RoundDecimals(2, vector.Gradus + a - 180);
+                        if (d != 0)
+                            line += QLatin1Char(' ') + VlmFunctions::FloatToStrLocale(d);
+                        const QString opismej = vector.Opismej.trimmed(), opisDel = vector.OpisDel.trimmed(),
+                                      opisAdr = vector.OpisAdr.trimmed();
+                        if (!opismej.isEmpty() || !opisDel.isEmpty() || !opisAdr.isEmpty())
+                            own << vector.Litera.trimmed() + QStringLiteral("  ") + opismej +
+                                       QLatin1Char(' ') + opisDel + QLatin1Char(' ') + opisAdr;
+                    }
                 }
+                out << line;
             }
-            out << line;
+            // The ring's closing line (its length, the first vertex's
+            // neighbours) comes first, its first vertex's place last.
+            if (described && out.size() - firstLine > 1)
+                out.swapItemsAt(firstLine, out.size() - 1);
+            // Each line starts with the two letters of its stretch: its own
+            // and the next one's along the ring, the last one's pairing with
+            // the first.
+            QStringList paired = own;
+            for (qsizetype i = 0; i < own.size(); ++i) {
+                const QString& next = own[(i + 1) % own.size()];
+                if (paired[i].size() > 1 && !next.isEmpty())
+                    paired[i][1] = next[0];
+            }
+            descriptions << paired;
         }
-        // Each line starts with the two letters of its stretch: its own and
-        // the next one's, the last one's pairing with the first.
-        QStringList paired = own;
-        for (qsizetype i = 0; i < own.size(); ++i) {
-            const QString& next = own[(i + 1) % own.size()];
-            if (paired[i].size() > 1 && !next.isEmpty())
-                paired[i][1] = next[0];
-        }
-        descriptions << paired;
     }
-    if (described && firstLine > 0 && firstLine < out.size() - 1)
-        out.swapItemsAt(firstLine, out.size() - 1);
     out << QStringLiteral("///");
     if (described)
         out << descriptions;
@@ -155,6 +189,53 @@ struct Line {
     QString Text;
     int Number = 0;
 };
+
+// Where the place lies against the ring from..to of points (closed or
+// not): 1 inside, -1 outside, 0 on its boundary.
+int placeAgainst(const QVector<Point>& points, qsizetype from, qsizetype to, double x, double y) {
+    bool inside = false;
+    const qsizetype n = to - from + 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Point& a = points[from + i];
+        const Point& b = points[from + (i + 1) % n];
+        const double cross = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
+        const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+        if (std::abs(cross) <= 1e-9 * std::max(1.0, length) && x >= std::min(a.X, b.X) - 1e-9 &&
+            x <= std::max(a.X, b.X) + 1e-9 && y >= std::min(a.Y, b.Y) - 1e-9 &&
+            y <= std::max(a.Y, b.Y) + 1e-9)
+            return 0;
+        if ((a.Y > y) != (b.Y > y) && x < a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y))
+            inside = !inside;
+    }
+    return inside ? 1 : -1;
+}
+
+// The points' rings put into contours: a ring lying inside the first ring of
+// the contour being built is its cut-out; any other ring starts a contour.
+// Returns where the contours after the first start.
+QVector<qsizetype> contourStarts(const QVector<Point>& points) {
+    QVector<qsizetype> out;
+    std::pair<qsizetype, qsizetype> outer{0, -1};
+    for (const auto& [from, to] : ringsOf(points)) {
+        if (outer.second < 0) {
+            outer = {from, to};
+            continue;
+        }
+        // The first vertex off the outer ring's boundary tells; a ring
+        // wholly on it encloses nothing of its own.
+        int where = -1;
+        for (qsizetype k = from; k <= to && outer.second - outer.first >= 2; ++k) {
+            where = placeAgainst(points, outer.first, outer.second, points[k].X, points[k].Y);
+            if (where != 0)
+                break;
+        }
+        if (where <= 0) {
+            out.append(from);
+            outer = {from, to};
+        }
+    }
+    return out;
+}
 } // namespace
 
 QVector<Record> Read(const QStringList& paneLines, int start) {
@@ -250,13 +331,16 @@ QVector<Record> Read(const QStringList& paneLines, int start) {
                     if (s.Gradus)
                         s.Gradus = VlmFunctions::RoundDecimals(2, *s.Gradus + 180 - direction);
             };
-            const qsizetype n = r.Points.size();
-            const bool closedOnFirst =
-                n >= 4 && r.Points[0].X == r.Points[n - 1].X && r.Points[0].Y == r.Points[n - 1].Y;
-            for (qsizetype k = 1; k < n; ++k)
-                turn(r.Points[k], r.Points[k - 1]);
-            if (closedOnFirst)
-                turn(r.Points[0], r.Points[n - 2]);
+            for (const auto& [from, to] : ringsOf(r.Points)) {
+                const bool closedOnFirst = to - from >= 3 && r.Points[from].X == r.Points[to].X &&
+                                           r.Points[from].Y == r.Points[to].Y;
+                for (qsizetype k = from + 1; k <= to; ++k)
+                    turn(r.Points[k], r.Points[k - 1]);
+                if (closedOnFirst)
+                    turn(r.Points[from], r.Points[to - 1]);
+                else if (from > 0)
+                    turn(r.Points[from], r.Points[from - 1]);
+            }
         } else {
             // Rings closed by number: a vertex back at its ring's start takes
             // the start's number, and the next one starts a ring.
@@ -272,6 +356,7 @@ QVector<Record> Read(const QStringList& paneLines, int start) {
                 }
             }
         }
+        r.ContourStarts = contourStarts(r.Points);
         out.append(r);
     }
     return out;

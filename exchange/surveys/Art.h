@@ -64,6 +64,11 @@ struct Point {
 struct Record {
     QString Address;
     QVector<Point> Points;
+    // Where the parcel's contours after the first start in Points: a ring
+    // (closed by its first vertex's number) lying inside the first ring of
+    // the contour before it is that contour's cut-out, any other ring starts
+    // a contour.
+    QVector<qsizetype> ContourStarts;
 };
 
 // The pane's lines from start (0-based) cut into records: "ділянка № 001"

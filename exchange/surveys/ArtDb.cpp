@@ -116,15 +116,36 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
             // The register needs a cadastral number.
             q->fieldByName(QStringLiteral("IKN")).setAsString(u"б/н"_s);
             q->post();
-            QList<QVariantHash> rows;
-            for (const Point& p : r.Points)
-                rows.append({{QStringLiteral("X"), p.X},
-                             {QStringLiteral("Y"), p.Y},
-                             {QStringLiteral("Number"), p.Number}});
-            if (!rows.isEmpty()) {
-                const QVariantList ids = dm1.AppendVertices(dm1.TbPoint, rows);
-                for (qsizetype i = 0; i < r.Points.size() && i < ids.size(); ++i)
-                    for (const Segment& s : r.Points[i].Segments) {
+            // Contour by contour: the first is made with its first vertex,
+            // each later one before its vertices.
+            QVector<qsizetype> starts{0};
+            starts << r.ContourStarts;
+            starts << r.Points.size();
+            for (qsizetype c = 0; c + 1 < starts.size(); ++c) {
+                QList<QVariantHash> rows;
+                for (qsizetype i = starts[c]; i < starts[c + 1]; ++i) {
+                    const Point& p = r.Points[i];
+                    rows.append({{QStringLiteral("X"), p.X},
+                                 {QStringLiteral("Y"), p.Y},
+                                 {QStringLiteral("Number"), p.Number}});
+                }
+                if (rows.isEmpty())
+                    continue;
+                TDM1::VertexPlace place;
+                if (c > 0) {
+                    Dataset* contours = dm1.TbPolygon;
+                    if (!contours->isActive())
+                        contours->open();
+                    contours->append();
+                    contours->fieldByName(QStringLiteral("Area")).setValue(0.0);
+                    if (contours->fieldByName(QStringLiteral("ID_Layer")).Value().isNull())
+                        contours->fieldByName(QStringLiteral("ID_Layer")).setAsInteger(1);
+                    contours->post();
+                    place.Parent = contours->fieldByName(QStringLiteral("ID_Polygon")).Value();
+                }
+                const QVariantList ids = dm1.AppendVertices(dm1.TbPoint, rows, place);
+                for (qsizetype i = 0; i < ids.size(); ++i)
+                    for (const Segment& s : r.Points[starts[c] + i].Segments) {
                         segment.bind(0, ids[i])
                             .bind(1, s.Litera.left(5))
                             .bind(2, s.Gradus ? QVariant(4) : QVariant(QMetaType::fromType<int>()))

@@ -476,3 +476,172 @@ VLM_BOTH_BACKENDS(ArtStore, RingsTypedOpenOrClosedComeBackWhole, DbKind kind) {
         }
     }
 }
+
+// A parcel typed through the register's rows with its neighbours entered at
+// every corner through the working module: the house-shaped plot with a
+// rectangular cut-out drawn the other way (typed open or closed), or the
+// same plot and a separate square plot typed the other way. Written in
+// either variant and read back through the program's own import: every
+// ring of every contour comes back closed, row by row as first typed (a
+// ring typed open gains its closing corner), each contour's area and the
+// parcel's as the register gives them, and every neighbour once, at its
+// corner, with its angle.
+namespace {
+// The parcel's rows contour by contour, each cut into its rings by the
+// first vertex's number.
+std::vector<std::vector<std::vector<CornerRow>>> ringsByContour(Modules& m, int parcel) {
+    std::vector<std::vector<std::vector<CornerRow>>> out;
+    QSqlQuery q = m.run(QStringLiteral("Select G.ID_Polygon, P.Number, P.X, P.Y, P.Litera From Point P Join "
+                                       "Polygon G On G.ID_Polygon = P.ID_Polygon Where G.ID_Object = ? "
+                                       "Order By G.Number, G.ID_Polygon, P.SortNumber"),
+                        {parcel});
+    int contour = 0;
+    bool ringOpen = false;
+    while (q.next()) {
+        if (out.empty() || q.value(0).toInt() != contour) {
+            out.emplace_back();
+            ringOpen = false;
+        }
+        contour = q.value(0).toInt();
+        const CornerRow row{q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                            q.value(4).toString().trimmed()};
+        if (!ringOpen) {
+            out.back().push_back({row});
+            ringOpen = true;
+        } else {
+            out.back().back().push_back(row);
+            ringOpen = row.Number != out.back().back().front().Number;
+        }
+    }
+    return out;
+}
+
+QList<double> contourAreas(Modules& m, int parcel) {
+    QList<double> out;
+    QSqlQuery q = m.run(
+        QStringLiteral("Select Area From Polygon Where ID_Object = ? Order By Number, ID_Polygon"), {parcel});
+    while (q.next())
+        out << q.value(0).toDouble();
+    return out;
+}
+} // namespace
+
+VLM_BOTH_BACKENDS(ArtStore, CutOutsAndContoursComeBackRingByRing, DbKind kind) {
+    const double x = 5412345.25, y = 1298765.5;
+    // The house-shaped plot, 5 600 m², and inside it a 20 by 20 m cut-out
+    // drawn the other way; a separate 30 by 30 m plot drawn the other way.
+    const std::vector<RowPoint> house = {{1, x, y},           {2, x + 60, y}, {3, x + 80, y + 40},
+                                         {4, x + 60, y + 80}, {5, x, y + 80}, {1, x, y}};
+    const std::vector<RowPoint> cut = {
+        {6, x + 10, y + 10}, {7, x + 10, y + 30}, {8, x + 30, y + 30}, {9, x + 30, y + 10}};
+    const std::vector<RowPoint> square = {
+        {1, x + 200, y}, {2, x + 200, y + 30}, {3, x + 230, y + 30}, {4, x + 230, y}, {1, x + 200, y}};
+    auto joined = [](std::vector<RowPoint> a, const std::vector<RowPoint>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<RowPoint> cutClosed = cut;
+    cutClosed.push_back(cut.front());
+    const struct {
+        const char* label;
+        std::vector<std::vector<RowPoint>> contours;
+        QList<double> areas; // each contour's, by an independent sum
+    } cases[] = {
+        {"cut-out typed open", {joined(house, cut)}, {5200}},
+        {"cut-out typed closed", {joined(house, cutClosed)}, {5200}},
+        {"two contours", {house, square}, {5600, 900}},
+        {"two contours, the cut-out typed open", {joined(house, cut), square}, {5200, 900}},
+    };
+    const QStringList letters = {u("А"), u("Б"), u("В"), u("Г"), u("Д"), u("Е"), u("Ж"), u("З"),
+                                 u("И"), u("К"), u("Л"), u("М"), u("Н"), u("О"), u("П")};
+    for (const auto& c : cases) {
+        for (const Art::Variant variant : {Art::Variant::Coordinates, Art::Variant::Descriptions}) {
+            SCOPED_TRACE(std::string(c.label) + " variant " + std::to_string(int(variant)));
+            Modules m(kind);
+            m.run("Delete From TypeLitera");
+            for (const QString& l : letters)
+                m.run("Insert Into TypeLitera (Litera) Values (?)", {l});
+            const RegisterBuilder build(m.conn());
+            const int id = build.parcel({.IKN = u("4810136900:01:001:0015"), .Ok = u("ю")});
+            // Every corner but a ring's closing one gets a neighbour.
+            std::vector<int> corners;
+            for (size_t k = 0; k < c.contours.size(); ++k) {
+                const int contour = build.contour({.ID_Object = id, .Number = int(k + 1)});
+                const std::vector<int> keys = build.points(VertexTable::Parcel(), contour, c.contours[k]);
+                double ringStart = -1;
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    if (ringStart < 0) {
+                        ringStart = c.contours[k][i].Number;
+                        corners.push_back(keys[i]);
+                    } else if (c.contours[k][i].Number == ringStart) {
+                        ringStart = -1;
+                    } else {
+                        corners.push_back(keys[i]);
+                    }
+                }
+            }
+            startRegister(m);
+            ASSERT_TRUE(DM1->QbObject->locate(u("ID_Object"), id));
+            for (Dataset* ds : {DM1->TbPolygon, DM1->TbPoint, DM1->TbVector})
+                if (!ds->isActive())
+                    ds->open();
+            for (size_t i = 0; i < corners.size(); ++i) {
+                ASSERT_TRUE(DM1->TbPolygon->locate(
+                    u("ID_Polygon"),
+                    m.value("Select ID_Polygon From Point Where ID_Point = ?", {corners[i]}).toInt()));
+                ASSERT_TRUE(DM1->TbPoint->locate(u("ID_Point"), corners[i]));
+                DM1->TbVector->append();
+                DM1->TbVector->fieldByName(u("Opismej")).setAsString(u("сусід ") + QString::number(i + 1));
+                DM1->TbVector->post();
+            }
+            Geometry::Db::RecalcContours(m.conn(), id, Geometry::Db::RecalcSettingsFromSettings());
+            const QList<double> areas = contourAreas(m, id);
+            ASSERT_EQ(areas.size(), c.areas.size());
+            for (qsizetype k = 0; k < areas.size(); ++k)
+                ASSERT_NEAR(std::abs(areas[k]), c.areas[k], 1e-6);
+            const auto original = ringsByContour(m, id);
+            const QStringList originalNeighbours = neighbourRows(m, id);
+            ASSERT_EQ(originalNeighbours.size(), qsizetype(corners.size()));
+
+            GreedGauges gauges;
+            const std::optional<QStringList> lines = Art::Build(m.conn(), {id}, variant, gauges);
+            ASSERT_TRUE(lines);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(u("ділянки.art"));
+            Art::Save(path, *lines);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QStringList read = CodePage::fromCp1251(f.readAll()).split(u("\r\n"));
+            ASSERT_EQ(Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges).Parcels, 1);
+            const int copy = m.value("Select Max(ID_Object) From Object").toInt();
+            ASSERT_NE(copy, id);
+
+            // The rows first typed, each ring closed: the closing corner
+            // repeats the first one's number and place, its letter stays
+            // with the first row.
+            const bool described = variant == Art::Variant::Descriptions;
+            auto expected = original;
+            for (auto& contour : expected)
+                for (auto& ring : contour) {
+                    if (ring.back().Number != ring.front().Number)
+                        ring.push_back(ring.front());
+                    ring.back().Litera.clear();
+                    for (CornerRow& r : ring)
+                        if (!described)
+                            r.Litera.clear();
+                }
+            EXPECT_EQ(ringsByContour(m, copy), expected) << lines->join(u("\n")).toStdString();
+            if (described)
+                EXPECT_EQ(neighbourRows(m, copy), originalNeighbours) << lines->join(u("\n")).toStdString();
+            else
+                EXPECT_TRUE(neighbourRows(m, copy).isEmpty());
+            Geometry::Db::RecalcContours(m.conn(), copy, Geometry::Db::RecalcSettingsFromSettings());
+            const QList<double> copied = contourAreas(m, copy);
+            ASSERT_EQ(copied.size(), areas.size());
+            for (qsizetype k = 0; k < areas.size(); ++k)
+                EXPECT_NEAR(copied[k], areas[k], 1e-6) << k;
+            EXPECT_NEAR(m.value("Select Area From Object Where ID_Object = ?", {copy}).toDouble(),
+                        m.value("Select Area From Object Where ID_Object = ?", {id}).toDouble(), 1e-6);
+        }
+    }
+}
