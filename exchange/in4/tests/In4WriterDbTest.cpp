@@ -526,7 +526,7 @@ VLM_BOTH_BACKENDS(In4Writer, NeighbourRunsStayOnTheirRing, In4Db& t) {
             blocks.last() +=
                 u(" ") + (number ? placeName(m.captured(2), m.captured(3)) : u("↗") + m.captured(1));
         }
-        EXPECT_EQ(blocks, c.blocks);
+        EXPECT_EQ(blocks, c.blocks) << blocks.join(u("\n")).toStdString();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <iomanip>
 
 namespace {
 QString u(const char* s) {
@@ -367,6 +368,11 @@ struct CornerRow {
     QString Litera;
     bool operator==(const CornerRow&) const = default;
 };
+
+[[maybe_unused]] void PrintTo(const CornerRow& r, std::ostream* os) {
+    *os << r.Number << ' ' << std::fixed << std::setprecision(2) << r.X << ' ' << r.Y << ' '
+        << r.Litera.toStdString();
+}
 
 std::vector<CornerRow> cornerRows(Modules& m, int parcel) {
     std::vector<CornerRow> out;
