@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -675,7 +676,11 @@ bool RingWalk::Next(RingVertex& v) {
             if (!r.NP.isEmpty()) {
                 v.Name = r.NP;
                 try {
-                    v.Number = double(VlmFunctions::StrToFloatLenient(r.NP, 1));
+                    // A number past the doubles' range is an infinity.
+                    const long double n = VlmFunctions::StrToFloatLenient(r.NP, 1);
+                    constexpr double kMax = std::numeric_limits<double>::max();
+                    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+                    v.Number = std::fabs(n) <= kMax ? double(n) : (n > 0 ? kInfinity : -kInfinity);
                 } catch (const VlmError&) {
                     v.Number = 1;
                 }
