@@ -37,9 +37,10 @@ enum class Variant {
     Descriptions, // "координаты и описание смежеств"
 };
 
-// The parcel's lines. In the second variant the first vertex line of the
-// last contour and the last vertex line change places, and each
-// contour's descriptions start with the letters of their boundary stretch.
+// The parcel's lines, every ring of every contour written closed. In the
+// second variant each ring's first vertex line and its closing line change
+// places (the closing line carries the first vertex's neighbours), and each
+// ring's descriptions start with the letters of their boundary stretch.
 QStringList ParcelLines(const Parcel& parcel, Variant variant);
 
 // Reads the parcels of keys (in that order) and builds the text; empty when
@@ -81,7 +82,7 @@ struct ImportResult {
     bool Stopped = false;
 };
 // Stores the records in one transaction, each a new parcel with its
-// vertices and boundary segments. Needs the right to edit geometry; a
+// contours (ContourStarts), vertices and boundary segments. Needs the right to edit geometry; a
 // failure or a stop stores nothing.
 ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& records, GreedGauges& gauges);
 
