@@ -127,17 +127,16 @@ struct NeighbourLines {
     }
 };
 
-// One ring of a neighbour's shape, the points start to end: its outline,
-// filled for the marked own parcel and for a cadastral block, and for
-// another parcel its area and caption.
+// One ring of a neighbour's shape, the points start to end: its outline
+// (its page points appended to `ring`), and for another parcel its area and
+// caption.
 void drawNeighbourRing(PictureComposer& Pc, const Geometry::PolygonShape& shape, size_t start, size_t end,
-                       bool isCurrent, bool block, const QString& address,
-                       const std::optional<QString>& holder, int fontSize) {
+                       bool isCurrent, const QString& address, const std::optional<QString>& holder,
+                       int fontSize, QPolygon& ring) {
     const DrawingDocument& Doc = Pc.Doc;
     Canvas& c = *Pc.C;
     const EditorHost& h = Doc.Host;
     const auto& pts = shape.Points;
-    QPolygon ring;
     BoundingBox box; // over (easting, northing)
     long double sum = 0;
     QPoint prev = page(Doc, pts[start].Y, pts[start].X);
@@ -154,8 +153,6 @@ void drawNeighbourRing(PictureComposer& Pc, const Geometry::PolygonShape& shape,
     }
     if (end - start >= 3)
         sum += (long double)(pts[start + 1].X - pts[end - 2].X) * pts[end - 1].Y;
-    if (((h.nMarkPolygon && isCurrent) || (!isCurrent && block)) && ring.size() > 1)
-        c.polygon(ring.mid(1));
     if (isCurrent)
         return;
     // Labels.
@@ -182,6 +179,28 @@ void drawNeighbourRing(PictureComposer& Pc, const Geometry::PolygonShape& shape,
         }
     }
     c.setMapMode(Gdi::MM_HIMETRIC);
+}
+// The fill of a shape's rings as one area: each ring's points but the first
+// (which its last repeats), then each further ring whole and closed, joined
+// to the first ring's last point and back. A join runs twice over the same
+// line and so bounds nothing: with the even-odd fill a ring inside another
+// (a cut-out) is left out, and separate rings are filled each.
+QPolygon ringsFill(const std::vector<QPolygon>& rings) {
+    QPolygon fill;
+    for (const QPolygon& ring : rings) {
+        if (ring.size() < 2)
+            continue;
+        if (fill.isEmpty()) {
+            fill = ring.mid(1);
+            continue;
+        }
+        const QPoint join = fill.last();
+        fill += ring;
+        if (ring.last() != ring.first())
+            fill.append(ring.first());
+        fill.append(join);
+    }
+    return fill;
 }
 } // namespace
 
@@ -229,11 +248,24 @@ void PictureLayers::DrawNeighbours() {
         const auto& parts = shape->Parts;
         const std::optional<QString> holder =
             holders && !q.value(14).isNull() ? std::optional<QString>(q.value(14).toString()) : std::nullopt;
+        std::vector<QPolygon> rings;
         for (size_t k = 0; k < parts.size(); ++k) {
             const size_t start = size_t(parts[k]);
             const size_t end = k + 1 < parts.size() ? size_t(parts[k + 1]) : shape->Points.size();
             if (start < end)
-                drawNeighbourRing(Pc, *shape, start, end, isCurrent, block, address, holder, fontSize);
+                drawNeighbourRing(Pc, *shape, start, end, isCurrent, address, holder, fontSize,
+                                  rings.emplace_back());
+        }
+        // The marked own parcel is hatched over its rings at once, so that a
+        // cut-out shows as a hole; a cadastral block is outlined ring by ring.
+        if (h.nMarkPolygon && isCurrent) {
+            const QPolygon fill = ringsFill(rings);
+            if (fill.size() > 1)
+                c.polygon(fill);
+        } else if (!isCurrent && block) {
+            for (const QPolygon& ring : rings)
+                if (ring.size() > 1)
+                    c.polygon(ring.mid(1));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "common/VlmFunctionsText.h"
 #include "drawing/DrawingSql.h"
 #include "drawing/PictureCompose.h"
+#include "geometry/CaptionPlace.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/GeometryRounding.h"
 #include "geometry/RingClosure.h"
@@ -77,7 +78,7 @@ struct PointSymbol {
 };
 
 // A ring of a contour: x the northing, y the easting of its points.
-using Ring = std::vector<QPointF>;
+using Ring = Geometry::CaptionRing;
 
 // The rings of a contour's points: a ring ends at the point that repeats
 // its first point's number, the next point begins the next one.
@@ -96,55 +97,6 @@ void appendRings(std::vector<Ring>& rings, const std::vector<PointRow>& pts) {
     }
 }
 
-// Where an area caption stands: at the centre given (x north, y east),
-// unless the centre lies on a cut-out: inside a ring, yet with the rings
-// around it summed with their directions to nothing, as their areas are
-// summed. Then it stands in the middle of the widest stretch of land on the
-// centre's northing, on the area it gives.
-QPointF captionPlace(const std::vector<Ring>& rings, double x, double y) {
-    struct Crossing {
-        double e;  // the easting where a side crosses the centre's northing
-        int north; // +1 for a side running north, -1 running south
-    };
-    std::vector<Crossing> crossings;
-    int inside = 0, winding = 0;
-    for (const Ring& r : rings) {
-        int beyond = 0;
-        for (size_t i = 0; i < r.size(); ++i) {
-            const QPointF& a = r[i];
-            const QPointF& b = r[(i + 1) % r.size()];
-            if ((a.x() > x) == (b.x() > x))
-                continue;
-            const Crossing c{a.y() + (x - a.x()) * (b.y() - a.y()) / (b.x() - a.x()), b.x() > a.x() ? 1 : -1};
-            crossings.push_back(c);
-            if (c.e > y) {
-                ++beyond;
-                winding += c.north;
-            }
-        }
-        inside += beyond % 2;
-    }
-    if (inside == 0 || winding != 0)
-        return QPointF(x, y);
-    // Walked from the west, where no ring is around, each side crossed
-    // changes the sum of the rings around by its direction.
-    std::sort(crossings.begin(), crossings.end(),
-              [](const Crossing& a, const Crossing& b) { return a.e < b.e; });
-    double from = 0, best = -1, bestFrom = y, bestTo = y;
-    int around = 0;
-    for (const Crossing& c : crossings) {
-        const int before = around;
-        around -= c.north;
-        if (before == 0 && around != 0)
-            from = c.e;
-        else if (before != 0 && around == 0 && c.e - from > best) {
-            best = c.e - from;
-            bestFrom = from;
-            bestTo = c.e;
-        }
-    }
-    return QPointF(x, bestFrom + (bestTo - bestFrom) / 2);
-}
 } // namespace
 
 // What the boundary walk reads: the parcel's contours, their points and the
@@ -398,7 +350,7 @@ public:
             std::vector<Ring> rings;
             if (found != pc.m_boundary->Points.constEnd())
                 appendRings(rings, *found);
-            const QPointF at = captionPlace(rings, contour.XCenter, contour.YCenter);
+            const QPointF at = Geometry::CaptionPlace(rings, contour.XCenter, contour.YCenter);
             pc.drawContourCaption(contour.ID, contour.Area, at.x() + contour.Sx, at.y() + contour.Sy, at.x(),
                                   at.y(), contour.Sx, contour.Sy, plotNumber);
         }
@@ -824,7 +776,7 @@ void PictureComposer::drawParcelCaption() {
     if (m_boundary)
         for (const std::vector<PointRow>& pts : m_boundary->Points)
             appendRings(rings, pts);
-    const QPointF centre = captionPlace(rings, Obj.XCenter, Obj.YCenter);
+    const QPointF centre = Geometry::CaptionPlace(rings, Obj.XCenter, Obj.YCenter);
     const QPoint at = ToDevice(Doc.WorldToMetafile(centre.y() + Obj.Sy, centre.x() + Obj.Sx));
     const bool sp = Settings::Choice(Setting::RadioGroup26) == 1;
     const QString prefix = sp ? QStringLiteral("S = ") : h.CheckBox10 ? QStringLiteral("Вс. ") : QString();

@@ -4,6 +4,7 @@
 #include "common/VlmFunctionsText.h"
 #include "exchange/KeyStatements.h"
 #include "exchange/OutputSet.h"
+#include "geometry/CaptionPlace.h"
 #include "geometry/RingClosure.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -141,11 +142,19 @@ double ParallelAngle(double dcut) {
 // ---- Export ------------------------------------------------------------------
 
 namespace {
+// A neighbour from a point: its arrow's turn and its letter.
+struct Neighbour {
+    double Gradus = 0;
+    QString Litera;
+};
+
 struct Point {
     int ID_Point = 0;
     double X = 0, Y = 0, Z = 0, Number = 0, LenLine = 0, CutIn = 0, DCut = 0;
     QString Litera;
-    QVector<double> Gradus; // its vectors in `Litera` order
+    QVector<Neighbour> Vectors; // in `Litera` order
+    // The closing point added to a ring typed open: a copy of its first.
+    bool Closing = false;
 };
 using Points = QVector<Point>;
 
@@ -269,7 +278,7 @@ private:
                     for (Point& q : c)
                         points.insert(q.ID_Point, &q);
             Exchange::KeyRows& s =
-                listed(QStringLiteral("Select V.{ID_Point}, V.{Gradus} From {Vector} V "
+                listed(QStringLiteral("Select V.{ID_Point}, V.{Gradus}, V.{Litera} From {Vector} V "
                                       "Join {Point} P On P.{ID_Point} = V.{ID_Point} "
                                       "Join {Polygon} G On G.{ID_Polygon} = P.{ID_Polygon} "
                                       "Where G.{ID_Object} %1 Order By V.{ID_Point}, V.{Litera}, "
@@ -277,7 +286,7 @@ private:
                        ids);
             while (s.next())
                 if (Point* q = points.value(s.value(0).toInt()))
-                    q->Gradus.append(num(s.value(1)));
+                    q->Vectors.append({num(s.value(1)), s.value(2).toString()});
         }
         return out;
     }
@@ -313,6 +322,28 @@ constexpr double kPi = 3.14159265358979323846;
 std::pair<double, double> polar(double X, double Y, double d, double a) {
     const double r = a * kPi / 180.0;
     return {X + d * std::cos(r), Y + d * std::sin(r)};
+}
+
+// Whether b repeats a: the same number at the same place.
+bool repeats(const Point& a, const Point& b) {
+    return a.Number == b.Number && a.X == b.X && a.Y == b.Y;
+}
+
+// The rings of a contour as its polylines run: a ring ends at the point
+// that repeats its first one, or at the contour's last point.
+QVector<Points> ringsOf(const Points& c) {
+    QVector<Points> out;
+    int first = -1;
+    for (int i = 0; i < c.size(); ++i) {
+        if (first < 0) {
+            first = i;
+            out.append(Points());
+        }
+        out.last().append(c[i]);
+        if (i != first && repeats(c[first], c[i]))
+            first = -1;
+    }
+    return out;
 }
 
 class Drawing {
@@ -382,7 +413,6 @@ private:
     void labels(const Parcel& p, const Box& box) {
         const DxfOptions& o = m_options;
         const double G = ScaleFactor(o, box.maxX - box.minX, box.maxY - box.minY);
-        const double cx = (box.minX + box.maxX) / 2, cy = (box.minY + box.maxY) / 2;
         const Point* firstPoint = nullptr;
         for (const Points& c : p.Contours)
             if (!c.isEmpty()) {
@@ -390,6 +420,25 @@ private:
                 break;
             }
         const double z0 = firstPoint ? firstPoint->Z : 0;
+        // Each ring as it is drawn: a ring typed open gets its closing
+        // point, with the closing side's length and the first number.
+        QVector<Points> rings;
+        std::vector<Geometry::CaptionRing> places;
+        for (const Points& c : p.Contours)
+            for (Points& ring : ringsOf(c)) {
+                Geometry::AppendClosingPoint(ring, [](Point& q, double length) {
+                    q.LenLine = length;
+                    q.Closing = true;
+                });
+                Geometry::CaptionRing& place = places.emplace_back();
+                for (const Point& q : ring)
+                    place.push_back(QPointF(q.X, q.Y));
+                rings.append(ring);
+            }
+        // The area and perimeter stand off the box's centre on the land,
+        // never on a cut-out.
+        const QPointF centre =
+            Geometry::CaptionPlace(places, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
         if (o.FlagArea) {
             const QString area =
                 p.AreaType == 1
@@ -400,23 +449,25 @@ private:
                     : QStringLiteral("S = ") +
                           Precision::RoundByPrecisionText(p.Area, Precision::ParcelArea, 0, m_precision) +
                           QStringLiteral(" кв.м");
-            w.DxfWriteText(area, 0, 8 / G, cx + 10 / G, cy, z0);
+            const QPointF at = Geometry::CaptionPlace(places, centre.x() + 10 / G, centre.y());
+            w.DxfWriteText(area, 0, 8 / G, at.x(), at.y(), z0);
         }
-        if (o.FlagPerimetr)
+        if (o.FlagPerimetr) {
+            const QPointF at = Geometry::CaptionPlace(places, centre.x() - 10 / G, centre.y());
             w.DxfWriteText(QStringLiteral("P = ") + VlmFunctions::FloatToStrLocale(p.Perimetr), 0, 8 / G,
-                           cx - 10 / G, cy, z0);
-        for (const Points& typed : p.Contours) {
-            if (typed.isEmpty())
-                continue;
-            // A ring typed open is labelled closed: the closing side's
-            // length and the first point's number. The closing point takes
-            // no adjacency letters: the first point's own are not labelled.
-            Points c = typed;
-            Geometry::AppendClosingPoint(c, [](Point& q, double length) {
-                q.LenLine = length;
-                q.Litera.clear();
-                q.Gradus.clear();
-            });
+                           at.x(), at.y(), z0);
+        }
+        for (const Points& c : rings) {
+            // A ring's first point gets its marks at the ring's closing
+            // point, which repeats it: its number, the closing side's length
+            // and its neighbours' arrows. Nothing joins two rings.
+            const bool closed = c.size() > 1 && repeats(c.first(), c.last());
+            auto neighbours = [&](int i) {
+                QVector<Neighbour> v = c[i].Closing ? QVector<Neighbour>() : c[i].Vectors;
+                if (closed && i == c.size() - 1)
+                    v = c.first().Vectors + v;
+                return v;
+            };
             const Point* prev = &c.first();
             for (int i = 1; i < c.size(); ++i) {
                 const Point& q = c[i];
@@ -432,9 +483,9 @@ private:
                     w.DxfWriteText(VlmFunctions::FloatToStrLocale(q.LenLine), angle, 6 / G, x, y, q.Z);
                 }
                 if (o.FlagArrow)
-                    for (int v = 1; v < q.Gradus.size(); ++v) {
-                        const auto [x, y] = polar(q.X, q.Y, 50 / G, prev->DCut + q.Gradus[v] + 180);
-                        w.DxfWriteText(q.Litera, 0, 6 / G, x, y, 0);
+                    for (const Neighbour& v : neighbours(i)) {
+                        const auto [x, y] = polar(q.X, q.Y, 50 / G, prev->DCut + v.Gradus + 180);
+                        w.DxfWriteText(v.Litera, 0, 6 / G, x, y, 0);
                     }
                 prev = &q;
             }
@@ -442,8 +493,8 @@ private:
                 prev = &c.first();
                 for (int i = 1; i < c.size(); ++i) {
                     const Point& q = c[i];
-                    for (int v = 1; v < q.Gradus.size(); ++v) {
-                        const auto [x, y] = polar(q.X, q.Y, 40 / G, prev->DCut + q.Gradus[v] + 180);
+                    for (const Neighbour& v : neighbours(i)) {
+                        const auto [x, y] = polar(q.X, q.Y, 40 / G, prev->DCut + v.Gradus + 180);
                         w.DxfWriteLine(q.X, q.Y, 0, x, y, 0);
                     }
                     prev = &q;

@@ -5,6 +5,7 @@
 #include "data/Data1.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/PictureExport.h"
+#include "geometry/CaptionPlace.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/GeometryRounding.h"
 #include "geometry/PolygonBlob.h"
@@ -239,8 +240,10 @@ void ParcelView::RecalcObject(int obj) {
         const auto dist = [&v](int from, int to) {
             return std::hypot(v[to].Y - v[from].Y, v[to].X - v[from].X);
         };
+        // The perimeter sums the sides rounded to the centimetre, as the
+        // register stores them.
         if (i > 0 && started)
-            p += dist(i - 1, i);
+            p += Precision::Round2(dist(i - 1, i));
         if (k > 0) {
             v[i].LenLine = dist(i - 1, i);
             v[i - 1].DCut = VlmFunctions::DirectionAngle(v[i - 1].X, v[i - 1].Y, v[i].X, v[i].Y);
@@ -486,7 +489,16 @@ void ParcelView::DrawPicture() {
                 areaType = DM1->QbObject->fieldByName(QStringLiteral("Area_Type")).AsInteger();
             const bool prefix = Settings::Choice(Setting::RadioGroup26) == 1;
             for (const TArrPoly& o : objects) {
-                const QPoint centre = WorldToPicture(o.Center[0], o.Center[1]);
+                // The captions stand on the area, never on a cut-out.
+                std::vector<Geometry::CaptionRing> rings;
+                const QVector<bool> ends = ringEnds(o.Points);
+                for (int i = 0; i < o.Points.size(); ++i) {
+                    if (rings.empty() || (i > 0 && ends[i - 1]))
+                        rings.emplace_back();
+                    rings.back().push_back(QPointF(o.Points[i].X, o.Points[i].Y));
+                }
+                const QPointF place = Geometry::CaptionPlace(rings, o.Center[1], o.Center[0]);
+                const QPoint centre = WorldToPicture(place.y(), place.x());
                 if (Show.NumObj) {
                     const int mark = o.Name.indexOf(QChar(0x2116));
                     centredText(c, centre, mark >= 0 ? o.Name.mid(mark + 1) : o.Name, 1.5);

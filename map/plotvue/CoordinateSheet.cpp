@@ -1,6 +1,7 @@
 #include "map/plotvue/CoordinateSheet.h"
 
 #include "common/MapFunctionsGeometry.h"
+#include "common/PrecisionRounding.h"
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "map/document/MapDocument.h"
@@ -77,8 +78,10 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
         int counter = 0;     // vertices since the ring started
         for (qsizetype i = 0; i < n; ++i) {
             widen(sheet, v[i]);
+            // The perimeter sums the sides rounded to the centimetre, as the
+            // register stores them.
             if (i > 0 && ring >= 0)
-                perimeter += distance(v[i - 1], v[i]);
+                perimeter += Precision::Round2(distance(v[i - 1], v[i]));
             if (counter > 0) {
                 rows[i - 1].Len = distance(v[i - 1], v[i]);
                 rows[i - 1].DCut = direction(v[i - 1], v[i]);

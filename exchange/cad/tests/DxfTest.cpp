@@ -9,6 +9,7 @@
 #include "exchange/tests/ExchangeDb.h"
 #include "exchange/tests/ImportModules.h"
 #include "exchange/tests/OutsideTools.h"
+#include "geometry/GeometryDb.h"
 #include "platform/system/CodePage.h"
 
 #include <QFile>
@@ -372,9 +373,11 @@ VLM_BOTH_BACKENDS(DxfExport, LabelsOfAParcel, ExchangeDb& t) {
     EXPECT_TRUE(texts.contains(u("100@858.57864376269,1191.42135623731 h=120 a=45")));
     EXPECT_TRUE(texts.contains(u("100@950,926.794919243112 h=120 a=-30")));
     EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^100@"))).size(), 2 + 1);
-    // The arrows of point 2 but its first vector: letters 1000 away, lines 800 long.
-    EXPECT_EQ(texts.filter(QRegularExpression(u("^А@"))).size(), 2);
-    EXPECT_EQ(out.count("   0\r\nLINE\r\n   8\r\nArrow\r\n"), 2);
+    // An arrow for every neighbour of point 2, each with its own letter:
+    // letters 1000 away, lines 800 long.
+    for (const char* letter : {"^А@", "^Б@", "^В@"})
+        EXPECT_EQ(texts.filter(QRegularExpression(u(letter))).size(), 1) << letter;
+    EXPECT_EQ(out.count("   0\r\nLINE\r\n   8\r\nArrow\r\n"), 3);
     // Circles of radius 40 at every point but the first, of both parcels.
     EXPECT_EQ(out.count("   0\r\nCIRCLE\r\n"), 6);
     EXPECT_TRUE(out.contains("   40\r\n40\r\n   0\r\nCIRCLE"));
@@ -412,7 +415,7 @@ VLM_BOTH_BACKENDS(DxfExport, RingTypedOpenIsLabelledClosed, ExchangeDb& t) {
     std::vector<int> closedKeys, openKeys;
     const int typedClosed = draftedParcel(t, u("1"), closed, 100, &closedKeys);
     const int typedOpen = draftedParcel(t, u("2"), {closed.begin(), closed.end() - 1}, 100, &openKeys);
-    // The first point's adjacency letter is not labelled at the closing point.
+    // The first point's neighbours are labelled once, at the closing point.
     for (int key : {closedKeys[0], openKeys[0]})
         for (double g : {0.0, 20.0})
             t.neighbour({.ID_Point = key, .Litera = u("Г"), .Gradus = g});
@@ -426,13 +429,114 @@ VLM_BOTH_BACKENDS(DxfExport, RingTypedOpenIsLabelledClosed, ExchangeDb& t) {
     EXPECT_EQ(texts.filter(QRegularExpression(u("^(100|141,42)@"))).size(), 3)
         << texts.join(u("\n")).toStdString();
     EXPECT_EQ(texts.filter(QRegularExpression(u("^[123]@"))).size(), 3);
-    EXPECT_EQ(texts.filter(QRegularExpression(u("^Г@"))).size(), 0);
+    EXPECT_EQ(texts.filter(QRegularExpression(u("^Г@"))).size(), 2);
     EXPECT_EQ(fromOpen.count("   0\r\nCIRCLE\r\n"), 3);
+    for (const QByteArray* out : {&fromOpen, &fromClosed})
+        EXPECT_EQ(out->count("   0\r\nLINE\r\n   8\r\nArrow\r\n"), 2);
     EXPECT_EQ(t.value(QStringLiteral("SELECT COUNT(*) FROM \"Point\" P, \"Polygon\" G "
                                      "WHERE P.\"ID_Polygon\" = G.\"ID_Polygon\" AND G.\"ID_Object\" = ?"),
                       {typedOpen})
                   .toInt(),
               3);
+}
+
+// A contour holding a cut-out around the middle of its box, recalculated
+// by the register, read back by ezdxf and checked with shapely: the area
+// and perimeter stand on the land, every length label stands off a real
+// side of its ring (the closing sides included, nothing joins the rings),
+// and every neighbour has its arrow and letter, the rings' first corners
+// included.
+VLM_BOTH_BACKENDS(DxfExport, CutOutIsAHoleInTheLabels, ExchangeDb& t) {
+    if (!pythonHas("ezdxf") || !pythonHas("shapely"))
+        GTEST_SKIP() << "python3-ezdxf or python3-shapely is not installed";
+    const char* script = R"(
+import sys, math, ezdxf
+from shapely.geometry import Polygon, Point
+doc = ezdxf.readfile(sys.argv[1])
+msp = doc.modelspace()
+rings = [[(v.dxf.location.x, v.dxf.location.y) for v in e.vertices]
+         for e in msp if e.dxftype() == 'POLYLINE' and e.dxf.layer == 'Polygon']
+rings.sort(key=lambda r: -Polygon(r).area)
+land = Polygon(rings[0], rings[1:])
+offset = float(sys.argv[2])
+sides = []
+for r in rings:
+    closed = r if r[0] == r[-1] else r + [r[0]]
+    for a, b in zip(closed, closed[1:]):
+        if a != b:
+            sides.append((a, b))
+texts = [e for e in msp if e.dxftype() == 'TEXT']
+out = []
+for e in texts:
+    s = e.dxf.text
+    at = (e.dxf.insert.x, e.dxf.insert.y)
+    if s.startswith('S = ') or s.startswith('P = '):
+        out.append('%s %s' % (s[0], 'land' if land.contains(Point(at)) else 'off the land'))
+    elif s[0].isdigit():
+        # A length: of a side whose midpoint lies the offset away.
+        fits = [1 for a, b in sides
+                if abs(math.dist(a, b) - float(s.replace(',', '.'))) < 0.006 and
+                abs(math.dist(at, ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)) - offset) < 1e-6]
+        out.append('length %s %s' % (s, 'on its side' if fits else 'on no side'))
+    else:
+        out.append('letter ' + s)
+for e in msp:
+    if e.dxftype() == 'LINE' and e.dxf.layer == 'Arrow':
+        out.append('arrow from %g,%g' % (e.dxf.start.x, e.dxf.start.y))
+print('\n'.join(sorted(out)))
+)";
+    // X north, Y east: the outer ring clockwise and closed, the cut-out
+    // the other way round, 30 m in from every side.
+    const std::vector<RowPoint> outer = {
+        {1, 1000, 1000}, {2, 1100, 1000}, {3, 1100, 1100}, {4, 1000, 1100}, {1, 1000, 1000}};
+    const std::vector<RowPoint> cut = {{5, 1030, 1030}, {6, 1030, 1070}, {7, 1070, 1070}, {8, 1070, 1030}};
+    QTemporaryDir dir;
+    for (const bool cutClosed : {false, true}) {
+        SCOPED_TRACE(cutClosed ? "cut-out typed closed" : "cut-out typed open");
+        std::vector<RowPoint> rows = outer;
+        rows.insert(rows.end(), cut.begin(), cut.end());
+        if (cutClosed)
+            rows.push_back(cut.front());
+        const int id = t.parcel({.IKN = QString::number(cutClosed),
+                                 .Address = u("з вирізом"),
+                                 .ID_State = 0,
+                                 .ID_Type = 0,
+                                 .Area_Type = 0,
+                                 .Ok = u("ю")});
+        const std::vector<int> keys = t.points(VertexTable::Parcel(), t.contour({.ID_Object = id}), rows);
+        // Neighbours from corner 1, corner 3 and the cut-out's first corner 5.
+        const std::pair<size_t, const char*> neighbours[] = {{0, "А"}, {2, "Б"}, {5, "В"}};
+        for (const auto& [at, letter] : neighbours)
+            t.neighbour({.ID_Point = keys[at], .Litera = u(letter), .Opismej = u("сусід"), .Gradus = 180});
+        Geometry::Db::RecalcContours(t.conn, id, Geometry::Db::RecalcSettingsFromSettings());
+        ASSERT_NEAR(t.value(QStringLiteral("SELECT \"Area\" FROM \"Object\" WHERE \"ID_Object\" = ?"), {id})
+                        .toDouble(),
+                    10000 - 1600, 1e-6);
+
+        Dxf::DxfOptions o;
+        o.FlagLabel = o.FlagArea = o.FlagPerimetr = o.FlagArrow = o.FlagLength = o.FlagPoints = true;
+        const QString path = dir.filePath(QStringLiteral("cut%1.dxf").arg(cutClosed));
+        const QByteArray out = exported(t, {id}, o, path);
+        // Sized by the box: G = 500 / 100, labels 2 m off.
+        const ToolRun ez =
+            runTool(systemPython(), {QStringLiteral("-c"), QString::fromLatin1(script), path, u("2")});
+        ASSERT_EQ(ez.code, 0) << ez.err.toStdString();
+        QStringList expected = {u("P land"),
+                                u("S land"),
+                                u("letter А"),
+                                u("letter Б"),
+                                u("letter В"),
+                                u("arrow from 1000,1000"),
+                                u("arrow from 1030,1030"),
+                                u("arrow from 1100,1100")};
+        for (int side = 0; side < 4; ++side)
+            expected << u("length 100 on its side") << u("length 40 on its side");
+        expected.sort();
+        EXPECT_EQ(ez.out.trimmed().toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        // A circle at every corner once: the rings' closing points stand for
+        // their first corners.
+        EXPECT_EQ(out.count("   0\r\nCIRCLE\r\n"), 8);
+    }
 }
 
 VLM_BOTH_BACKENDS(DxfExport, GdalAndEzdxfReadOurFile, ExchangeDb& t) {
@@ -468,9 +572,9 @@ VLM_BOTH_BACKENDS(DxfExport, GdalAndEzdxfReadOurFile, ExchangeDb& t) {
     EXPECT_EQ(layerCount("Polygon"), 1) << run.out.toStdString();
     EXPECT_EQ(layerCount("Agro"), 1);
     EXPECT_EQ(layerCount("Plan"), 1);
-    EXPECT_EQ(layerCount("Arrow"), 1);
+    EXPECT_EQ(layerCount("Arrow"), 2);
     EXPECT_EQ(layerCount("Points"), 3);
-    EXPECT_EQ(layerCount("Symbols"), 1 + 3 + 3 + 1);
+    EXPECT_EQ(layerCount("Symbols"), 1 + 3 + 3 + 2);
     EXPECT_TRUE(run.out.contains(u("Text (String) = S = 100,00 кв.м\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(u("Text (String) = 100\n")));
     EXPECT_TRUE(run.out.contains(u("Text (String) = 141,42\n")));

@@ -136,7 +136,8 @@ TEST(ParcelView, EmptyPageAndZeroExtents) {
 
 // Rings through the axes: with a vertex at easting or northing 0 anywhere
 // in the ring, the extent, centre, area and perimeter are those of all its
-// vertices (min and max, the shoelace formula and the side lengths).
+// vertices (min and max, the shoelace formula and the side lengths, each
+// rounded to the centimetre as the register stores them).
 TEST(ParcelView, ZeroCoordinatesCount) {
     const QList<QList<QPointF>> rings = {
         {{50, 10}, {0, 10}, {0, 20}, {50, 20}, {50, 10}},
@@ -156,7 +157,10 @@ TEST(ParcelView, ZeroCoordinatesCount) {
             minN = std::min(minN, ring[i].y()), maxN = std::max(maxN, ring[i].y());
             if (i > 0) {
                 twice += ring[i - 1].x() * ring[i].y() - ring[i].x() * ring[i - 1].y();
-                perimeter += std::hypot(ring[i].x() - ring[i - 1].x(), ring[i].y() - ring[i - 1].y());
+                perimeter +=
+                    std::round(std::hypot(ring[i].x() - ring[i - 1].x(), ring[i].y() - ring[i - 1].y()) *
+                               100) /
+                    100;
             }
         }
         SCOPED_TRACE(testing::Message() << ring[0].x() << " " << ring[0].y());
@@ -182,7 +186,7 @@ TEST(ParcelView, RingsAreDrawnApart) {
     QList<QPointF> two = kSquare;
     two += {{102, 202}, {104, 202}, {104, 204}, {102, 202}};
     const int o = t.object("A", two);
-    EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Perimeter, 40 + 4 + 2 * std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Perimeter, 40 + 4 + 2.83);
     EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Area, 100 + 2);
     t.v.Hint = QStringLiteral("Plan");
     t.v.ComputeExtent();
@@ -208,7 +212,7 @@ TEST(ParcelView, CutOutSubtracts) {
     rings += {{102, 202}, {102, 204}, {104, 202}, {102, 202}};
     const int o = t.object("A", rings);
     EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Area, 100 - 2);
-    EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Perimeter, 40 + 4 + 2 * std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Perimeter, 40 + 4 + 2.83);
     t.v.Hint = QStringLiteral("Polygon");
     t.v.ComputeExtent();
     t.v.RefitPending = true;
@@ -217,6 +221,40 @@ TEST(ParcelView, CutOutSubtracts) {
     t.v.DrawPicture();
     const QStringList all = texts(*t.v.Picture);
     EXPECT_TRUE(all.contains(QStringLiteral("98,00 кв.м."))) << all.join('|').toStdString();
+}
+
+// A cut-out around the middle of the box: the area and perimeter captions
+// stand on the land beside it, in the middle of the widest stretch on the
+// centre's northing; the perimeter is the sum of the sides as the register
+// rounds them (the cut-out's long side, 84.8528 m, is 84.85).
+TEST(ParcelView, CaptionsStandOffTheCutOut) {
+    View t;
+    QList<QPointF> rings = {{100, 200}, {200, 200}, {200, 300}, {100, 300}, {100, 200}};
+    rings += {{120, 230}, {120, 290}, {180, 230}, {120, 230}};
+    const int o = t.object("A", rings);
+    EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Area, 10000 - 1800);
+    EXPECT_DOUBLE_EQ(t.v.ViewObjects.Items[o].Perimeter, 400 + 60 + 60 + 84.85);
+    t.v.Hint = QStringLiteral("Polygon");
+    t.v.ComputeExtent();
+    t.v.RefitPending = true;
+    t.only(false, false);
+    t.v.Show.Area = t.v.Show.Perimetr = true;
+    t.v.DrawPicture();
+    int captions = 0;
+    for (const PictureRecord& r : t.v.Picture->records()) {
+        if (r.kind != PictureRecord::Text)
+            continue;
+        ++captions;
+        // The text's anchor, the middle of its top, in ground coordinates:
+        // at the middle of the stretch from the cut-out (easting 160 on
+        // northing 250) to the boundary (200), a text's height from 250.
+        const QPointF at = r.toPicture.map(QPointF(r.points.at(0)));
+        const QPointF ground = t.v.ScreenToWorld(at.x(), at.y());
+        EXPECT_NEAR(ground.x(), 180, 0.1) << r.text.toStdString();
+        EXPECT_NEAR(ground.y(), 250, 10) << r.text.toStdString();
+        EXPECT_TRUE(r.text == u("8200,00 кв.м.") || r.text == u("P = 604,85 м.")) << r.text.toStdString();
+    }
+    EXPECT_EQ(captions, 2);
 }
 
 // A segment of two objects is labelled once, in either direction, at

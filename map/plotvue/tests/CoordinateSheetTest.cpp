@@ -232,7 +232,8 @@ TEST(CoordinateSheet, RichParcelContourPrints) {
     for (const char* expected : {"|1 5400000,00 1300000,00 19,46 ", "|2 5400018,43 1299993,75 33,66 ",
                                  "|3 5400046,38 1300012,50 33,66 ", "|4 5400018,43 1300031,25 19,46 ",
                                  "|5 5400000,00 1300025,00 25,00 ", "|1 5400000,00 1300000,00 ",
-                                 // The perimeter of the exact sides, 131.2350 m.
-                                 "Площа: 1100,00 кв.м, периметр: 131,23 м"})
+                                 // The perimeter of the sides as printed, as the
+                                 // register sums them (the exact sides give 131.2350 m).
+                                 "Площа: 1100,00 кв.м, периметр: 131,24 м"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
