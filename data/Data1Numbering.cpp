@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +160,28 @@ void VectorLetters::Sort(QStringList& letters) {
               [](const QString& a, const QString& b) { return letterOrder().compare(a, b) < 0; });
 }
 
+bool VectorLetters::NamesDescriptions(const QString& own, const QStringList& letters) {
+    if (own.isEmpty())
+        return false;
+    // reach[i]: the first i characters are whole letters of the descriptions.
+    std::vector<bool> reach(size_t(own.size()) + 1, false);
+    reach[0] = true;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        if (!reach[size_t(i)])
+            continue;
+        for (const QString& l : letters) {
+            const QStringView rest = QStringView(own).mid(i);
+            if (rest.startsWith(l))
+                reach[size_t(i + l.size())] = true;
+            // The column keeps five characters: a join cut there ends
+            // within its last letter.
+            else if (own.size() == kLetterWidth && l.startsWith(rest))
+                reach[size_t(own.size())] = true;
+        }
+    }
+    return reach.back();
+}
+
 std::optional<QVariant> VectorLetters::PointLetterAfterWrite(DbConnection& connection,
                                                              const QVariant& idPoint,
                                                              const QString& written) {
@@ -171,7 +194,7 @@ std::optional<QVariant> VectorLetters::PointLetterAfterWrite(DbConnection& conne
     QSqlQuery p =
         SqlRun::exec(connection, QStringLiteral("Select Litera From Point Where ID_Point = ?"), {idPoint});
     const QString own = p.next() ? p.value(0).toString().trimmed() : QString();
-    if (!own.isEmpty() && letters.contains(own))
+    if (NamesDescriptions(own, letters))
         return std::nullopt;
     QString letter = written.trimmed().isEmpty() ? QString() : written;
     if (letter.isEmpty() && !letters.isEmpty()) {
@@ -181,7 +204,7 @@ std::optional<QVariant> VectorLetters::PointLetterAfterWrite(DbConnection& conne
     if (letter.isEmpty())
         return own.isEmpty() ? std::nullopt
                              : std::optional<QVariant>(QVariant(QMetaType::fromType<QString>()));
-    return QVariant(letter.left(5));
+    return QVariant(letter.left(kLetterWidth));
 }
 
 QString VectorLetters::Next(DbConnection& connection, int idObject) {

@@ -137,6 +137,9 @@ void ParcelPanel::build() {
         DatasetGridBinder* binder = bindGrid(DBGrid4, DM1->TbPoint, fields);
         binder->model()->setTitles(titles);
         binder->model()->setEditable(true);
+        // The marks are set by the mark commands, never typed: a key with
+        // text on the mark cell opens no editor over the mark shown.
+        binder->model()->setReadOnlyColumns({QStringLiteral("Mark")});
         DBGrid4->setItemDelegate(new GridMarksDelegate(DBGrid4, binder->model()));
         GridMarks::ShowColumns(DBGrid4, binder->model());
         for (int i = 0; i < int(std::size(kPointColumns)); ++i)

@@ -3,6 +3,7 @@
 // vertex's letter, a book record's parcel link and the re-reads after a save.
 #include "WorkingRows.h"
 #include "data/ModuleHost.h"
+#include "data/VectorLetters.h"
 #include "platform/VlmError.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -304,6 +305,22 @@ VLM_BOTH_BACKENDS(Saving, ANumberInsideAnotherParcelsAsksWhetherToMarkOrRefuse, 
     SetModuleHost(nullptr);
     ScriptedPrompt silent;
     EXPECT_EQ(save(number), "");
+}
+
+// A vertex's own letter names its descriptions when it is one of their
+// letters or several joined, the join cut at the column's five characters.
+TEST(VectorLetters, OwnLetterNamesItsDescriptions) {
+    const QStringList letters = {u("Б"), u("Д"), u("Е"), u("А1")};
+    const struct {
+        const char* own;
+        bool names;
+    } cases[] = {
+        {"Д", true},     {"БД", true},    {"ДБЕ", true},    {"БА1", true}, {"", false},
+        {"В", false},    {"БВ", false},   {"БДЖ", false},   {"А", false},  {"ББДДА", true},
+        {"ББДДЕ", true}, {"БДЕБА", true}, {"БДЕЖА", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VectorLetters::NamesDescriptions(u(c.own), letters), c.names) << c.own;
 }
 
 VLM_BOTH_BACKENDS(Saving, LettersBookLinksAndReReads, DbKind kind) {

@@ -14,7 +14,9 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 using RecordsFixture::u;
@@ -181,4 +183,65 @@ VLM_BOTH_BACKENDS(PointGridWindow, CurrentPointToTheImportWindow, DbKind kind) {
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("00007"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("1,500   "))) << lines[0].toStdString();
+}
+
+// The grid shows the marks as stored: Ctrl+B marks the current point and
+// moves on, a key with text on the mark cell (Shift+B) opens no editor over
+// the marks, and after each press every row shows its stored mark.
+VLM_BOTH_BACKENDS(PointGridWindow, GridShowsTheStoredMarks, DbKind kind) {
+    RecordsDb db(kind);
+    const int parcel = db.addParcel(QStringLiteral("1"), 0);
+    const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});
+    db.build.points(VertexTable::Parcel(), contour,
+                    {{1, 5000, 1000, 0}, {2, 5010, 1000, 0}, {3, 5010, 1010, 0}, {4, 5000, 1010, 0}});
+    ASSERT_TRUE(db.startOn(parcel));
+    TDrawVlm w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableView* grid = w.Parcel->DBGrid4;
+    grid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    ScriptedPrompt prompt;
+    const auto stored = [&] {
+        QStringList r;
+        QSqlQuery q = db.m.run(
+            QStringLiteral("Select Mark From Point Where ID_Polygon = ? Order By SortNumber"), {contour});
+        while (q.next())
+            r << q.value(0).toString().trimmed();
+        return r;
+    };
+    // What the grid shows of each row's mark: the model's text, or the text
+    // of a cell editor open over it.
+    const auto shown = [&] {
+        QStringList r;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            QString text = grid->model()->index(row, 0).data().toString();
+            for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible() && e->geometry().intersects(cell))
+                    text = e->text();
+            r << text;
+        }
+        return r;
+    };
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QStringList marks;
+    } presses[] = {
+        {Qt::ControlModifier, {u("э"), "", "", ""}},
+        {Qt::ShiftModifier, {u("э"), "", "", ""}},
+        {Qt::ControlModifier, {u("э"), u("э"), "", ""}},
+        {Qt::ShiftModifier, {u("э"), u("э"), "", ""}},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.marks.join(u',').toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, p.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(stored(), p.marks);
+        EXPECT_EQ(shown(), p.marks);
+    }
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty());
+    w.close();
 }

@@ -2,11 +2,14 @@
 #include "forms/FormProtocol.h"
 
 #include "data/Data1.h"
+#include "data/Data1Handlers.h"
 #include "data/Data2.h"
 #include "data/Schema.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 
 namespace ParcelCard {
 
@@ -30,6 +33,28 @@ void writeLink(Dataset& links, const QVariant& id, const QString& ikn) {
     links.fieldByName(QStringLiteral("ID_Object")).setValue(id);
     links.fieldByName(QStringLiteral("IKN")).setAsString(ikn);
     links.postOrCancel();
+}
+
+// Whether the stored parcel links the other one already.
+bool storedLink(const QVariant& primary, const QVariant& other) {
+    return Data1Handlers::firstRow(DbConnection::current(),
+                                   QStringLiteral("Select Count(*) From ObjectLnk Where ID_Primary = ? And "
+                                                  "ID_Object = ?"),
+                                   {primary, other})
+               .value(0)
+               .toInt() > 0;
+}
+
+// The linked parcel as the card names it: its cadastral number, or its
+// address when it has none.
+QString linkedName(const QVariant& id, const QString& ikn) {
+    if (!ikn.trimmed().isEmpty())
+        return ikn.trimmed();
+    return Data1Handlers::firstRow(DbConnection::current(),
+                                   QStringLiteral("Select Address From Object Where ID_Object = ?"), {id})
+        .value(0)
+        .toString()
+        .trimmed();
 }
 } // namespace
 
@@ -123,7 +148,26 @@ bool AddLink(Dataset& parcel, Dataset& links, PendingLinks& pending, const QVari
         pending.append({chosenId, chosenIkn});
         return true;
     }
-    writeLink(links, chosenId, chosenIkn);
+    // The parcel links another one once: a parcel linked already, in the
+    // card's list or by another workstation since it was read, is said so
+    // in plain words and nothing is left to be posted again.
+    const QVariant primary = parcel.fieldByName(QStringLiteral("ID_Object")).Value();
+    if (!links.isActive())
+        links.open();
+    if (links.locate(QStringLiteral("ID_Object"), chosenId)) {
+        Prompt::warning(LinkedAlreadyMessage(linkedName(chosenId, chosenIkn)));
+        return false;
+    }
+    try {
+        writeLink(links, chosenId, chosenIkn);
+    } catch (const VlmError&) {
+        if (!storedLink(primary, chosenId))
+            throw;
+        links.refresh();
+        links.locate(QStringLiteral("ID_Object"), chosenId);
+        Prompt::warning(LinkedAlreadyMessage(linkedName(chosenId, chosenIkn)));
+        return false;
+    }
     return true;
 }
 

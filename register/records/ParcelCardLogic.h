@@ -56,13 +56,19 @@ bool IsNew(const Dataset& parcel);
 
 // The parcel's links: a link to the parcel itself is refused with its
 // message; a stored parcel's link row is appended and posted at once (a
-// refused post leaves no row behind); a new parcel's link is kept in
-// pending (once for each parcel chosen: the table takes a pair only once).
+// refused post leaves no row behind; a parcel linked already is refused
+// with its message); a new parcel's link is kept in pending (once for each
+// parcel chosen: the table takes a pair only once).
 // True when a link was added.
 bool AddLink(Dataset& parcel, Dataset& links, PendingLinks& pending, const QVariant& chosenId,
              const QString& chosenIkn);
 inline QString SelfLinkMessage() {
     return QStringLiteral("Зельный участок не может ссылаться на себя !");
+}
+// A stored parcel linked again to a parcel it links already, named by its
+// cadastral number (or its address when it has none): the link stays as it is.
+inline QString LinkedAlreadyMessage(const QString& other) {
+    return QStringLiteral("Участок уже связан с участком ") + other;
 }
 // Asks, then deletes the current link: for a new parcel the pending link
 // at pendingRow; nothing without links.

@@ -9,6 +9,7 @@
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
+#include "testsupport/Typing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -46,8 +47,8 @@ struct Window : ActiveMainWindow {
 struct ContourDb : RegisterDb {
     int parcel = 0;
     QList<int> contours;
-    explicit ContourDb(const std::function<void(Modules&)>& prepare = {})
-        : RegisterDb(DbKind::SQLite, QList<int>{21, 22}, prepare) {
+    explicit ContourDb(const std::function<void(Modules&)>& prepare = {}, DbKind kind = DbKind::SQLite)
+        : RegisterDb(kind, QList<int>{21, 22}, prepare) {
         parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
         contours << build.contour({.ID_Object = parcel, .Number = 1, .Area = 50},
                                   {{10, 10}, {10, 20}, {20, 20}})
@@ -129,6 +130,56 @@ TEST(GuiContourDetails, NewRegisterHandsOutLettersInOrder) {
                   u(proposed[corner - 1]));
         EXPECT_EQ(db.dm().TbPoint->fieldByName(QStringLiteral("Litera")).AsString(), u(proposed[corner - 1]));
     }
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// A corner whose neighbours' letters the recalculation joined ("БД") keeps
+// them when another neighbour is typed on the card; the new neighbour keeps
+// the letter the card proposed.
+VLM_BOTH_BACKENDS(GuiContourDetails, JoinedLettersStayWithANewNeighbour, DbKind kind) {
+    ContourDb db(Modules::withClassifiers, kind);
+    db.go();
+    Window w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    w.openTab(u("Координаты"));
+    ASSERT_TRUE(db.dm().TbPolygon->locate(QStringLiteral("ID_Polygon"), db.contours[0]));
+    const int corner = db.point(db.contours[0], 2);
+    const auto stored = [&] {
+        return db.m.value("Select Litera From Point Where ID_Point = ?", {corner}).toString();
+    };
+    // A neighbour of the corner typed on the card, with the letter typed or,
+    // without one, the letter proposed.
+    const auto neighbour = [&](const char* letter, const char* proposed) {
+        ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), corner));
+        w.enter("DBGridVector");
+        runner.expect("NewVector", [&, letter, proposed](QDialog* d) {
+            auto* card = static_cast<TNewVector*>(d);
+            if (proposed) {
+                EXPECT_EQ(card->DBComboBoxLitera->currentText(), u(proposed));
+            }
+            if (letter)
+                retype(card->DBComboBoxLitera->lineEdit(), u(letter));
+            typeInto(card->DBComboBoxOpismej->lineEdit(), u("Землі запасу"));
+            d->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+            return d->result();
+        });
+        w.main->Item(QStringLiteral("nVectorNew"))->trigger();
+        EXPECT_EQ(runner.pending(), 0);
+    };
+    neighbour("Б", nullptr);
+    neighbour("Д", nullptr);
+    EXPECT_EQ(stored(), u("Б"));
+    w.main->Item(QStringLiteral("ToolButton11"))->trigger();
+    ASSERT_EQ(stored(), u("БД"));
+
+    neighbour(nullptr, "Е");
+    EXPECT_EQ(
+        db.m.value("Select Count(*) From Vector Where ID_Point = ? And Litera = ?", {corner, u("Е")}).toInt(),
+        1);
+    EXPECT_EQ(stored(), u("БД"));
+    ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), corner));
+    EXPECT_EQ(db.dm().TbPoint->fieldByName(QStringLiteral("Litera")).AsString(), u("БД"));
     EXPECT_EQ(prompt.pending(), 0);
 }
 

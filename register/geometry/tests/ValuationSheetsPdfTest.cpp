@@ -67,6 +67,68 @@ VLM_BOTH_BACKENDS(GuiValuationSheets, PdfShowsTheParcelAndItsAct, DbKind kind) {
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
+// Both sheets say of the act what is held: its registration number and date,
+// the date alone while it has no number, and no label left without a value.
+VLM_BOTH_BACKENDS(GuiValuationSheets, ActRegistrationWithWhatIsHeld, DbKind kind) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RegisterDb db(kind);
+    const SqlDialect& d = db.m.conn().dialect();
+    const struct {
+        const char* ikn;
+        const char* blank;
+        QVariant regNumber;
+        QDate registered;
+        const char* said;
+    } acts[] = {
+        {"5123456789:01:001:0042", "ЯЯ123456", QStringLiteral("010212300042"), QDate(2021, 3, 15),
+         "Правовстановлюючий документ: державний акт серія ЯЯ № 123456, зареєстрований за № 010212300042 "
+         "від 15.03.2021"},
+        {"5123456789:01:001:0043", "234567", QVariant(), QDate(2022, 6, 10),
+         "Правовстановлюючий документ: державний акт № 234567, зареєстрований 10.06.2022"},
+    };
+    QList<int> parcels;
+    for (const auto& a : acts) {
+        const int p = db.addParcel(QString::fromUtf8(a.ikn), 0);
+        const int user = db.build.holder({.ID_Object = p,
+                                          .NameUser = "Коваленко Марія Іванівна",
+                                          .DateFirst = d.dateValue(QDate(2020, 1, 1))});
+        db.build.act({.Blank_Num = QString::fromUtf8(a.blank),
+                      .Reg_Number = a.regNumber,
+                      .Date_Reg = d.dateValue(a.registered),
+                      .Link = {user, p}});
+        parcels << p;
+    }
+    db.start();
+    ActiveMain main;
+    main.Create();
+    QTemporaryDir out;
+    QMap<QString, QString> texts;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
+        texts[QFileInfo(engine.fileName()).fileName()] = pdfThroughPreview(engine, pdftotext, pdf)
+                                                             .join(QLatin1Char(' '))
+                                                             .replace(QLatin1Char('|'), QLatin1Char(' '));
+    });
+    struct Reset {
+        ~Reset() { ReportRunner().SetShowReport(nullptr); }
+    } reset;
+    ScriptedPrompt prompt;
+    for (int i = 0; i < parcels.size(); ++i) {
+        SCOPED_TRACE(acts[i].ikn);
+        ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", parcels[i]));
+        texts.clear();
+        MainGeometry::ValuationSheet(true);
+        MainGeometry::ValuationSheet(false);
+        ASSERT_EQ(texts.size(), 2);
+        for (auto t = texts.cbegin(); t != texts.cend(); ++t) {
+            SCOPED_TRACE(t.key().toStdString());
+            EXPECT_TRUE(t.value().contains(QString::fromUtf8(acts[i].said))) << t.value().toStdString();
+            EXPECT_FALSE(t.value().contains(QStringLiteral("№ від"))) << t.value().toStdString();
+        }
+    }
+    EXPECT_TRUE(prompt.shown().isEmpty());
+}
+
 // The rich parcel's sheets, the merge base linked with one field and no
 // templates folder yet: the parcel, the act of its owners and its area.
 VLM_BOTH_BACKENDS(GuiValuationSheets, RichParcelFromAFreshFolder, DbKind kind) {

@@ -198,6 +198,72 @@ VLM_BOTH_BACKENDS(ParcelCard, LinksRoundingAndComposition, DbKind kind) {
     EXPECT_EQ(db.m.value("Select Area_Round From Object Where ID_Object = ?", {own}).toInt(), 2);
 }
 
+// A stored parcel linked again to a parcel it links already, in the card's
+// list or by another workstation since the card read its links, is told so
+// in the card's words; the links stay as they are and nothing is left to be
+// posted by the card's Save.
+VLM_BOTH_BACKENDS(ParcelCard, LinkedAgainIsSaidInPlainWords, DbKind kind) {
+    RegisterDb db(kind);
+    const QString otherIkn = QStringLiteral("0512300456:01:001:0002");
+    const int own = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    const int other = db.addParcel(otherIkn, 0);
+    const QString thirdIkn = QStringLiteral("0512300456:01:001:0003");
+    const int third = db.addParcel(thirdIkn, 0);
+    db.start();
+    openParcels(db);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    Dataset& parcels = *db.dm().QbObject;
+    Dataset& links = *db.dm().TbObjectLnk;
+    ASSERT_TRUE(parcels.locate("ID_Object", own));
+    const auto link = [&](TNewObject* card, int id) {
+        runner.expect("ListObject", [&, id](QDialog* d) {
+            EXPECT_TRUE(db.dm().QsObject->locate("ID_Object", id));
+            static_cast<TListObject*>(d)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+            return d->result();
+        });
+        card->sbLinkNew->click();
+    };
+    runner.expect("NewObject", [&](QDialog* d) {
+        auto* card = static_cast<TNewObject*>(d);
+        link(card, other);
+        EXPECT_TRUE(prompt.shown().isEmpty());
+        // Another workstation links the third parcel meanwhile: the table's
+        // key refuses the card's row.
+        db.m.run("Insert Into ObjectLnk (ID_Primary, ID_Object, IKN) Values (?, ?, ?)",
+                 {own, third, thirdIkn});
+        const struct {
+            int parcel;
+            QString named;
+        } cases[] = {{other, otherIkn}, {third, thirdIkn}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.named.toStdString());
+            prompt.expect(u("Участок уже связан с участком ") + c.named);
+            link(card, c.parcel);
+            EXPECT_EQ(prompt.pending(), 0);
+            const ScriptedPrompt::Shown said = prompt.shown().value(prompt.shown().size() - 1);
+            EXPECT_EQ(said.type, MsgType::Warning);
+            EXPECT_EQ(said.text, u("Участок уже связан с участком ") + c.named);
+            EXPECT_EQ(links.state(), Dataset::State::Browse);
+        }
+        // The card's list shows both stored links.
+        EXPECT_EQ(card->DBGridLnk->model()->rowCount(), 2);
+        typeInto(child<QLineEdit>(d, "Name"), u("Город"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    parcels.edit();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("Edit")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.shown().size(), 2);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    EXPECT_EQ(all(db, "Select ID_Primary, ID_Object From ObjectLnk Order By ID_Object"),
+              (QVariantList{own, other, own, third}));
+    EXPECT_EQ(db.m.value("Select Name From Object Where ID_Object = ?", {own}).toString(), u("Город"));
+}
+
 // A new parcel has no key to link by: the parcels chosen with "+" are kept
 // and shown in the card, Cancel drops them with the parcel, and Save stores
 // them with the parcel's new key in its transaction (a refused link stores
