@@ -43,14 +43,21 @@ const QScreen* screenOf(const QWidget* w) {
     return w->screen() ? w->screen() : QGuiApplication::primaryScreen();
 }
 
+// The window active last: a window manager may take the activation from
+// it before the window it opens is shown.
+QPointer<QWidget> g_lastActive;
+
 // A dialog without a parent that placed itself (in the middle of a screen)
-// is placed over the window it was opened from, the active one, on that
-// window's screen.
+// is placed over the window it was opened from, the one active last, on
+// that window's screen.
 void overOpener(QWidget* w) {
     auto* dialog = qobject_cast<QDialog*>(w);
     if (!dialog || dialog->parentWidget() || dialog->testAttribute(Qt::WA_Moved))
         return;
-    const QWidget* from = QApplication::activeWindow();
+    const QWidget* from = QApplication::activeWindow() ? QApplication::activeWindow() : g_lastActive.data();
+    // A question answered just before: the window it was asked over.
+    while (from && !from->isVisible() && from->parentWidget())
+        from = from->parentWidget()->window();
     if (!from || from == w || !from->isVisible() || from->isMinimized())
         return;
     QRect g = w->frameGeometry();
@@ -59,18 +66,29 @@ void overOpener(QWidget* w) {
     w->setAttribute(Qt::WA_Moved, false);
 }
 
-// Fits a window once it has been shown: a dialog has placed itself over its
-// parent by then, so a window that fits stays where it was placed.
+// The widget a native window shows.
+QWidget* widgetOf(const QWindow* window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+
+// Fits a window as it is shown: once the widget has had its show event (a
+// dialog has placed itself over its parent by then), before the window
+// system shows it, so that a window manager places it where it belongs. A
+// window that fits stays where it was placed.
 class ShowFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShowToParent && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && framed(w)) {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            g_lastActive = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && watched->isWindowType())
+            if (QWidget* w = widgetOf(static_cast<QWindow*>(watched)); w && framed(w)) {
                 overOpener(w);
                 ScreenFit::Fit(w);
             }
-        }
         return false;
     }
 };
