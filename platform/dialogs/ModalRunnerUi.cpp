@@ -18,16 +18,17 @@ EventLoopRunner g_loop;
 ModalRunner* g_runner = nullptr;
 
 // Keeps the child in front while the window manager hands the frame its
-// activation back: whenever the frame is activated or another child comes
-// forward meanwhile, the child is made active again once that is done. It
-// ends at the user's first key or click, or after a while.
+// activation back: whenever the frame is activated, or another child comes
+// forward while the frame is not active, the child is made active again
+// once that is done. It ends at the user's first key or click, or after a
+// while.
 class ActivationWatch : public QObject {
 public:
     ActivationWatch(QWidget* frame, QMdiSubWindow* child) : QObject(frame), m_child(child) {
         frame->installEventFilter(this);
         qApp->installEventFilter(this);
-        connect(child->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w && w != m_child)
+        connect(child->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
+            if (w && w != m_child && !frame->isActiveWindow())
                 again();
         });
         QTimer::singleShot(kPatienceMs, this, &QObject::deleteLater);
