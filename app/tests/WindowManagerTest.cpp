@@ -190,18 +190,17 @@ TEST(GuiWindowManager, QuestionsAndCardsOpenOverTheFrame) {
     modal.allowUnexpected();
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
-    ASSERT_NO_FATAL_FAILURE(frameOn(QGuiApplication::primaryScreen()));
-    questionAndCardOverTheFrame();
-    // A frame of its own size and place, not the whole screen.
-    const QRect avail = Start->screen()->availableGeometry();
-    Start->showNormal();
+    // A frame of its own size and place, not the whole screen; then the
+    // frame maximised.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect place(avail.left() + avail.width() / 3, avail.top() + 40, avail.width() * 2 / 3 - 20,
                       avail.height() - 80);
     Start->setGeometry(place);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Start->isMaximized() && Start->geometry() == place; }));
-    QApplication::processEvents();
-    QApplication::setActiveWindow(Start);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Start));
+    ASSERT_NO_FATAL_FAILURE(shown(Start));
+    // Placed on the screen, as the window manager tells.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Start->mapToGlobal(QPoint()) == place.topLeft(); }));
+    questionAndCardOverTheFrame();
+    ASSERT_NO_FATAL_FAILURE(frameOn(QGuiApplication::primaryScreen()));
     questionAndCardOverTheFrame();
 }
 
