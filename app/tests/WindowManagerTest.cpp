@@ -70,8 +70,11 @@ void expectOverTheFrame(QWidget* dialog, const QString& name) {
                           rect(frame) + QStringLiteral(", screen ") + rect(avail);
     EXPECT_EQ(dialog->screen(), Start->screen()) << where.toStdString();
     EXPECT_TRUE(avail.contains(at)) << where.toStdString();
-    EXPECT_LE(std::abs(at.left() - wanted.left()), 24) << where.toStdString();
-    EXPECT_LE(std::abs(at.top() - wanted.top()), 40) << where.toStdString();
+    // Near the frame's centre: the window manager's frame and a card that
+    // grows as its fields are shown move it a little, a dialog put in a
+    // corner of the screen or on another monitor lies far off.
+    EXPECT_LE(std::abs(at.left() - wanted.left()), 96) << where.toStdString();
+    EXPECT_LE(std::abs(at.top() - wanted.top()), 96) << where.toStdString();
 }
 
 // A message box as the program's questions show it, and the parcel card.
