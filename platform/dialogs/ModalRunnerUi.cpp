@@ -66,6 +66,25 @@ private:
 };
 QPointer<ActivationWatch> g_watch;
 
+// The child active in its area now and, when the frame is to be activated
+// again by the window system, once that is done.
+void inFront(QMdiSubWindow* child, bool frameComesBack) {
+    QMdiArea* area = child ? child->mdiArea() : nullptr;
+    if (!area)
+        return;
+    area->setActiveSubWindow(child);
+    QWidget* frame = child->window();
+    if (frame->isActiveWindow() || !frameComesBack)
+        return;
+    // The frame gives the focus back to the child once it is active again.
+    if (QWidget* focus = child->widget() ? child->widget()->focusWidget() : nullptr)
+        focus->setFocus(Qt::OtherFocusReason);
+    else
+        child->setFocus(Qt::OtherFocusReason);
+    delete g_watch;
+    g_watch = new ActivationWatch(frame, child);
+}
+
 // The current child of the window's own window area, if it has one.
 QMdiSubWindow* currentChild(const QWidget* window) {
     for (const QMdiArea* area : window->findChildren<QMdiArea*>())
@@ -103,26 +122,17 @@ int exec(QDialog* dialog) {
         opener->activateWindow();
         // Within it the child it was opened from, unless the dialog's work
         // brought another forward.
+        // A dialog the window system showed hands the activation back.
         if (child && currentChild(opener) == child)
-            keepInFront(child);
+            inFront(child, dialog->testAttribute(Qt::WA_WState_Created));
     }
     return result;
 }
 
 void keepInFront(QMdiSubWindow* child) {
-    QMdiArea* area = child ? child->mdiArea() : nullptr;
-    if (!area)
-        return;
-    area->setActiveSubWindow(child);
-    // The frame gives the focus back to the child once it is active again.
-    if (QWidget* focus = child->widget() ? child->widget()->focusWidget() : nullptr)
-        focus->setFocus(Qt::OtherFocusReason);
-    else
-        child->setFocus(Qt::OtherFocusReason);
-    QWidget* frame = child->window();
-    if (frame->isActiveWindow())
-        return;
-    delete g_watch;
-    g_watch = new ActivationWatch(frame, child);
+    // Another window of the program active now: the frame is activated
+    // again once it goes.
+    const QWidget* active = QApplication::activeWindow();
+    inFront(child, active && child && active != child->window());
 }
 } // namespace Modal
