@@ -244,3 +244,32 @@ function(vlm_xvfb_test name exe)
     set_tests_properties(${name} PROPERTIES LABELS gui SKIP_REGULAR_EXPRESSION "skipped")
   endif()
 endfunction()
+
+# A test program's tests of `filter` on a real X screen under the openbox
+# window manager (scripts/wm-run.sh under xvfb-run), the screen `size` wide
+# and high, split into the monitors given after MONITORS (sizes, left to
+# right); skipped when xvfb-run, openbox or the X tools are missing.
+function(vlm_wm_test name exe filter size)
+  cmake_parse_arguments(_wm "" "" "MONITORS" ${ARGN})
+  find_program(VLM_XVFB_RUN xvfb-run)
+  find_program(VLM_OPENBOX openbox)
+  find_program(VLM_XPROP xprop)
+  find_program(VLM_XRANDR xrandr)
+  set(_monitors "")
+  foreach(m IN LISTS _wm_MONITORS)
+    list(APPEND _monitors --monitor ${m})
+  endforeach()
+  if(VLM_XVFB_RUN AND VLM_OPENBOX AND VLM_XPROP AND (VLM_XRANDR OR NOT _wm_MONITORS))
+    add_test(NAME ${name}
+      COMMAND ${VLM_XVFB_RUN} -a -s "-noreset -screen 0 ${size}x24"
+              ${CMAKE_SOURCE_DIR}/scripts/wm-run.sh ${_monitors} $<TARGET_FILE:${exe}> --gtest_filter=${filter})
+    # Skipped only when every test skipped; a failure is never hidden.
+    set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+      SKIP_REGULAR_EXPRESSION
+      "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$")
+  else()
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo
+      "xvfb-run, openbox, xprop or xrandr is missing (scripts/setup.sh installs them): skipped")
+    set_tests_properties(${name} PROPERTIES LABELS gui SKIP_REGULAR_EXPRESSION "skipped")
+  endif()
+endfunction()

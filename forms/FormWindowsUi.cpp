@@ -84,6 +84,10 @@ void CardWindow::setVisible(bool visible) {
     // Once the fields are shown (their hints count from then on): the room
     // they ask for, as far as the screen leaves it beside the rest of the
     // card.
+    // A card that placed itself over its window stays centred there as it
+    // grows.
+    const bool placed = !testAttribute(Qt::WA_Moved);
+    const QPoint centre = frameGeometry().center();
     if (m_fieldsArea && m_fieldsArea->widget() && layout()) {
         const QRect room = ScreenFit::Room(this);
         layout()->activate();
@@ -93,6 +97,12 @@ void CardWindow::setVisible(bool visible) {
         m_fieldsArea->setMinimumSize(qMax(0, qMin(fields.width() + bar, room.width() - rest.width())),
                                      qMax(0, qMin(fields.height(), room.height() - rest.height())));
         layout()->activate();
+    }
+    if (placed && frameGeometry().center() != centre) {
+        QRect g = frameGeometry();
+        g.moveCenter(centre);
+        move(g.topLeft());
+        setAttribute(Qt::WA_Moved, false);
     }
     ScreenFit::Fit(this);
 }

@@ -13,7 +13,7 @@ packages=(
   python3-shapely qt6-translations-l10n adwaita-icon-theme
   shapelib python3-gdal python3-dbfread python3-dbf pxlib-dev python3-ezdxf
   python3-numpy python3-scipy libeigen3-dev libsuitesparse-dev python3-openpyxl python3-xlrd
-  clang libclang-rt-14-dev xdotool qpdf libxcb1-dev
+  clang libclang-rt-14-dev xdotool qpdf libxcb1-dev openbox x11-utils x11-xserver-utils
 )
 
 install_packages() {

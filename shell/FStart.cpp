@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindowStateChangeEvent>
 
 TStart* Start = nullptr;
 
@@ -47,6 +48,8 @@ const QString kInquiryTemplate = QStringLiteral("Общий запрос инф�
 
 namespace {
 const QString kInterface = QStringLiteral("Интерфейс");
+// Set on a frame's window while it is minimised: it was maximised before.
+const char* const kMaximizedBefore = "vlmMaximizedBefore";
 
 // The file in the program folder when it is there, else the shipped one;
 // the program folder's path when neither exists.
@@ -532,10 +535,15 @@ void TStart::showWindow(QWidget* window) {
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub)
         return;
-    if (sub->isMinimized())
+    // A minimised window comes back as it was before: maximised, or at its
+    // own size.
+    if (sub->isMinimized() && sub->property(kMaximizedBefore).toBool())
+        sub->showMaximized();
+    else if (sub->isMinimized())
         sub->showNormal();
     else
         sub->show();
+    sub->setProperty(kMaximizedBefore, false);
     window->show();
     m_mdi->setActiveSubWindow(sub);
 }
@@ -543,11 +551,17 @@ void TStart::showWindow(QWidget* window) {
 // Register windows stay for the whole run: closing one only minimises it,
 // once its record in edit is saved or dropped as the user says.
 bool TStart::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched); sub && sub->isMinimized())
+            if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized)
+                sub->setProperty(kMaximizedBefore, true);
     if (event->type() == QEvent::Close) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
             event->ignore();
-            if (PendingEdits::settleWindow(sub->widget()))
+            if (PendingEdits::settleWindow(sub->widget())) {
+                sub->setProperty(kMaximizedBefore, sub->isMaximized());
                 sub->showMinimized();
+            }
             return true;
         }
     }

@@ -367,13 +367,10 @@ void MapDocument::MouseWheel(int Delta) {
 }
 
 void MapDocument::Resize(int PixelWidth, int PixelHeight) {
-    if (!HasLayers() || View.Scale == 0) {
-        SetupView(PixelWidth, PixelHeight, View.UnitsPerPixelX);
-        return;
-    }
-    const MapTypes::TMapBox w = ViewWindow();
+    // The centre and the scale stay: a window made larger shows more of the
+    // ground, one made smaller less, and the way back shows the same again
+    // (a window squeezed to a strip and restored zooms nowhere).
     SetupView(PixelWidth, PixelHeight, View.UnitsPerPixelX);
-    ZoomToBox(w.MinX, w.MinY, w.MaxX, w.MaxY);
 }
 
 MapTypes::TMapBox MapDocument::ViewWindow() const {

@@ -141,7 +141,7 @@ public:
     void MoveViewCentre(double E, double N);
     void Pan(QPoint Press, QPoint Release);
     void MouseWheel(int Delta);
-    // The window's new size keeps the map window that was in view.
+    // The window's new size keeps the view's centre and scale.
     void Resize(int PixelWidth, int PixelHeight);
     MapTypes::TMapBox ViewWindow() const; // left, bottom, right, top
     MapTypes::TMapPoint PixelToMap(QPoint P) const;

@@ -14,6 +14,7 @@
 #include "common/ScreenCursors.h"
 #include "common/ShapeFile.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
@@ -790,8 +791,7 @@ void TPlotvue::closeEvent(QCloseEvent* event) {
 void TPlotvue::BringForward() {
     for (QWidget* p = parentWidget(); p; p = p->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-            if (sub->mdiArea())
-                sub->mdiArea()->setActiveSubWindow(sub);
+            Modal::keepInFront(sub);
             break;
         }
     window()->raise();

@@ -4,9 +4,10 @@
 // A window larger than the area is made as large as the area allows (not
 // below its minimum size: a window whose content cannot shrink scrolls it
 // itself) and moved so that its title bar and its buttons are on the
-// screen. The window manager's frame is
-// taken from the window itself once it has one, else from another shown
-// window, else a usual title bar and border are assumed.
+// screen; a window that fits is left where it is. The screen is the one
+// the window's parent is on. The window manager's frame is taken from the
+// window itself once it has one, else from another shown window, else a
+// usual title bar and border are assumed.
 
 class QWidget;
 class QRect;
@@ -16,6 +17,7 @@ namespace ScreenFit {
 void Fit(QWidget* window);
 // The area a window's own geometry (without its frame) may take on its screen.
 QRect Room(const QWidget* window);
-// From now on every window is fitted as it is shown.
+// From now on every window is fitted once it is shown (a dialog after it
+// has placed itself over its parent).
 void Install();
 } // namespace ScreenFit

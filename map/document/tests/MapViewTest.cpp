@@ -93,14 +93,28 @@ TEST(MapView, PanWheelAndResize) {
     EXPECT_DOUBLE_EQ(f.doc.Denominator(), 2000);
     f.doc.MouseWheel(-120);
     EXPECT_DOUBLE_EQ(f.doc.Denominator(), 1000);
-    // A wider window keeps the map window that was in view: its height, the
-    // tighter direction, fills about 91 % of the view.
+    // A wider window keeps the centre and the scale and shows more ground;
+    // squeezed to a strip and brought back it shows the same ground again.
     f.open(QStringLiteral("fields.shp"));
     const MapTypes::TMapBox before = f.doc.ViewWindow();
+    const double centreX = v.CentreX, centreY = v.CentreY, scale = v.Scale;
     f.doc.Resize(1000, 600);
     const MapTypes::TMapBox after = f.doc.ViewWindow();
-    EXPECT_NEAR((before.MaxY - before.MinY) / (after.MaxY - after.MinY), 1 / 1.1, 1e-9);
-    EXPECT_NEAR((after.MinX + after.MaxX) / 2, (before.MinX + before.MaxX) / 2, 1e-9);
+    EXPECT_EQ(v.Scale, scale);
+    EXPECT_DOUBLE_EQ(f.doc.Denominator(), 1000);
+    EXPECT_NEAR((after.MaxX - after.MinX) / (before.MaxX - before.MinX), 1000.0 / 800, 1e-9);
+    EXPECT_NEAR(after.MaxY - after.MinY, before.MaxY - before.MinY, 1e-9);
+    EXPECT_NEAR((after.MinX + after.MaxX) / 2, centreX, 1e-9);
+    EXPECT_NEAR((after.MinY + after.MaxY) / 2, centreY, 1e-9);
+    for (int i = 0; i < 5; ++i) {
+        f.doc.Resize(1358, 19);
+        f.doc.Resize(800, 600);
+    }
+    const MapTypes::TMapBox back = f.doc.ViewWindow();
+    EXPECT_EQ(v.Scale, scale);
+    EXPECT_NEAR(back.MinX, before.MinX, 1e-9);
+    EXPECT_NEAR(back.MaxY, before.MaxY, 1e-9);
+    EXPECT_NEAR(back.MaxX - back.MinX, before.MaxX - before.MinX, 1e-9);
 }
 
 TEST(MapView, StatusTexts) {

@@ -1,0 +1,153 @@
+// The map window in the main frame keeps its view while the frame's other
+// windows come and go: left for the register and brought back by "Окна",
+// closed (minimised) and restored, it shows the parcel at the scale it had;
+// its plan prints at that scale, and so do the drawing editor's prints that
+// follow, which take the scale the plan left.
+#include "app/tests/ProgramFixture.h"
+#include "common/MapVlmUi.h"
+#include "drawing/FDrawVlm.h"
+#include "map/plotvue/FFirstOpen.h"
+#include "map/plotvue/FPlotvue.h"
+#include "platform/report/ReportEngine.h"
+#include "shell/ReportRunner.h"
+#include "shell/StartData.h"
+#include "testsupport/PdfText.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// The reports shown while this lives are written to PDF files of a
+// folder of their own: the last one's path and text.
+struct PrintedPdf {
+    explicit PrintedPdf(const QString& pdftotext) {
+        ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
+            pdf = out.filePath(QString::number(++count) + QStringLiteral(".pdf"));
+            text = printedReport(engine, pdftotext, pdf).Text;
+        });
+    }
+    ~PrintedPdf() { ReportRunner().SetShowReport(nullptr); }
+    QTemporaryDir out;
+    QString pdf;
+    QString text;
+    int count = 0;
+};
+} // namespace
+
+TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    ScriptedPrompt prompt;
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    // A parcel of 40 m by 40 m in the register, the frame shown with it.
+    SquareParcel square;
+    RegisterBuilder b(DbConnection::current());
+    square.parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
+    square.contour = b.contour({.ID_Object = square.parcel, .Number = 1});
+    square.points = b.points(VertexTable::Parcel(), square.contour, SquareRing(5000, 1000, 40));
+    DM1->QbObject->refresh();
+    ScriptedModalRunner modal;
+    modal.expect(QStringLiteral("Info"), [](QDialog*) { return int(QDialog::Rejected); });
+    Start->resize(1366, 768);
+    Start->show();
+    QApplication::setActiveWindow(Start);
+    settle();
+    ASSERT_EQ(modal.pending(), 0);
+    // The drawing editor opened on it (F6) gives it its shape on the map.
+    Start->wObjectClick();
+    settle();
+    PressF6(Start);
+    TDrawVlm* editor = DrawVlm;
+    ASSERT_NE(editor, nullptr);
+    editor->close();
+    QApplication::setActiveWindow(Start);
+    settle();
+
+    // The map with the register's parcels, the welcome window closed, the
+    // parcels in view.
+    Start->wMapClick();
+    settle();
+    auto* map = dynamic_cast<TPlotvue*>(Start->RegisterWindow(RegisterWindowKind::Plotvue));
+    ASSERT_NE(map, nullptr);
+    TFirstOpen::Instance()->close();
+    map->N66->trigger();
+    settle();
+    ASSERT_TRUE(map->Doc().HasLayers());
+    map->TbViewLayers->trigger();
+    settle();
+    QMdiArea* area = Start->mdiArea();
+    auto* mapSub = qobject_cast<QMdiSubWindow*>(map->parentWidget());
+    ASSERT_NE(mapSub, nullptr);
+    ASSERT_EQ(area->currentSubWindow(), mapSub);
+    const double scale = map->Doc().Denominator();
+    const QSize size = map->MapImage->size();
+    ASSERT_GT(size.height(), 200);
+    const double centreX = map->Doc().View.CentreX, centreY = map->Doc().View.CentreY;
+
+    // To the register by the map's "Окна" and back by the frame's "Карта",
+    // five times; then closed, which minimises it, and brought back.
+    QAction* toRegister = map->findChild<QAction*>(QStringLiteral("N116"));
+    QAction* toMap = Start->findChild<QAction*>(QStringLiteral("wMap"));
+    ASSERT_NE(toRegister, nullptr);
+    ASSERT_NE(toMap, nullptr);
+    for (int trip = 1; trip <= 6; ++trip) {
+        SCOPED_TRACE(trip);
+        if (trip <= 5) {
+            toRegister->trigger();
+            settle();
+            ASSERT_EQ(Start->ActiveKind(), RegisterWindowKind::Main);
+        } else {
+            // Closing offers to save the new map project: not saved.
+            modal.expect(QStringLiteral("SaveProjectDialog"),
+                         [](QDialog*) { return int(QDialog::Rejected); });
+            mapSub->close();
+            settle();
+            ASSERT_TRUE(mapSub->isMinimized());
+            ASSERT_EQ(modal.pending(), 0);
+        }
+        toMap->trigger();
+        settle();
+        ASSERT_EQ(area->currentSubWindow(), mapSub);
+        EXPECT_FALSE(mapSub->isMinimized());
+        EXPECT_EQ(map->MapImage->size(), size);
+        EXPECT_NEAR(map->Doc().Denominator(), scale, scale * 1e-9);
+        EXPECT_DOUBLE_EQ(map->Doc().View.CentreX, centreX);
+        EXPECT_DOUBLE_EQ(map->Doc().View.CentreY, centreY);
+    }
+
+    // "Печать" → "План" at the view's scale, which the prints after it share.
+    PrintedPdf printed(pdftotext);
+    map->N135->trigger();
+    ASSERT_EQ(printed.count, 1);
+    const qint64 denominator = qRound64(scale);
+    EXPECT_EQ(StartData().CurrentScale, QString::number(denominator));
+    EXPECT_GT(pdfInk(printed.pdf).Pixels, 0);
+
+    // The drawing editor's cadastral file, printed next at the scale the
+    // plan left, shows the parcel and keeps that scale.
+    Start->wObjectClick();
+    settle();
+    PressF6(Start);
+    editor = DrawVlm;
+    ASSERT_NE(editor, nullptr);
+    QAction* cadastralFile = editor->findChild<QAction*>(QStringLiteral("N5"));
+    ASSERT_NE(cadastralFile, nullptr);
+    cadastralFile->trigger();
+    ASSERT_EQ(printed.count, 2);
+    EXPECT_TRUE(printed.text.contains(QStringLiteral("вул. Польова, 3"))) << printed.text.toStdString();
+    EXPECT_GT(pdfInk(printed.pdf).Pixels, 0);
+    editor->close();
+}
