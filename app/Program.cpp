@@ -44,6 +44,7 @@
 #include "map/MapWindowsUi.h"
 #include "map/plotvue/FPlotvue.h"
 #include "map/print/FMapPreView.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -65,6 +66,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace {
 CalcGeodeticData* GeodeticCalc = nullptr;
@@ -434,19 +437,55 @@ void installEditorWindows() {
     };
 }
 
-// The data modules and the register's main window; false when the
-// connection module could not connect.
+// Runs one step of the start: an error is shown and the start ends. A wait
+// for another workstation stopped by the user says that the start ended.
+bool startStep(const std::function<void()>& step) {
+    return CommandGuard::run([&] {
+        try {
+            step();
+        } catch (const LockWaitStopped&) {
+            throw VlmError(QStringLiteral("Запуск программы прерван во время ожидания: на другой рабочей "
+                                          "станции идёт импорт. Запустите программу позже."));
+        }
+    });
+}
+
+// Frees the data modules made so far and closes the connection: a start
+// that failed leaves nothing open.
+void endStart() {
+    delete DM4;
+    TraverseSchemeLink::Set(nullptr);
+    delete GeodeticScheme;
+    GeodeticScheme = nullptr;
+    delete GeodeticCalc;
+    GeodeticCalc = nullptr;
+    delete DM3;
+    delete DM1;
+    if (DM2)
+        DM2->Disconnect();
+}
+
+// The data modules and the register's main window; false when the start
+// ends before they are whole: the login refused or cancelled, a wait for
+// another workstation stopped, a table that cannot be opened. The program
+// then ends, as it does when the login is refused; it never goes on with a
+// module half made.
 bool createDataModules() {
     DM2 = new TDM2;
-    CommandGuard::run([] { DM2->Create(); });
-    if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected()))
+    if (!startStep([] { DM2->Create(); }) || !(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {
+        endStart();
         return false;
-    // A data module that fails while opening its tables is reported and the
-    // next one is still created.
+    }
     DM1 = new TDM1;
-    CommandGuard::run([] { DM1->Create(); });
+    if (!startStep([] { DM1->Create(); })) {
+        endStart();
+        return false;
+    }
     DM3 = new TDM3;
-    CommandGuard::run([] { DM3->Create(); });
+    if (!startStep([] { DM3->Create(); })) {
+        endStart();
+        return false;
+    }
     // Posts of fixed points, stations, pickets and levelling recompute the project.
     GeodeticCalc = new CalcGeodeticData(*DM3);
     GeodeticCalc->Install();
@@ -454,7 +493,10 @@ bool createDataModules() {
     GeodeticScheme = new TraverseSchemeData(*DM3, *GeodeticCalc);
     TraverseSchemeLink::Set(GeodeticScheme);
     DM4 = new TDM4;
-    CommandGuard::run([] { DM4->Create(); });
+    if (!startStep([] { DM4->Create(); })) {
+        endStart();
+        return false;
+    }
     FormSetup = new TFormSetup(Start);
     RegisterMainWindow();
     return true;

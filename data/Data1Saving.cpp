@@ -61,11 +61,16 @@ void TDM1::AttachSaving() {
         m_prevCostMarket = d.fieldByName(QStringLiteral("CostMarket")).Value();
         m_prevDateMarket = d.fieldByName(QStringLiteral("DateMarket")).Value();
     });
-    chain(QbObject->BeforePost, [this](Dataset& d) {
+    // Asked before the save's transaction begins: a refused save has written
+    // nothing, and no other workstation waits for the parcel table while the
+    // user reads the question.
+    chain(QbObject->BeforePostAsk, [this](Dataset& d) {
         m_propagated = false;
-        // Asked first: a refused save has written nothing.
         if (moduleHost().CheckDuplicateIkn())
             AskAboutDuplicateIkn(d);
+    });
+    chain(QbObject->BeforePost, [this](Dataset& d) {
+        m_propagated = false;
         if (d.state() == Dataset::State::Edit && d.fieldByName(QStringLiteral("ID_Object")).AsInteger() != 0)
             AddCostHistory(d);
     });

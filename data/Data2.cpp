@@ -14,7 +14,10 @@
 #include "platform/sql/Transaction.h"
 #include "platform/system/AppPaths.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 TDM2* DM2 = nullptr;
 TDM2::LoginDialogFn TDM2::ShowLoginDialog;
@@ -101,10 +104,21 @@ void TDM2::Create() {
 
     try {
         OpenConnection();
+        // The login is checked before the start waits for another
+        // workstation or writes anything: a wrong password leaves the
+        // register as it was.
+        const bool embedded = m_connection->target().kind == DbKind::SQLite;
+        if (embedded && showDialog)
+            CheckEmbeddedPassword();
         EnsureSchema();
         RestoreGeneralTables();
-        if (m_connection->target().kind == DbKind::SQLite)
-            CheckEmbeddedLogin(showDialog);
+        if (embedded) {
+            SeedEmbeddedPassword();
+            // Read again once seeded: another program may have changed the
+            // logins meanwhile.
+            if (showDialog)
+                CheckEmbeddedPassword();
+        }
         if (RegistryVersion != VlmVersion::Version)
             UpgradeSchema();
         ShowLoadStep(QStringLiteral("Открытие таблиц общего назначения:"));
@@ -248,41 +262,93 @@ void TDM2::FailureReset() {
 // `Access` with a salted hash. A new database's first administrator gets the
 // configured default password. Without the login dialog the local user opens
 // the file as the last login, as the operating system already let them in.
-void TDM2::CheckEmbeddedLogin(bool passwordTyped) {
+void TDM2::SeedEmbeddedPassword() {
     SchemaUpgrade(*m_connection)
         .UpdateTableColumns(QStringLiteral("Access"),
                             {{QStringLiteral("PasswordHash"), QStringLiteral("VarChar(160)")}});
     QSqlDatabase db = m_connection->database();
-    {
-        // Under the write lock: a second program starting at the same time
-        // waits, then finds the password seeded.
-        Transaction seeding(db);
+    const QString noneHashed =
+        QStringLiteral("SELECT COUNT(*) FROM \"Access\" WHERE \"PasswordHash\" IS NOT NULL "
+                       "AND \"PasswordHash\" <> ''");
+    const auto none = [&] {
         QSqlQuery q(db);
-        const bool none =
-            q.exec(QStringLiteral("SELECT COUNT(*) FROM \"Access\" WHERE \"PasswordHash\" IS NOT NULL "
-                                  "AND \"PasswordHash\" <> ''")) &&
-            q.next() && q.value(0).toInt() == 0;
+        const bool r = q.exec(noneHashed) && q.next() && q.value(0).toInt() == 0;
         q.finish();
-        if (none) {
-            SqlRun::exec(*m_connection,
-                         QStringLiteral(
-                             "UPDATE \"Access\" SET \"PasswordHash\" = ? WHERE lower(\"Login\") = lower(?)"),
-                         {PasswordHash::make(DefaultPassword()), DefaultUser()}, SqlText::Ready);
-        }
-        seeding.commit();
-    }
-    if (!passwordTyped)
+        return r;
+    };
+    // A register whose logins have their passwords takes no write lock here.
+    if (!none())
         return;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT \"PasswordHash\" FROM \"Access\" WHERE lower(\"Login\") = lower(?)"));
-    q.addBindValue(UserName);
-    const bool found = q.exec() && q.next();
-    const QString stored = found ? q.value(0).toString() : QString();
-    // A login kept without a hash has no password.
-    const bool ok = found && (stored.isEmpty() ? Password.isEmpty() : PasswordHash::verify(Password, stored));
+    // Under the write lock: a second program starting at the same time
+    // waits, then finds the password seeded.
+    Transaction seeding(db);
+    if (none()) {
+        SqlRun::exec(
+            *m_connection,
+            QStringLiteral("UPDATE \"Access\" SET \"PasswordHash\" = ? WHERE lower(\"Login\") = lower(?)"),
+            {PasswordHash::make(DefaultPassword()), DefaultUser()}, SqlText::Ready);
+    }
+    seeding.commit();
+}
+
+// What the logins will be once the start has seeded them: a register
+// without any login (or without the table) gets the default login with the
+// default password; so does the default login while no login has a
+// password; a login kept without one has none.
+void TDM2::CheckEmbeddedPassword() {
+    QSqlDatabase db = m_connection->database();
+    const SqlDialect& d = m_connection->dialect();
+    struct Login {
+        QString name, hash;
+    };
+    QList<Login> logins;
+    if (d.tableExists(db, QStringLiteral("Access"))) {
+        const bool hashes =
+            d.column(db, QStringLiteral("Access"), QStringLiteral("PasswordHash")).has_value();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const QString sql = hashes ? QStringLiteral("SELECT \"Login\", \"PasswordHash\" FROM \"Access\"")
+                                   : QStringLiteral("SELECT \"Login\" FROM \"Access\"");
+        if (!q.exec(sql))
+            throw VlmError(SqlRun::failureMessage(sql, q.lastError()));
+        while (q.next())
+            logins.append({q.value(0).toString(), hashes ? q.value(1).toString() : QString()});
+    }
+    const bool anyHashed =
+        std::any_of(logins.cbegin(), logins.cend(), [](const Login& l) { return !l.hash.isEmpty(); });
+    const auto same = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    bool ok = false;
+    if (logins.isEmpty()) {
+        ok = same(UserName, DefaultUser()) && Password == DefaultPassword();
+    } else {
+        for (const Login& l : logins) {
+            if (!same(l.name, UserName))
+                continue;
+            if (!anyHashed && same(l.name, DefaultUser()))
+                ok = Password == DefaultPassword();
+            else
+                ok = l.hash.isEmpty() ? Password.isEmpty() : PasswordHash::verify(Password, l.hash);
+            break;
+        }
+    }
     if (!ok) {
-        q.finish();
         m_connection->close();
         throw VlmError(QStringLiteral("Неверное имя пользователя или пароль !"));
     }
+}
+
+void TDM2::Disconnect() {
+    try {
+        CompleteRunRow();
+    } catch (...) {
+    }
+    for (Dataset* ds : m_datasets->all()) {
+        try {
+            ds->close();
+        } catch (...) {
+        }
+    }
+    m_connection->close();
 }

@@ -27,6 +27,9 @@ public:
     // rethrown (for the application's handler) once the next start has been
     // prepared.
     void Create();
+    // Ends a start that cannot go on: the run's row completed, the
+    // datasets and the connection closed.
+    void Disconnect();
 
     // The register is reached through one connection, which serves both the
     // table roles and the query (ADO) roles the callers ask for.
@@ -183,7 +186,10 @@ private:
     // A database without any of the register's tables gets the whole schema.
     void EnsureSchema();
     void RestoreGeneralTables();
-    void CheckEmbeddedLogin(bool passwordTyped);
+    // The typed login against the embedded register's logins, read only:
+    // throws, the connection closed, when they do not let it in.
+    void CheckEmbeddedPassword();
+    void SeedEmbeddedPassword();
     void UpgradeSchema();
     void OpenGeneralTables();
     void FailureReset();

@@ -12,6 +12,7 @@
 #include "platform/VlmError.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/Transaction.h"
 
@@ -311,7 +312,8 @@ void PolygonCommands::SavePartAsParcel(int N) {
     DbConnection& c = Doc.Db();
     {
         DrawingSql sql(c);
-        Transaction transaction(c);
+        // The row is read and the question asked before anything is locked:
+        // no other workstation waits while the user reads it.
         QStringList columns;
         QVariantList values;
         {
@@ -362,6 +364,10 @@ void PolygonCommands::SavePartAsParcel(int N) {
                         values[k] = QStringLiteral("ю");
             break;
         }
+        Transaction transaction(c);
+        // Another workstation's import of parcels is waited for here, where
+        // the wait is shown and may be ended with nothing stored.
+        LockWait::LockTable(c, QStringLiteral("Object"), LockWait::LockMode::Writing);
         QSqlDatabase db = c.database();
         const int parcel =
             c.dialect()

@@ -1,13 +1,21 @@
 #include "app/Program.h"
+#include "common/FGreed.h"
+#include "common/GreedGauges.h"
+#include "common/GreedLockWait.h"
+#include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/Data4.h"
 #include "data/FPassword.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
 #include "register/ExchangeCommands.h"
 #include "shell/FAbout.h"
 #include "shell/FStart.h"
+#include "testsupport/OtherWriter.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
+#include "testsupport/TestDb.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDialog>
@@ -15,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,6 +195,76 @@ TEST(GuiProgram, EmbeddedLoginChecksTheSaltedHash) {
         EXPECT_FALSE(bytes.contains("mvopa")) << f.toStdString();
         EXPECT_FALSE(bytes.contains("wrong-pw")) << f.toStdString();
     }
+}
+
+// A start on the embedded register while another program writes to it. A
+// wrong password ends the start before anything waits; with the right one
+// the start waits, says so, and Esc on the wait ends the start: neither
+// leaves a connection, a working module or a run's row behind.
+TEST(GuiProgram, AStartBehindAnotherWriterEndsOnAWrongPasswordOrAStoppedWait) {
+    TestEnv env;
+    {
+        ScriptedPrompt prompt;
+        ScriptedModalRunner modal;
+        ProgramRun run;
+        ASSERT_EQ(RunProgram(false), 0);
+        ASSERT_TRUE(DM2->DatabaseConnected());
+    }
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt", "1");
+    DbConnection look;
+    look.open(ConnectionTarget::fromServer(QString(), env.workFolder()), "sa", QString());
+    const auto runs = [&] { return TestDb::runAll(look, "Select Count(*) From EventUser").value(0).toInt(); };
+    const int runsBefore = runs();
+    const struct {
+        const char* password;
+        const char* told;
+        bool waited;
+    } cases[] = {
+        {"wrong-pw", "Неверное имя пользователя или пароль", false},
+        {"mvopa", "Запуск программы прерван во время ожидания", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        OtherWriter other(look, QString());
+        ScriptedPrompt prompt;
+        prompt.expect(QString::fromUtf8(c.told));
+        ScriptedModalRunner modal;
+        modal.expect("PasswordDlg", login("sa", QString::fromLatin1(c.password), QString()));
+        // Esc on the progress window once it says what the start waits for.
+        QStringList said;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString text = GreedGauges::instance().state().Text;
+            if (!Greed || !Greed->isVisible() || text.isEmpty())
+                return;
+            said << text;
+            watch.stop();
+            QTest::keyClick(Greed, Qt::Key_Escape);
+        });
+        watch.start();
+        ProgramRun run;
+        EXPECT_EQ(RunProgram(false), 0);
+        watch.stop();
+        EXPECT_EQ(said, c.waited ? QStringList{GreedLockWait::WaitingText()} : QStringList());
+        ASSERT_NE(DM2, nullptr);
+        EXPECT_FALSE(DM2->DatabaseConnected());
+        EXPECT_EQ(DM1, nullptr);
+        EXPECT_EQ(DM4, nullptr);
+        EXPECT_EQ(prompt.pending(), 0);
+        EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    }
+    EXPECT_EQ(runs(), runsBefore);
+    // With the other program done the same login starts.
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    modal.expect("PasswordDlg", login("sa", "mvopa", QString()));
+    ProgramRun run;
+    EXPECT_EQ(RunProgram(false), 0);
+    EXPECT_TRUE(DM2->DatabaseConnected());
+    EXPECT_NE(DM4, nullptr);
+    EXPECT_EQ(runs(), runsBefore + 1);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }
 
 TEST(GuiProgram, WiringFillsEveryExchangeCommandAndTheEndEmptiesThem) {

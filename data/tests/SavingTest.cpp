@@ -5,6 +5,9 @@
 #include "data/ModuleHost.h"
 #include "data/VectorLetters.h"
 #include "platform/VlmError.h"
+#include "platform/sql/LockWait.h"
+#include "platform/sql/SqlRun.h"
+#include "platform/sql/Transaction.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QDate>
@@ -321,6 +324,61 @@ TEST(VectorLetters, OwnLetterNamesItsDescriptions) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(VectorLetters::NamesDescriptions(u(c.own), letters), c.names) << c.own;
+}
+
+// While the user reads the question about a number another parcel holds, the
+// save holds no lock: another workstation saves a new parcel meanwhile, as
+// the program saves one, without waiting.
+VLM_BOTH_BACKENDS(Saving, TheNumberQuestionKeepsNoOtherWorkstationWaiting, DbKind kind) {
+    Modules m(kind);
+    const QString number = "1234567890:01:001:0001";
+    addParcel(m, number, u("вул. Перша, 1"));
+    startWorking(m);
+    struct CheckOn : ModuleHost {
+        bool CheckDuplicateIkn() const override { return true; }
+    } host;
+    SetModuleHost(&host);
+    struct Unset {
+        ~Unset() { SetModuleHost(nullptr); }
+    } unset;
+    // The other workstation gives up a wait after two seconds, not a minute.
+    DbConnection other;
+    other.open(m.conn().target(), m.isPg() ? m.pg->user() : QStringLiteral("sa"), QString());
+    ASSERT_TRUE(QSqlQuery(other.database())
+                    .exec(m.isPg() ? QStringLiteral("SET lock_timeout = 2000")
+                                   : QStringLiteral("PRAGMA busy_timeout = 2000")));
+    struct SaveMeanwhile : PromptService {
+        DbConnection& other;
+        PromptService* previous = Prompt::current();
+        QStringList asked;
+        QString failure = QStringLiteral("<not saved>");
+        explicit SaveMeanwhile(DbConnection& c) : other(c) { Prompt::install(this); }
+        ~SaveMeanwhile() override { Prompt::install(previous); }
+        MsgButton message(MsgType, const QString& text, MsgButtons) override {
+            asked << text;
+            failure = WorkingRows::message([this] {
+                Transaction save(other);
+                LockWait::LockTable(other, QStringLiteral("Object"));
+                SqlRun::exec(other, QStringLiteral("Insert Into Object (IKN, Address) Values (?, ?)"),
+                             {QStringLiteral("1234567890:01:001:0002"), u("вул. Друга, 2")});
+                save.commit();
+            });
+            return MbNo;
+        }
+    } prompt(other);
+    Dataset& parcels = opened(m.dm1->QbObject);
+    parcels.append();
+    parcels.fieldByName("IKN").setAsString(number);
+    parcels.fieldByName("Address").setAsString(u("вул. Нова, 5"));
+    parcels.post();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked.first().contains(u("найден в земельных участках")))
+        << prompt.asked.first().toStdString();
+    EXPECT_EQ(prompt.failure, QString());
+    EXPECT_EQ(m.value("Select Count(*) From Object Where Address In (?, ?)",
+                      {u("вул. Нова, 5"), u("вул. Друга, 2")})
+                  .toInt(),
+              2);
 }
 
 VLM_BOTH_BACKENDS(Saving, LettersBookLinksAndReReads, DbKind kind) {

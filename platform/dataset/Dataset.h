@@ -308,6 +308,10 @@ public:
     Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     Event BeforeInsert, AfterInsert, OnNewRecord;
     Event BeforeEdit, AfterEdit;
+    // Before a post's transaction begins, nothing locked yet: the place for
+    // a question to the user. An exception refuses the post as one from
+    // BeforePost does.
+    Event BeforePostAsk;
     Event BeforePost, AfterPost;
     // A post that failed after BeforePost (a required field, the server);
     // the exception goes on to the caller afterwards.

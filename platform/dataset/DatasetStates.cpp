@@ -282,7 +282,8 @@ void Dataset::reinstateRow(int vis, int rowIndex, Row&& row, bool inServer) {
 // BeforePost, the write and AfterPost are one transaction (a savepoint inside
 // the caller's): rows a handler writes and the record itself are kept together
 // or not at all. Refused, the record stays in edit or insert with the values
-// it had before BeforePost.
+// it had before BeforePostAsk. BeforePostAsk runs before the transaction
+// begins, so that no lock is held while the user answers a question.
 void Dataset::post() {
     checkActive();
     updateRecord();
@@ -292,6 +293,10 @@ void Dataset::post() {
     PendingWrite before = pendingWrite();
     WriteScope scope(this);
     try {
+        fire(BeforePostAsk);
+        if (m_state != State::Edit && m_state != State::Insert)
+            throw VlmError(QStringLiteral("Набор данных %1 не находится в режиме редактирования или вставки")
+                               .arg(objectName()));
         Transaction tx(conn().database());
         fire(BeforePost);
         if (m_state != State::Edit && m_state != State::Insert)

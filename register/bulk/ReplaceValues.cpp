@@ -1,11 +1,13 @@
 #include "register/bulk/ReplaceValues.h"
 
 #include "common/GreedGauges.h"
+#include "common/GreedLockWait.h"
 #include "data/Data1.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "register/MainRoutines.h"
@@ -83,7 +85,11 @@ Outcome Run(MainRoutines& main, GreedGauges& gauges, const Request& request, int
     Dataset& q = reg.query();
     try {
         BulkSaves quiet;
+        // A wait for another workstation's import shows on the run's gauges
+        // and may be ended there, with nothing written.
+        GreedWaitScope waiting(gauges);
         Transaction tr(conn);
+        LockWait::LockTable(conn, QStringLiteral("Object"), LockWait::LockMode::Writing);
         const QList<int> parcels = markedShown(conn, reg.keys());
         gauges.Show();
         gauges.SetMax(parcels.isEmpty() ? 100 : int(parcels.size()));

@@ -1,6 +1,7 @@
 #include "register/bulk/SelectCondition.h"
 
 #include "common/GreedGauges.h"
+#include "common/GreedLockWait.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/Schema.h"
@@ -9,6 +10,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetFormat.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
@@ -237,7 +239,11 @@ Outcome MarkByCondition(MainRoutines& main, GreedGauges& gauges, const Request& 
     Walk::Register reg(main);
     Outcome outcome = Outcome::Incomplete;
     try {
+        // A wait for another workstation's import shows on the run's gauges
+        // and may be ended there, with nothing written.
+        GreedWaitScope waiting(gauges);
         Transaction tr(conn);
+        LockWait::LockTable(conn, QStringLiteral("Object"), LockWait::LockMode::Writing);
         if (request.clear)
             SqlRun::exec(conn, QStringLiteral("UPDATE Object SET Ok = ?"), {QString(QLatin1String(""))},
                          SqlText::Ready);

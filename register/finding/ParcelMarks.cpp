@@ -1,14 +1,17 @@
 #include "register/finding/ParcelMarks.h"
 
 #include "common/GreedGauges.h"
+#include "common/GreedLockWait.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
+#include "platform/sql/Transaction.h"
 #include "register/MainRoutines.h"
 
 #include <QSqlQuery>
@@ -33,6 +36,17 @@ QString placeholders(int n) {
     return s;
 }
 
+// One statement over parcel rows, whole or not at all. It waits for another
+// workstation's import of parcels where the wait is shown and may be ended
+// (LockWaitStopped, nothing written), not silently inside the statement.
+void writeParcels(const QString& sql, const QVariantList& binds) {
+    DbConnection& c = DbConnection::current();
+    Transaction transaction(c);
+    LockWait::LockTable(c, QStringLiteral("Object"), LockWait::LockMode::Writing);
+    SqlRun::exec(c, sql, binds);
+    transaction.commit();
+}
+
 // The walk of the stepped commands: one statement per chunk of shown keys,
 // "%1" in `sql` standing for the chunk's placeholders after `leading` values.
 void walk(MainRoutines& main, GreedGauges& gauges, int chunk, const QString& sql,
@@ -46,6 +60,8 @@ void walk(MainRoutines& main, GreedGauges& gauges, int chunk, const QString& sql
     const bool panels = main.PanelsOn;
     main.PanelsOn = false;
     gauges.Show();
+    // A wait for another workstation shows on the walk's gauges.
+    GreedWaitScope waiting(gauges);
     auto putBack = [&] {
         gauges.Close();
         if (q->isActive()) {
@@ -71,7 +87,7 @@ void walk(MainRoutines& main, GreedGauges& gauges, int chunk, const QString& sql
             QVariantList binds = leading;
             for (qsizetype i = 0; i < n; ++i)
                 binds << keys.at(at + i);
-            SqlRun::exec(sql.arg(placeholders(int(n))), binds);
+            writeParcels(sql.arg(placeholders(int(n))), binds);
             gauges.Step(int(n));
             if (gauges.Stopped())
                 break;
@@ -101,6 +117,8 @@ void MarkCurrent(MarkMode mode) {
     Dataset* q = TDM1::instance().QbObject;
     if (!q->isActive() || q->isEmpty())
         return;
+    // A change typed into the list before is saved on its own first.
+    q->checkBrowseMode();
     const int parcel = keyOf(q, "ID_Object");
     q->edit();
     DatasetField& ok = q->fieldByName(QStringLiteral("Ok"));
@@ -109,7 +127,9 @@ void MarkCurrent(MarkMode mode) {
         ok.setAsString(Mark());
     else
         ok.Clear();
-    q->post();
+    // A refused or stopped save leaves no pending change for the next
+    // action to store.
+    q->postOrCancel();
     // Repeated use walks down the list, unless the post moved the parcel
     // elsewhere (a query sorted by the mark).
     if (keyOf(q, "ID_Object") == parcel)
@@ -120,13 +140,14 @@ void FlagCurrent() {
     Dataset* q = TDM1::instance().QbObject;
     if (!q->isActive() || q->isEmpty())
         return;
+    q->checkBrowseMode();
     q->edit();
     DatasetField& flag = q->fieldByName(QStringLiteral("Flag"));
     if (!flag.AsString().isEmpty())
         flag.Clear();
     else
         flag.setAsString(Flag());
-    q->post();
+    q->postOrCancel();
     q->next();
 }
 
@@ -158,7 +179,7 @@ bool UpdateWhole(MainRoutines& main, Whole what) {
         sql += QStringLiteral(" Where ") + d.prefixCondition(QStringLiteral("IKN"));
         binds << d.prefixValues(main.EditSQL);
     }
-    SqlRun::exec(sql, binds);
+    writeParcels(sql, binds);
     main.OpenObjectQuery();
     return true;
 }
