@@ -262,8 +262,10 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
     m_measures.YMin = m_yMin;
     m_measures.XMax = m_xMax;
     m_measures.YMax = m_yMax;
-    m_A1 += m_S1;
-    m_A2 += m_S2;
+    // The parcel's area is the sum of its contours' own areas: a separate
+    // contour typed the other way round is land of the parcel all the same.
+    m_A1 += std::fabs(m_S1);
+    m_A2 += std::fabs(m_S2);
     m_Ltotal += m_C;
     m_measures.XCenter = m_measures.XMin + (m_measures.XMax - m_measures.XMin) / 2;
     m_measures.YCenter = m_measures.YMin + (m_measures.YMax - m_measures.YMin) / 2;

@@ -57,8 +57,11 @@ struct BoundaryContour {
 // area by either formula is not 0).
 struct ParcelTotals {
     bool Write = false;
-    double Area = 0;         // |sum X(Ynext - Yprev)| / 2, class 2
-    double Area_Control = 0; // |sum Y(Xprev - Xnext)| / 2, class 2
+    // The sums of the contours' absolute areas by either formula, class 2:
+    // a contour's rings count with their signs (a cut-out subtracts), the
+    // contours each as land of the parcel, whichever way they run.
+    double Area = 0;         // sum of |sum X(Ynext - Yprev)| / 2
+    double Area_Control = 0; // sum of |sum Y(Xprev - Xnext)| / 2
     double Perimetr = 0;     // rounded to 2 decimals
     double XMin = 0;
     double YMin = 0;

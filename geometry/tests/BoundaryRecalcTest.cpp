@@ -110,6 +110,42 @@ TEST(BoundaryRecalc, TwoContoursAndAHole) {
     EXPECT_NEAR(*holeFirst.CutIn, 270, 0.02);
 }
 
+// A parcel's area is the sum of its contours' own areas, whichever way each
+// runs, while a contour's rings count with their signs; the contour keeps
+// its signed area unless the setting takes it absolute.
+TEST(BoundaryRecalc, ParcelAddsItsContoursWhicheverWayTheyRun) {
+    // A 20 m square with a 10 m cut-out drawn against it (300 m2), and a
+    // separate 10 m square (100 m2); each drawn either way.
+    const auto holed = [](bool anticlockwise) {
+        return contourOf(join(SquareRing(20, 1, anticlockwise), SquareRing(10, 5, !anticlockwise, 5, 5)));
+    };
+    const struct {
+        const char* name;
+        bool firstAnti, secondAnti, absolute;
+        double first, second;
+    } cases[] = {
+        {"both clockwise", false, false, false, 300, 100},
+        {"the separate one anticlockwise", false, true, false, 300, -100},
+        {"the holed one anticlockwise", true, false, false, -300, 100},
+        {"both anticlockwise", true, true, false, -300, -100},
+        {"the separate one anticlockwise, absolute", false, true, true, 300, 100},
+        {"the holed one anticlockwise, absolute", true, false, true, 300, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BoundaryContour> contours = {holed(c.firstAnti),
+                                                 contourOf(SquareRing(10, 9, c.secondAnti, 100, 200))};
+        BoundaryOptions options;
+        options.AreaAbsolute = c.absolute;
+        const ParcelTotals t = RecalcBoundaryContours(contours, true, {}, options);
+        EXPECT_DOUBLE_EQ(contours[0].Area, c.first);
+        EXPECT_DOUBLE_EQ(contours[1].Area, c.second);
+        EXPECT_DOUBLE_EQ(t.Area, 400);
+        EXPECT_DOUBLE_EQ(t.Area_Control, 400);
+        EXPECT_DOUBLE_EQ(t.Perimetr, 80 + 40 + 40);
+    }
+}
+
 TEST(BoundaryRecalc, SteepSegmentsAreFlagged) {
     struct Case {
         double horizontal, rise;
