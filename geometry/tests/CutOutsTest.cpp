@@ -229,7 +229,8 @@ VLM_BOTH_BACKENDS(CutOuts, JoinedRingsKeepTheParcelsArea, GeoDb& t) {
         t.points(VertexTable::Parcel(), t.addContour(parcel), plot);
         Db::RecalcContours(t.conn, parcel, t.settings);
         const double before = t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble();
-        EXPECT_DOUBLE_EQ(before, 10000 + 400 + 900); // each contour counts as land
+        // A contour inside another counts with its sign against it.
+        EXPECT_DOUBLE_EQ(before, c.cutClockwise ? 10000 + 400 + 900 : 10000 - 400 + 900);
 
         Db::ConvertAndJoinCutOuts(t.conn, parcel, kCutOutTolerance, t.settings.Precision);
         EXPECT_EQ(t.value("SELECT COUNT(*) FROM Polygon WHERE ID_Object = ?", {parcel}).toInt(), 1);
