@@ -236,7 +236,8 @@ void DrawingDocument::RecalcParcelMeasures() {
     if (pass) {
         // The same walk as the register's: a contour's rings summed with
         // their signs, its perimeter and extent over all of them; the setting
-        // "+" takes each contour's area absolute.
+        // "+" takes each contour's area absolute; the parcel's area adds its
+        // contours' areas taken absolute, whichever way each runs.
         Geometry::BoundaryOptions options;
         options.AreaAbsolute = settings.AreaAbsolute;
         options.Buffers = &buffers;

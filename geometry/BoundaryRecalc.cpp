@@ -86,6 +86,9 @@ void BoundaryWalk::Add(BoundaryPoint point) {
         m_pointType = point.ID_TypePoint.value_or(0);
         m_partCount = point.Part;
         m_firstNumber = point.Number;
+        m_firstRing = true;
+        m_walked.push_back({});
+        m_walked.back().ring.push_back({point.X, point.Y});
         m_first = Slot{0, std::move(point)};
         m_P = 0;
         m_hasQ = false;
@@ -105,6 +108,7 @@ void BoundaryWalk::Add(BoundaryPoint point) {
 
 void BoundaryWalk::startRing(BoundaryPoint d) {
     const size_t D = m_count - 1;
+    m_firstRing = false;
     takePrev();
     takeFirst();
     m_ringEndsAtP = false;
@@ -166,6 +170,8 @@ void BoundaryWalk::step(BoundaryPoint k) {
     takePrev();
     ++m_ringPoints;
     m_places.add(k.X, k.Y);
+    if (m_firstRing)
+        m_walked.back().ring.push_back({k.X, k.Y});
     m_totals.XMin = std::min(m_totals.XMin, k.X);
     m_totals.XMax = std::max(m_totals.XMax, k.X);
     m_totals.YMin = std::min(m_totals.YMin, k.Y);
@@ -248,6 +254,9 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
     m_measures.Written = true;
     // The rings were summed with their signs: a cut-out drawn against the
     // outer ring's direction subtracts before any absolute value is taken.
+    m_walked.back().S1 = m_polygon ? m_S1 / 2 : m_S1;
+    m_walked.back().S2 = m_polygon ? m_S2 / 2 : m_S2;
+    m_firstRing = false;
     if (m_options.AreaAbsolute) {
         m_S1 = std::fabs(m_S1);
         m_S2 = std::fabs(m_S2);
@@ -262,8 +271,6 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
     m_measures.YMin = m_yMin;
     m_measures.XMax = m_xMax;
     m_measures.YMax = m_yMax;
-    m_A1 += m_S1;
-    m_A2 += m_S2;
     m_Ltotal += m_C;
     m_measures.XCenter = m_measures.XMin + (m_measures.XMax - m_measures.XMin) / 2;
     m_measures.YCenter = m_measures.YMin + (m_measures.YMax - m_measures.YMin) / 2;
@@ -281,10 +288,35 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
 
 ParcelTotals BoundaryWalk::Finish(const PrecisionSettings& settings) {
     ParcelTotals t = m_totals;
-    if (m_A1 != 0 || m_A2 != 0) {
+    const size_t count = m_walked.size();
+    // A contour inside an odd number of others is a cut-out of the smallest
+    // one around it; lines and points have no cut-outs.
+    std::vector<bool> cutOut(count, false);
+    RingNest nest;
+    if (m_polygon && count > 1) {
+        std::vector<PlaceRing> rings(count);
+        for (size_t i = 0; i < count; ++i)
+            rings[i] = std::move(m_walked[i].ring);
+        nest = NestRings(rings);
+    }
+    std::vector<long double> a1(count, 0), a2(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const bool inner = !nest.Depth.empty() && nest.Depth[i] % 2 == 1;
+        const size_t at = inner ? size_t(nest.Around[i]) : i;
+        cutOut[i] = inner;
+        a1[at] += m_walked[i].S1;
+        a2[at] += m_walked[i].S2;
+    }
+    long double A1 = 0, A2 = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (!cutOut[i]) {
+            A1 += std::fabs(a1[i]);
+            A2 += std::fabs(a2[i]);
+        }
+    if (A1 != 0 || A2 != 0) {
         t.Write = true;
-        t.Area = RoundByPrecision(double(std::fabs(m_A1)), ParcelArea, 0, settings);
-        t.Area_Control = RoundByPrecision(double(std::fabs(m_A2)), ParcelArea, 0, settings);
+        t.Area = RoundByPrecision(double(A1), ParcelArea, 0, settings);
+        t.Area_Control = RoundByPrecision(double(A2), ParcelArea, 0, settings);
         t.Perimetr = Round2(double(m_Ltotal));
         t.XCenter = t.XMin + (t.XMax - t.XMin) / 2;
         t.YCenter = t.YMin + (t.YMax - t.YMin) / 2;

@@ -1,6 +1,7 @@
 #pragma once
 #include "geometry/GeometryRounding.h"
 #include "geometry/RingClosure.h"
+#include "geometry/RingNesting.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,8 +58,12 @@ struct BoundaryContour {
 // area by either formula is not 0).
 struct ParcelTotals {
     bool Write = false;
-    double Area = 0;         // |sum X(Ynext - Yprev)| / 2, class 2
-    double Area_Control = 0; // |sum Y(Xprev - Xnext)| / 2, class 2
+    // The area by either formula, class 2: a contour's rings count with
+    // their signs (a cut-out subtracts), and the contours each as land of
+    // the parcel whichever way they run, but for a contour lying inside
+    // another, which is its cut-out (BoundaryWalk::Finish).
+    double Area = 0;         // from sum X(Ynext - Yprev) / 2
+    double Area_Control = 0; // from sum Y(Xprev - Xnext) / 2
     double Perimetr = 0;     // rounded to 2 decimals
     double XMin = 0;
     double YMin = 0;
@@ -108,7 +113,12 @@ public:
     // Hands over the points still held and sets the contour's measures
     // (every member of contour but Points).
     void EndContour(BoundaryContour& contour);
-    // The parcel's totals over the contours walked.
+    // The parcel's totals over the contours walked. A contour whose first
+    // ring lies inside another contour's (inside an odd number of them) is a
+    // cut-out typed as a contour of its own: its signed area counts with
+    // that of the smallest contour around it, as a ring of that contour
+    // would. The parcel's area is the sum of the areas so made, each taken
+    // absolute, so that separate contours add whichever way they run.
     ParcelTotals Finish(const PrecisionSettings& settings);
 
 private:
@@ -129,7 +139,16 @@ private:
     BoundaryRings* m_rings;
     Sink m_sink;
     ParcelTotals m_totals;
-    long double m_A1 = 0, m_A2 = 0, m_Ltotal = 0;
+    long double m_Ltotal = 0;
+    // Per contour walked: its signed sums (halved for a polygon parcel,
+    // whatever the setting) and the places of its first ring, from which
+    // the parcel's total is made (see Finish).
+    struct Walked {
+        long double S1 = 0, S2 = 0;
+        PlaceRing ring;
+    };
+    std::vector<Walked> m_walked;
+    bool m_firstRing = false; // the contour's first ring is being walked
     bool m_parcelExtentSet = false;
     int32_t m_pointIndex = 0;       // over all contours
     long double m_previousHalf = 0; // the previous ring's signed half sum

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "geometry/GeometryDbSql.h"
+#include "geometry/RingNesting.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
@@ -77,6 +78,8 @@ std::vector<CutOutInsertion> CutOutInsertions(const std::vector<CutOutPoint>& co
 void AppendCutOutRings(std::vector<CutOutRing>& rings, int idObject, const std::vector<CutOutPoint>& rows) {
     rings.push_back({idObject, 0, {}});
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].Contour != rows[i - 1].Contour && !rings.back().Points.empty())
+            rings.push_back({idObject, 0, {}});
         CutOutRing& ring = rings.back();
         const bool closes = ring.Points.size() >= 2 && i + 1 < rows.size() &&
                             sameNumberAndPlace(rows[i], ring.Points.front());
@@ -163,6 +166,37 @@ void JoinCutOutRings(std::vector<CutOutRing>& rings, const PrecisionSettings& se
     }
 }
 
+void OrientWrittenRings(std::vector<CutOutRing>& rings) {
+    std::vector<CutOutRing*> written;
+    std::vector<PlaceRing> places;
+    for (CutOutRing& ring : rings) {
+        if (ring.Matched != 0 || ring.Points.empty())
+            continue;
+        written.push_back(&ring);
+        PlaceRing& p = places.emplace_back();
+        for (const CutOutPoint& point : ring.Points)
+            p.push_back({point.X, point.Y});
+    }
+    if (written.size() < 2)
+        return;
+    const double first = SignedRingArea(places[0]);
+    if (first == 0)
+        return;
+    const RingNest nest = NestRings(places);
+    for (size_t k = 1; k < written.size(); ++k) {
+        const double area = SignedRingArea(places[k]);
+        if (area == 0)
+            continue;
+        const bool against = std::abs(nest.Depth[k] - nest.Depth[0]) % 2 == 1;
+        const bool runsAgainst = (area > 0) != (first > 0);
+        if (runsAgainst == against)
+            continue;
+        std::vector<CutOutPoint>& pts = written[k]->Points;
+        const bool closed = pts.size() > 1 && pts.back().X == pts.front().X && pts.back().Y == pts.front().Y;
+        std::reverse(pts.begin() + 1, closed ? pts.end() - 1 : pts.end());
+    }
+}
+
 std::vector<JoinedPoint> JoinedContourPoints(const std::vector<CutOutRing>& rings) {
     std::vector<JoinedPoint> out;
     double number = 1;
@@ -172,6 +206,11 @@ std::vector<JoinedPoint> JoinedContourPoints(const std::vector<CutOutRing>& ring
         const double first = number;
         for (const CutOutPoint& p : ring.Points)
             out.push_back({number++, p.X, p.Y, p.Z});
+        // A ring left open is closed by a copy of its first point, as the
+        // joined ring is, so that its last corner keeps a number of its own.
+        const CutOutPoint& start = ring.Points.front();
+        if (ring.Points.size() > 2 && (ring.Points.back().X != start.X || ring.Points.back().Y != start.Y))
+            out.push_back({number++, start.X, start.Y, start.Z});
         if (ring.Points.size() > 1) {
             // The closing point repeats the first number; the next ring takes
             // the number it had received.
@@ -194,14 +233,16 @@ CutOutPoint pointRow(const SqlStatement& q) {
     p.X = q.number(3);
     p.Y = q.number(4);
     p.Z = q.optionalNumber(5);
+    p.Contour = q.value(6).toInt();
     return p;
 }
 
 std::vector<CutOutPoint> parcelRows(Context& ctx, int idObject) {
-    SqlStatement& q = ctx.prepare(QStringLiteral(
-        "SELECT P.{ID_Point}, P.{SortNumber}, P.{Number}, P.{X}, P.{Y}, P.{Z} FROM {Polygon} L "
-        "JOIN {Point} P ON P.{ID_Polygon} = L.{ID_Polygon} WHERE L.{ID_Object} = ? "
-        "ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}"));
+    SqlStatement& q = ctx.prepare(
+        QStringLiteral("SELECT P.{ID_Point}, P.{SortNumber}, P.{Number}, P.{X}, P.{Y}, P.{Z}, P.{ID_Polygon} "
+                       "FROM {Polygon} L "
+                       "JOIN {Point} P ON P.{ID_Polygon} = L.{ID_Polygon} WHERE L.{ID_Object} = ? "
+                       "ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}"));
     q.bind(0, idObject).exec();
     std::vector<CutOutPoint> rows;
     while (q.next())
@@ -218,8 +259,8 @@ bool convert(Context& ctx, int idObject, int sourceObject, double tolerance) {
     while (c.next())
         contours.push_back(c.value(0).toInt());
     SqlStatement& points = ctx.prepare(QStringLiteral(
-        "SELECT {ID_Point}, {SortNumber}, {Number}, {X}, {Y}, {Z} FROM {Point} WHERE {ID_Polygon} "
-        "= ? ORDER BY {SortNumber}, {ID_Point}"));
+        "SELECT {ID_Point}, {SortNumber}, {Number}, {X}, {Y}, {Z}, {ID_Polygon} FROM {Point} WHERE "
+        "{ID_Polygon} = ? ORDER BY {SortNumber}, {ID_Point}"));
     SqlStatement& insert = ctx.prepare(QStringLiteral("INSERT INTO {Point} ({ID_Polygon}, {SortNumber}, "
                                                       "{Number}, {X}, {Y}, {Z}) VALUES (?, ?, ?, ?, ?, ?)"));
     bool any = false;
@@ -250,6 +291,7 @@ void join(Context& ctx, int firstObject, int secondObject, const PrecisionSettin
         AppendCutOutRings(rings, parcel, parcelRows(ctx, parcel));
     }
     JoinCutOutRings(rings, settings);
+    OrientWrittenRings(rings);
     const std::vector<JoinedPoint> points = JoinedContourPoints(rings);
 
     SqlStatement& vectors = ctx.prepare(QStringLiteral(

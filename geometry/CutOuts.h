@@ -20,7 +20,8 @@ struct CutOutPoint {
     double X = 0;
     double Y = 0;
     std::optional<double> Z;
-    int Link = 0; // key of the matched point of the other ring, 0 when unmatched
+    int Link = 0;    // key of the matched point of the other ring, 0 when unmatched
+    int Contour = 0; // `ID_Polygon`; 0 when not known
 };
 
 struct CutOutRing {
@@ -58,15 +59,25 @@ std::vector<CutOutInsertion> CutOutInsertions(const std::vector<CutOutPoint>& co
 // Rings of one parcel's rows (contour by contour, in vertex order): a row
 // closes its ring when the ring already holds two points, it is not the last
 // row, and its number and coordinates are those of the ring's first point.
+// A contour's first row begins a ring too (a ring left open ends with its
+// contour).
 void AppendCutOutRings(std::vector<CutOutRing>& rings, int idObject, const std::vector<CutOutPoint>& rows);
 
 // Joins into the first ring, pass by pass, every ring sharing points with it
 // (PointsClose); a joined ring keeps a matched count above 0.
 void JoinCutOutRings(std::vector<CutOutRing>& rings, const PrecisionSettings& settings);
 
+// Turns the rings to be written (those not joined) so that their areas
+// keep their meaning in one contour, where rings count with their signs: a
+// ring lying inside an odd number of the others (a cut-out) runs against
+// the first ring, any other ring (a separate plot, an island in a cut-out)
+// runs as the first ring does. A ring turned keeps its first point first.
+void OrientWrittenRings(std::vector<CutOutRing>& rings);
+
 // The points written back: every ring not joined, in order, numbered 1, 2, 3
 // ... on over the rings, each ring's closing point repeating its first
-// number (so a first ring of n points is 1 ... n, 1 and the next n + 1 ...).
+// number (so a first ring of n points is 1 ... n, 1 and the next n + 1 ...);
+// a ring left open gets a copy of its first point as its closing point.
 struct JoinedPoint {
     double Number = 0;
     double X = 0;

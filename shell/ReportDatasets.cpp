@@ -1,17 +1,22 @@
 #include "shell/ReportDatasets.h"
 
+#include "common/PrecisionRounding.h"
 #include "common/VlmFunctions.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetFilter.h"
 #include "platform/dataset/DatasetRegistry.h"
+#include "platform/report/ReportDatasetSource.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/QueryTimeLimit.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlSelectGuard.h"
 #include "platform/system/Registry.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -189,9 +194,24 @@ bool FilterDatasetByName(const QString& name, const QString& filter) {
     return false;
 }
 
+namespace {
+// The datasets a printed catalogue stands on the closing row of, with how
+// many catalogues do.
+QHash<const Dataset*, int>& closingRows() {
+    static QHash<const Dataset*, int> rows;
+    return rows;
+}
+
+// A detail of a dataset on such a closing row: the row repeats a ring's
+// first point and has no rows of its own (a typed closing point has none).
+bool underClosingRow(const Dataset* ds) {
+    return ds && ds->master() && closingRows().value(ds->master()) > 0;
+}
+} // namespace
+
 int RecordCountByName(const QString& name) {
     Dataset* ds = FindDatasetByName(name);
-    return ds ? ds->recordCount() : 0;
+    return ds && !underClosingRow(ds) ? ds->recordCount() : 0;
 }
 
 bool MoveDatasetByName(const QString& name, int action) {
@@ -248,7 +268,7 @@ std::optional<double> SideLength(const std::vector<SideVertex>& v, int at) {
 
 QVariant SideLengthByName(const QString& name) {
     Dataset* ds = FindDatasetByName(name);
-    if (!ds || !ds->isActive() || ds->isEmpty() || ds->recNo() <= 0)
+    if (!ds || !ds->isActive() || ds->isEmpty() || ds->recNo() <= 0 || closingRows().value(ds) > 0)
         return QVariant();
     static const QStringList fields = {QStringLiteral("Number"), QStringLiteral("X"), QStringLiteral("Y"),
                                        QStringLiteral("LenLine")};
@@ -264,6 +284,228 @@ QVariant SideLengthByName(const QString& name) {
     }
     const std::optional<double> len = SideLength(vertices, ds->recNo() - 1);
     return len ? QVariant(*len) : QVariant();
+}
+
+namespace {
+const QString kBoundaryPoints = QStringLiteral("dm1.TbPoint");
+const QString kParcels = QStringLiteral("dm1.QbObject");
+
+// The boundary points of the current contour as a catalogue: the dataset
+// walked row by row as the registered source walks it, with the closing
+// row of an open ring added after the contour's last row (only a contour's
+// last ring can be left open).
+class CatalogueSource : public ReportDataSource {
+public:
+    CatalogueSource(std::shared_ptr<ReportDataSource> rows, Dataset* ds)
+        : m_rows(std::move(rows)), m_ds(ds) {}
+    ~CatalogueSource() override { setClosing(false); }
+
+    void first() override {
+        setClosing(false);
+        m_read = false;
+        m_rows->first();
+        read();
+        keepRingStart();
+    }
+    void next() override {
+        if (m_closing) {
+            setClosing(false);
+            m_rows->next();
+            return;
+        }
+        read();
+        if (m_open && !m_rows->eof() && at() == m_count - 1) {
+            setClosing(true);
+            return;
+        }
+        m_rows->next();
+        keepRingStart();
+    }
+    void prior() override {
+        if (m_closing) {
+            setClosing(false);
+            return;
+        }
+        read();
+        if (m_open && m_rows->eof()) {
+            m_rows->prior(); // back on the last row
+            setClosing(true);
+            return;
+        }
+        m_rows->prior();
+    }
+    bool eof() const override { return !m_closing && m_rows->eof(); }
+    bool bof() const override { return !m_closing && m_rows->bof(); }
+    bool hasField(const QString& name) const override { return m_rows->hasField(name); }
+    QVariant fieldValue(const QString& name) const override {
+        const bool length = name.compare(QLatin1String("LenLine"), Qt::CaseInsensitive) == 0;
+        if (m_closing) {
+            if (length)
+                return m_closingLength;
+            // Its own letters are none: the neighbours stand at the first row.
+            if (name.compare(QLatin1String("Litera"), Qt::CaseInsensitive) == 0)
+                return QString();
+            const auto kept = m_ringStart.constFind(name.toLower());
+            return kept != m_ringStart.constEnd() ? *kept : m_rows->fieldValue(name);
+        }
+        if (length && !m_rows->eof() && m_read && m_starts.contains(at()))
+            return QVariant(); // a ring's first point: no side arrives at it
+        return m_rows->fieldValue(name);
+    }
+    int recordCount() const override {
+        const_cast<CatalogueSource*>(this)->read();
+        return m_rows->recordCount() + (m_open ? 1 : 0);
+    }
+    void beginReport() override { m_rows->beginReport(); }
+    void endReport() override {
+        setClosing(false);
+        m_rows->endReport();
+    }
+
+private:
+    int at() const { return m_ds ? m_ds->recNo() - 1 : -1; }
+
+    void setClosing(bool on) {
+        if (on == m_closing)
+            return;
+        m_closing = on;
+        if (!m_ds)
+            return;
+        int& count = closingRows()[m_ds];
+        count += on ? 1 : -1;
+        if (count <= 0)
+            closingRows().remove(m_ds);
+    }
+
+    // The rings of the rows the dataset shows now: where each begins, and
+    // whether the last is left open and encloses an area.
+    void read() {
+        if (m_read)
+            return;
+        m_read = true;
+        m_starts.clear();
+        m_open = false;
+        m_count = 0;
+        m_ringStart.clear();
+        if (!m_ds || !m_ds->isActive() || m_ds->isEmpty())
+            return;
+        static const QStringList fields = {QStringLiteral("Number"), QStringLiteral("X"),
+                                           QStringLiteral("Y")};
+        for (const QString& f : fields)
+            if (!m_ds->findField(f))
+                return;
+        const std::vector<QVariantList> rows = m_ds->rowsInOrder(fields);
+        m_count = int(rows.size());
+        if (m_count == 0)
+            return;
+        const auto number = [&rows](int i) { return rows[size_t(i)].value(0).toDouble(); };
+        const auto x = [&rows](int i) { return rows[size_t(i)].value(1).toDouble(); };
+        const auto y = [&rows](int i) { return rows[size_t(i)].value(2).toDouble(); };
+        // A ring ends at the row carrying its first row's number; the row
+        // after it begins the next.
+        int start = 0;
+        m_starts.insert(0);
+        for (int i = 1; i < m_count; ++i) {
+            if (i + 1 < m_count && number(i) == number(start)) {
+                start = i + 1;
+                m_starts.insert(start);
+                ++i;
+            }
+        }
+        m_lastStart = start;
+        const int last = m_count - 1;
+        if (!polygonParcel() || m_count < 3 || number(last) == number(start) ||
+            (x(last) == x(start) && y(last) == y(start)))
+            return;
+        QList<std::pair<double, double>> places;
+        for (int i = start; i < m_count && places.size() < 3; ++i)
+            if (!places.contains(std::pair{x(i), y(i)}))
+                places.append({x(i), y(i)});
+        if (places.size() < 3)
+            return;
+        m_open = true;
+        m_closingLength = Precision::Round2(std::hypot(x(start) - x(last), y(start) - y(last)));
+    }
+
+    // The open ring's first row, as its closing row repeats it.
+    void keepRingStart() {
+        if (!m_open || m_rows->eof() || at() != m_lastStart)
+            return;
+        m_ringStart.clear();
+        for (const DatasetField* f : m_ds->fields())
+            m_ringStart.insert(f->name().toLower(), f->Value());
+    }
+
+    // The current parcel's kind: 0 (or Null) a polygon, 1 a line, 2 a point.
+    static bool polygonParcel() {
+        const Dataset* parcels = DatasetRegistry::find(kParcels);
+        if (!parcels || !parcels->isActive() || parcels->isEmpty())
+            return true;
+        const DatasetField* kind = parcels->findField(QStringLiteral("ID_Type"));
+        return !kind || kind->Value().toInt() < 1;
+    }
+
+    std::shared_ptr<ReportDataSource> m_rows;
+    QPointer<Dataset> m_ds;
+    bool m_read = false;
+    bool m_open = false;
+    bool m_closing = false;
+    int m_count = 0;
+    int m_lastStart = 0;
+    QSet<int> m_starts;
+    QVariant m_closingLength;
+    QHash<QString, QVariant> m_ringStart;
+};
+
+// A detail of the boundary points (their neighbours): no rows while the
+// catalogue stands on a closing row.
+class UnderCatalogueSource : public ReportDataSource {
+public:
+    UnderCatalogueSource(std::shared_ptr<ReportDataSource> rows, Dataset* ds)
+        : m_rows(std::move(rows)), m_ds(ds) {}
+
+    void first() override {
+        if (!hidden())
+            m_rows->first();
+    }
+    void next() override {
+        if (!hidden())
+            m_rows->next();
+    }
+    void prior() override {
+        if (!hidden())
+            m_rows->prior();
+    }
+    bool eof() const override { return hidden() || m_rows->eof(); }
+    bool bof() const override { return hidden() || m_rows->bof(); }
+    bool hasField(const QString& name) const override { return m_rows->hasField(name); }
+    QVariant fieldValue(const QString& name) const override {
+        return hidden() ? QVariant() : m_rows->fieldValue(name);
+    }
+    int recordCount() const override { return hidden() ? 0 : m_rows->recordCount(); }
+    void beginReport() override { m_rows->beginReport(); }
+    void endReport() override { m_rows->endReport(); }
+
+private:
+    bool hidden() const { return underClosingRow(m_ds); }
+
+    std::shared_ptr<ReportDataSource> m_rows;
+    QPointer<Dataset> m_ds;
+};
+} // namespace
+
+std::shared_ptr<ReportDataSource> ReportSource(const QString& name) {
+    std::shared_ptr<ReportDataSource> source = ReportDatasetSource::fromRegistry(name);
+    auto* rows = dynamic_cast<ReportDatasetSource*>(source.get());
+    Dataset* points = DatasetRegistry::find(kBoundaryPoints);
+    if (!rows || !rows->dataset() || !points)
+        return source;
+    Dataset* ds = rows->dataset();
+    if (ds == points)
+        return std::make_shared<CatalogueSource>(std::move(source), ds);
+    if (ds->master() == points)
+        return std::make_shared<UnderCatalogueSource>(std::move(source), ds);
+    return source;
 }
 
 } // namespace ReportDatasets

@@ -2,10 +2,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Dataset;
+class ReportDataSource;
 
 // The data modules' datasets as report templates reach them by name: a
 // module part "dm1.", "dm2." or "dm3." and the dataset's name, compared
@@ -74,7 +76,19 @@ std::optional<double> SideLength(const std::vector<SideVertex>& vertices, int at
 
 // SideLength of the current record of a vertex dataset (fields Number, X,
 // Y, LenLine); null when it starts no side, when it has no such fields or
-// no current record, and when no dataset has that name.
+// no current record, and when no dataset has that name. On the closing row
+// that a printed catalogue adds (ReportSource) it is null too.
 QVariant SideLengthByName(const QString& name);
+
+// The report data source of a name, for ReportEngine::setDataSourceResolver:
+// the registered dataset (ReportDatasetSource::fromRegistry), except that
+// the boundary points of the current parcel ("dm1.TbPoint") print as a
+// catalogue reads, ring by ring: a side's length (LenLine, the side arriving
+// at the row's point) stands on the row of the point it reaches, so a
+// ring's first row shows none; and a polygon parcel's ring typed open, which
+// the recalculation closes back to its first point, gets that point's row
+// again after its last, with the closing side's length. The stored rows are
+// not touched.
+std::shared_ptr<ReportDataSource> ReportSource(const QString& name);
 
 } // namespace ReportDatasets

@@ -2,8 +2,8 @@
 
 #include "data/MergeBaseHost.h"
 #include "platform/dialogs/Prompt.h"
-#include "platform/report/ReportDatasetSource.h"
 #include "platform/system/AppPaths.h"
+#include "shell/ReportDatasets.h"
 #include "shell/StartData.h"
 
 #include <QDir>
@@ -49,7 +49,7 @@ Links& links() {
 } // namespace
 
 TReportRunner::TReportRunner() {
-    m_engine.setDataSourceResolver(&ReportDatasetSource::fromRegistry);
+    m_engine.setDataSourceResolver(&ReportDatasets::ReportSource);
 }
 
 TReportRunner::~TReportRunner() {

@@ -86,7 +86,11 @@ QVariant TfrVlmLib::evaluateFunction(int number, const QVariantList& args) {
         result = ReportDatasets::MoveDatasetByName(text(p1), number - 7);
         break;
     case 12:
+        // A vertex that starts no side (a ring's closing vertex) prints
+        // nothing: a 0 there would read as a side to the next ring.
         result = ReportDatasets::SideLengthByName(text(p1));
+        if (result.isNull())
+            result = QString();
         break;
     default:
         break;

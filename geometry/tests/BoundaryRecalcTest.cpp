@@ -110,6 +110,77 @@ TEST(BoundaryRecalc, TwoContoursAndAHole) {
     EXPECT_NEAR(*holeFirst.CutIn, 270, 0.02);
 }
 
+// A parcel's area is the sum of its contours' own areas, whichever way each
+// runs, while a contour's rings count with their signs; the contour keeps
+// its signed area unless the setting takes it absolute.
+TEST(BoundaryRecalc, ParcelAddsItsContoursWhicheverWayTheyRun) {
+    // A 20 m square with a 10 m cut-out drawn against it (300 m2), and a
+    // separate 10 m square (100 m2); each drawn either way.
+    const auto holed = [](bool anticlockwise) {
+        return contourOf(join(SquareRing(20, 1, anticlockwise), SquareRing(10, 5, !anticlockwise, 5, 5)));
+    };
+    const struct {
+        const char* name;
+        bool firstAnti, secondAnti, absolute;
+        double first, second;
+    } cases[] = {
+        {"both clockwise", false, false, false, 300, 100},
+        {"the separate one anticlockwise", false, true, false, 300, -100},
+        {"the holed one anticlockwise", true, false, false, -300, 100},
+        {"both anticlockwise", true, true, false, -300, -100},
+        {"the separate one anticlockwise, absolute", false, true, true, 300, 100},
+        {"the holed one anticlockwise, absolute", true, false, true, 300, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BoundaryContour> contours = {holed(c.firstAnti),
+                                                 contourOf(SquareRing(10, 9, c.secondAnti, 100, 200))};
+        BoundaryOptions options;
+        options.AreaAbsolute = c.absolute;
+        const ParcelTotals t = RecalcBoundaryContours(contours, true, {}, options);
+        EXPECT_DOUBLE_EQ(contours[0].Area, c.first);
+        EXPECT_DOUBLE_EQ(contours[1].Area, c.second);
+        EXPECT_DOUBLE_EQ(t.Area, 400);
+        EXPECT_DOUBLE_EQ(t.Area_Control, 400);
+        EXPECT_DOUBLE_EQ(t.Perimetr, 80 + 40 + 40);
+    }
+}
+
+// A cut-out typed as a contour of its own, lying inside another contour,
+// counts with its sign against that contour, in either setting: drawn the
+// other way it subtracts. An island inside it is land again.
+TEST(BoundaryRecalc, ContourInsideAnotherIsItsCutOut) {
+    const struct {
+        const char* name;
+        bool outerAnti, cutAnti, absolute;
+        double area;
+    } cases[] = {
+        {"drawn the other way", false, true, false, 400 - 100},
+        {"drawn the other way, absolute", false, true, true, 400 - 100},
+        {"the outer one anticlockwise", true, false, false, 400 - 100},
+        {"the outer one anticlockwise, absolute", true, false, true, 400 - 100},
+        {"drawn the same way adds, as a ring would", false, false, false, 400 + 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The cut-out first: the order of the contours does not matter.
+        std::vector<BoundaryContour> contours = {contourOf(SquareRing(10, 5, c.cutAnti, 5, 5)),
+                                                 contourOf(SquareRing(20, 1, c.outerAnti)),
+                                                 contourOf(SquareRing(10, 9, true, 100, 200))};
+        BoundaryOptions options;
+        options.AreaAbsolute = c.absolute;
+        const ParcelTotals t = RecalcBoundaryContours(contours, true, {}, options);
+        EXPECT_DOUBLE_EQ(t.Area, c.area + 100);
+        EXPECT_DOUBLE_EQ(t.Area_Control, c.area + 100);
+        EXPECT_DOUBLE_EQ(std::fabs(contours[0].Area), 100) << "the contour keeps its own area";
+    }
+    // An island of 4 m in a cut-out contour of 10 m inside a 20 m contour.
+    std::vector<BoundaryContour> nested = {contourOf(SquareRing(20, 1)),
+                                           contourOf(SquareRing(10, 5, true, 5, 5)),
+                                           contourOf(SquareRing(4, 9, false, 8, 8))};
+    EXPECT_DOUBLE_EQ(RecalcBoundaryContours(nested, true, {}).Area, 400 - 100 + 16);
+}
+
 TEST(BoundaryRecalc, SteepSegmentsAreFlagged) {
     struct Case {
         double horizontal, rise;

@@ -204,3 +204,44 @@ VLM_BOTH_BACKENDS(CutOuts, FailureAfterTheDeletionLeavesEveryRow, GeoDb& t) {
     EXPECT_THROW(Db::ConvertAndJoinCutOuts(t.conn, parcel, kCutOutTolerance, t.settings.Precision), VlmError);
     EXPECT_EQ(t.snapshot({"Polygon", "Point", "Vector"}), before);
 }
+
+// A parcel whose cut-out was typed as a contour of its own, beside a
+// separate plot left open: joined into one contour, the cut-out runs
+// against the outer ring and the plot with it, whichever way each was
+// typed, so the parcel keeps its area; the open plot stays a ring of its
+// own.
+VLM_BOTH_BACKENDS(CutOuts, JoinedRingsKeepTheParcelsArea, GeoDb& t) {
+    const struct {
+        const char* name;
+        bool cutClockwise, plotClockwise;
+    } cases[] = {
+        {"cut-out against, plot anticlockwise", false, false},
+        {"cut-out the same way, plot anticlockwise", true, false},
+        {"cut-out against, plot clockwise", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int parcel = t.parcel({});
+        t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(0, 0, 100, true, 1));
+        t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(40, 40, 20, c.cutClockwise, 5));
+        std::vector<RowPoint> plot = SquareRing(0, 300, 30, c.plotClockwise, 9);
+        plot.pop_back(); // typed open
+        t.points(VertexTable::Parcel(), t.addContour(parcel), plot);
+        Db::RecalcContours(t.conn, parcel, t.settings);
+        const double before = t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble();
+        // A contour inside another counts with its sign against it.
+        EXPECT_DOUBLE_EQ(before, c.cutClockwise ? 10000 + 400 + 900 : 10000 - 400 + 900);
+
+        Db::ConvertAndJoinCutOuts(t.conn, parcel, kCutOutTolerance, t.settings.Precision);
+        EXPECT_EQ(t.value("SELECT COUNT(*) FROM Polygon WHERE ID_Object = ?", {parcel}).toInt(), 1);
+        Db::RecalcContours(t.conn, parcel, t.settings);
+        EXPECT_DOUBLE_EQ(t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble(),
+                         10000 - 400 + 900);
+        // Three rings of four corners, each closed: 15 points.
+        EXPECT_EQ(t.value("SELECT COUNT(*) FROM Point P JOIN Polygon L ON L.ID_Polygon = P.ID_Polygon "
+                          "WHERE L.ID_Object = ?",
+                          {parcel})
+                      .toInt(),
+                  15);
+    }
+}

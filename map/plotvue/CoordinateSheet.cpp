@@ -4,6 +4,7 @@
 #include "common/PrecisionRounding.h"
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsGeodesy.h"
+#include "geometry/RingNesting.h"
 #include "map/document/MapDocument.h"
 #include "platform/VlmError.h"
 #include "platform/report/ReportDataSource.h"
@@ -57,14 +58,39 @@ double angle(const Vertex& at, const Vertex& from, const Vertex& to) {
     const double a = MapFunctions::AngleBetweenLines(at.E, at.N, from.E, from.N, at.E, at.N, to.E, to.N);
     return a < 0 ? a + 360 : a;
 }
+
+// The area of an object from its parts' signed areas. A shape keeps no
+// word of which rings make one contour, so the parts are grouped as they
+// lie: a part inside an odd number of others is a cut-out of the smallest
+// part around it. A contour's area is its outer part's signed area with its
+// cut-outs' summed, so that a cut-out drawn against the outer ring's
+// direction subtracts; the object's area is the sum of its contours' areas
+// taken absolute, so that separate contours add whichever way they run.
+double objectArea(const QVector<Part>& parts, const std::vector<long double>& areas) {
+    const size_t count = areas.size();
+    if (count < 2)
+        return count == 1 ? double(std::fabs(areas[0])) : 0;
+    std::vector<Geometry::PlaceRing> rings(count);
+    for (size_t i = 0; i < count; ++i)
+        for (const Vertex& v : parts[qsizetype(i)])
+            rings[i].push_back({v.N, v.E});
+    const Geometry::RingNest nest = Geometry::NestRings(rings);
+    std::vector<long double> contour(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        contour[nest.Depth[i] % 2 == 1 ? size_t(nest.Around[i]) : i] += areas[i];
+    long double total = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (nest.Depth[i] % 2 == 0)
+            total += std::fabs(contour[i]);
+    return double(total);
+}
 } // namespace
 
 void AddShape(Sheet& sheet, const QVector<Part>& parts) {
-    // The parts' areas are summed with their signs, and the object's total
-    // taken absolute: a cut-out part, drawn against its outer ring's
-    // direction, subtracts from it.
-    long double objectArea = 0;
-    for (const Part& v : parts) {
+    // Each part's signed area; the object's area from them (objectArea).
+    std::vector<long double> areas(size_t(parts.size()), 0);
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        const Part& v = parts[p];
         const qsizetype n = v.size();
         if (n == 0)
             continue;
@@ -108,7 +134,7 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
             area += (long double)(v[0].N - v[n - 2].N) * v[n - 1].E;
             area += (long double)(v[1].N - v[n - 1].N) * v[0].E;
         }
-        objectArea += area / 2;
+        areas[size_t(p)] = area / 2;
         sheet.Perimetr += perimeter;
         const double first = sheet.NextNumber;
         const bool closed = n > 1 && same(v[0], v[n - 1]);
@@ -121,7 +147,7 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
             r.H = v[i].H;
         }
     }
-    sheet.Area += double(std::fabs(objectArea));
+    sheet.Area += objectArea(parts, areas);
 }
 
 QVector<Part> ReadObjectParts(MapDocument& doc, int layer, int object) {

@@ -54,8 +54,10 @@ struct Sheet {
 // Appends the rows of one object's parts. A part's rings close where a
 // vertex repeats the ring's first one; the closing vertex of a closed part
 // repeats the number of the part's first vertex. The object's area is the
-// absolute value of its parts' signed areas summed, so that a part drawn
-// the other way (a cut-out) subtracts.
+// sum of its contours' areas, each taken absolute: a part lying inside
+// another (a cut-out) counts with its sign in the contour around it, so
+// that one drawn the other way subtracts; separate parts add whichever way
+// they run.
 void AddShape(Sheet& sheet, const QVector<Part>& parts);
 
 // The sheet of the document's selection, each object's shape read from its

@@ -222,6 +222,35 @@ VLM_BOTH_BACKENDS(ShapeImport, RingsWithoutAreaAreNamedInTheSummary, DbKind kind
     EXPECT_EQ(m.value(u("Select Count(*) From Object")).toInt(), 3);
 }
 
+// A record of two polygons, the first with a hole, is one contour of three
+// rings: the hole, drawn the other way as the format has it, subtracts and
+// the second polygon adds.
+VLM_BOTH_BACKENDS(ShapeImport, HoleSubtractsAndSecondPolygonAdds, DbKind kind) {
+    Modules m(kind);
+    startRegister(m);
+    GreedGauges gauges;
+    auto at = [](double east, double north) {
+        MapTypes::TMapPoint p;
+        p.X = east;
+        p.Y = north;
+        return p;
+    };
+    // Clockwise on the map (north up): north, east, south, west.
+    const QVector<MapTypes::TMapPoint> outer = {at(300000, 5400000), at(300000, 5400010), at(300010, 5400010),
+                                                at(300010, 5400000), at(300000, 5400000)};
+    const QVector<MapTypes::TMapPoint> hole = {at(300002, 5400002), at(300004, 5400002), at(300004, 5400004),
+                                               at(300002, 5400004), at(300002, 5400002)};
+    const QVector<MapTypes::TMapPoint> second = {at(300100, 5400000), at(300100, 5400005),
+                                                 at(300105, 5400005), at(300105, 5400000)};
+    ShapeImport::Contents c;
+    c.Records = {{u("дві ділянки"), QString(), {outer, hole, second}}};
+    ShapeImport::Apply(*DM1, m.conn(), c, gauges);
+    const int id = DM1->QbObject->fieldByName(u("ID_Object")).AsInteger();
+    EXPECT_EQ(m.value(QStringLiteral("Select Count(*) From Polygon Where ID_Object = ?"), {id}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(m.value(QStringLiteral("Select Area From Object Where ID_Object = ?"), {id}).toDouble(),
+                     100 - 4 + 25);
+}
+
 // A parcel exported, then imported: the same vertices and address.
 VLM_BOTH_BACKENDS(ShapeImport, ExportThenImport, DbKind kind) {
     Modules m(kind);

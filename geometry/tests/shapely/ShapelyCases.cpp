@@ -430,8 +430,8 @@ QJsonObject measures(const std::vector<BoundaryContour>& contours, const ParcelT
 }
 
 // An outer ring, clockwise or not, with one to three cut-outs inside it
-// drawn the other way, and a second contour of one ring beside it drawn as
-// the outer ring is.
+// drawn the other way, and a second contour of one ring beside it drawn
+// either way.
 QJsonObject holeCase(std::mt19937_64& rng, int n) {
     std::uniform_real_distribution<double> centre(-20000, 20000), unit(0, 1);
     std::uniform_int_distribution<int> holes(1, 3), coin(0, 1);
@@ -453,7 +453,8 @@ QJsonObject holeCase(std::mt19937_64& rng, int n) {
             std::reverse(r.begin(), r.end());
     const bool openLast = coin(rng);
     Ring beside = starRing(rng, cx + 1200, cy, 50, 150, 3, 20);
-    if (!clockwise)
+    const bool besideClockwise = coin(rng);
+    if (!besideClockwise)
         std::reverse(beside.begin(), beside.end());
 
     auto contours = [&] {
@@ -483,6 +484,7 @@ QJsonObject holeCase(std::mt19937_64& rng, int n) {
                        {"holes", cuts},
                        {"beside", eastNorth(beside)},
                        {"clockwise", clockwise},
+                       {"besideClockwise", besideClockwise},
                        {"register", measures(reg, r)},
                        {"editorPlus", measures(plus, p)},
                        {"editorMinus", measures(minus, m)}};

@@ -15,7 +15,7 @@ python3-shapely:
   recalculation and from the drawing editor's in both area settings (signed
   by the outer ring's direction unless taken absolute), its perimeter the
   length of all its rings and its extent the outer ring's; the parcel adds
-  the second contour beside it.
+  the second contour beside it, whichever way that one runs.
 
 Usage: check_with_shapely.py <vlm_geometry_shapely_cases>
 """
@@ -158,12 +158,13 @@ def check_hole_parcel(case):
         return ["%s: the generated cut-outs are not drawn against the outer ring" % name]
     # Clockwise with north up is negative in shapely's (east, north) plane.
     sign = 1 if case["clockwise"] else -1
+    beside_sign = 1 if case["besideClockwise"] else -1
     area = polygon.area
     # Every side is rounded to the centimetre before it is added.
     sides = len(outer) + sum(len(h) for h in holes)
     for mode, contour_area, second_area in (
-            ("register", sign * area, sign * beside.area),
-            ("editorMinus", sign * area, sign * beside.area),
+            ("register", sign * area, beside_sign * beside.area),
+            ("editorMinus", sign * area, beside_sign * beside.area),
             ("editorPlus", area, beside.area)):
         ours = case[mode]
         checks = (

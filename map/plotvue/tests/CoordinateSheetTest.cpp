@@ -114,9 +114,9 @@ TEST(CoordinateSheet, OddShapes) {
     EXPECT_EQ(s.Rows[0].DCut, 0);
 }
 
-// An object's parts are summed with their signs before the absolute value
-// is taken: a cut-out drawn against its outer ring subtracts, whether it is
-// a part of its own or a further ring of the outer ring's part; objects add.
+// A cut-out drawn against its outer ring subtracts, whether it is a part of
+// its own or a further ring of the outer ring's part; separate parts and
+// objects add whichever way they run.
 TEST(CoordinateSheet, CutOutsSubtract) {
     // A rectangle from (e, n), w east by h north, clockwise with north up
     // unless reversed, closed by its first vertex.
@@ -128,7 +128,8 @@ TEST(CoordinateSheet, CutOutsSubtract) {
     };
     const Part outer = rect(0, 0, 60, 80, true), cut = rect(10, 10, 10, 12, false);
     const Part outerAnti = rect(0, 0, 60, 80, false), cutAnti = rect(10, 10, 10, 12, true);
-    const Part beside = rect(100, 0, 10, 10, true);
+    const Part beside = rect(100, 0, 10, 10, true), besideAnti = rect(100, 0, 10, 10, false);
+    const Part cut2 = rect(30, 40, 20, 20, false), island = rect(35, 45, 5, 5, true);
     const struct {
         const char* name;
         QVector<QVector<Part>> objects;
@@ -139,6 +140,16 @@ TEST(CoordinateSheet, CutOutsSubtract) {
         {"the cut-out in the outer ring's part", {{outer + cut}}, 4800 - 120, 280 + 44},
         {"a second part drawn the same way", {{outer, cut, beside}}, 4800 - 120 + 100, 280 + 44 + 40},
         {"objects drawn either way add", {{outerAnti, cutAnti}, {beside}}, 4800 - 120 + 100, 280 + 44 + 40},
+        {"a second part drawn the other way", {{outer, cut, besideAnti}}, 4800 - 120 + 100, 280 + 44 + 40},
+        {"the same, the outer ring anticlockwise",
+         {{outerAnti, cutAnti, beside}},
+         4800 - 120 + 100,
+         280 + 44 + 40},
+        {"two cut-outs and a part beside",
+         {{besideAnti, outer, cut2, cut}},
+         4800 - 120 - 400 + 100,
+         280 + 44 + 80 + 40},
+        {"an island in a cut-out", {{outer, cut2, island}}, 4800 - 400 + 25, 280 + 80 + 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

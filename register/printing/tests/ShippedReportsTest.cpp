@@ -30,8 +30,11 @@ VLM_BOTH_BACKENDS(GuiShippedReports, EachCommandPrintsTheParcel, DbKind kind) {
                      .Part = "3/4",
                      .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
     const int polygon = db.build.contour({.ID_Object = parcel, .Number = 1, .Area = 1234.5});
-    db.build.points(VertexTable::Parcel(), polygon, {{1, 5432101.25, 1234567.75, 151.5}});
-    db.m.run("Update Point Set LenLine = 35.1 Where ID_Polygon = ?", {polygon});
+    // A side's stored length stands with the point it reaches; a ring's
+    // first point has none.
+    db.build.points(VertexTable::Parcel(), polygon,
+                    {{1, 5432101.25, 1234567.75, 151.5}, {2, 5432136.35, 1234567.75, 151.5}});
+    db.m.run("Update Point Set LenLine = 35.1 Where ID_Polygon = ? And Number = 2", {polygon});
     db.build.plan({.ID_Object = parcel, .Name = "Клуня", .IKN = "1", .Area = 96.25, .Perimetr = 40},
                   {{7, 5432111.5, 1234577.5, std::nullopt}});
     db.build.card({.C_Number = "К-77", .ID_TypeLegal = 1, .ID_User = 0, .ID_Object = parcel});

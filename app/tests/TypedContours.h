@@ -1,0 +1,47 @@
+#pragma once
+// A parcel's contours typed through the register window as an operator
+// types them: "Новый контур" for each contour, then each corner through the
+// point card (its number, X and Y, "Сохранить").
+#include "register/main/FMain.h"
+#include "register/tests/WindowFixture.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/Typing.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <vector>
+
+struct TypedCorner {
+    double Number;
+    double X; // northing
+    double Y; // easting
+};
+using TypedContour = std::vector<TypedCorner>;
+
+// A number as the operator types it.
+inline QString TypedNumber(double v) {
+    return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+inline void TypeContours(TMain* main, ScriptedModalRunner& modal, const std::vector<TypedContour>& contours) {
+    for (const TypedContour& corners : contours) {
+        main->Item(QStringLiteral("nPolygonNew"))->trigger();
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(main->Grid(QStringLiteral("DBGridPoint")), &in);
+        for (const TypedCorner& c : corners) {
+            modal.expect("NewPoints", [&c](QDialog* d) {
+                retype(child<QLineEdit>(d, "Number"), QString::number(int(c.Number)));
+                typeInto(child<QLineEdit>(d, "X"), TypedNumber(c.X));
+                typeInto(child<QLineEdit>(d, "Y"), TypedNumber(c.Y));
+                child<QPushButton>(d, "SpeedButton1")->click();
+                return d->result();
+            });
+            main->Item(QStringLiteral("nPointNew"))->trigger();
+        }
+    }
+}
