@@ -2,7 +2,9 @@
 
 #include "platform/VlmError.h"
 #include "platform/sql/ConnectionLost.h"
+#include "platform/sql/DriverHandles.h"
 #include "platform/sql/PgDriver.h"
+#include "platform/sql/SqliteLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,6 +188,9 @@ void DbConnection::open(const ConnectionTarget& target, const QString& user, con
     // SQLite: among others, the busy timeout that makes this connection wait
     // for another program's write lock.
     d.prepareConnection(db);
+    // Reads go on beside another program's write.
+    if (sqlite3* h = DriverHandles::sqliteOf(db))
+        SqliteLog::choose(h);
 }
 
 void DbConnection::close() {
