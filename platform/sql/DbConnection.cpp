@@ -140,7 +140,11 @@ QString postgresUser(const ConnectionTarget& target, const QString& user) {
 }
 
 QString postgresOptions(const ConnectionTarget& target) {
-    QString opts = QStringLiteral("connect_timeout=10;application_name=velmora");
+    // A server whose machine or network is gone is known within about a
+    // minute, also while a statement waits for its answer (TCP only).
+    QString opts =
+        QStringLiteral("connect_timeout=10;application_name=velmora;keepalives=1;keepalives_idle=30;"
+                       "keepalives_interval=10;keepalives_count=3;tcp_user_timeout=60000");
     if (!target.options.isEmpty())
         opts += QLatin1Char(';') + target.options;
     return opts;
