@@ -100,8 +100,9 @@ VLM_BOTH_BACKENDS(Admin, LoginPasswords, DbKind kind) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_FALSE(file.readAll().contains(password.toUtf8()));
         QFile log(m.conn().target().sqliteFile + QStringLiteral("-wal"));
-        if (log.open(QIODevice::ReadOnly))
+        if (log.open(QIODevice::ReadOnly)) {
             EXPECT_FALSE(log.readAll().contains(password.toUtf8()));
+        }
     }
 }
 
