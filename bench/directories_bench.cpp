@@ -34,7 +34,9 @@ Times measure(const QString& folder, int persons) {
     AppPaths::setWorkFolder(folder);
     QDir::setCurrent(folder);
     // A folder given again starts from an empty register, not with the persons of the last run.
-    QFile::remove(QDir(folder).filePath(QStringLiteral("vlm.sqlite")));
+    // Its log and the log's index go with it: a log left beside a new file would be read into it.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(QDir(folder).filePath(QStringLiteral("vlm.sqlite") + QLatin1String(suffix)));
     Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
                          QStringLiteral("sa"));
     auto dm2 = std::make_unique<TDM2>();

@@ -5,6 +5,14 @@ QString GreedLockWait::WaitingText() {
 }
 
 bool GreedLockWait::Stop() {
+    return Wait(WaitingText());
+}
+
+bool GreedLockWait::StopUnanswered() {
+    return Wait(LockWait::UnansweredText());
+}
+
+bool GreedLockWait::Wait(const QString& text) {
     if (!m_waiting) {
         m_waiting = true;
         // A command without gauges of its own (a card's save) shows them for the wait.
@@ -12,8 +20,8 @@ bool GreedLockWait::Stop() {
             m_gauges.Show();
             m_shown = true;
         }
-        m_gauges.SetText(WaitingText());
     }
+    m_gauges.SetText(text);
     return m_gauges.Stopped();
 }
 

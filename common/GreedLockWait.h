@@ -13,9 +13,12 @@ public:
     static QString WaitingText();
 
     bool Stop() override;
+    // The same, saying that the database server does not answer.
+    bool StopUnanswered() override;
     void Over() override;
 
 private:
+    bool Wait(const QString& text);
     GreedGauges& m_gauges;
     bool m_waiting = false;
     bool m_shown = false; // the gauges were shown for the wait alone

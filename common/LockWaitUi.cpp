@@ -11,6 +11,16 @@ GreedWaitOnScreen::~GreedWaitOnScreen() {
 }
 
 bool GreedWaitOnScreen::Stop() {
+    Begin();
+    return m_face.Stop();
+}
+
+bool GreedWaitOnScreen::StopUnanswered() {
+    Begin();
+    return m_face.StopUnanswered();
+}
+
+void GreedWaitOnScreen::Begin() {
     if (!m_waiting) {
         m_waiting = true;
         GreedGauges& gauges = GreedGauges::instance();
@@ -30,7 +40,6 @@ bool GreedWaitOnScreen::Stop() {
         m_closed = QObject::connect(window, &QDialog::finished, window,
                                     [] { GreedGauges::instance().RequestStop(); });
     }
-    return m_face.Stop();
 }
 
 void GreedWaitOnScreen::Over() {

@@ -15,9 +15,11 @@ public:
     GreedWaitOnScreen& operator=(const GreedWaitOnScreen&) = delete;
 
     bool Stop() override;
+    bool StopUnanswered() override;
     void Over() override;
 
 private:
+    void Begin();
     GreedLockWait m_face;
     bool m_waiting = false;
     bool m_ownView = false;

@@ -119,6 +119,13 @@ void buildSchema(const QString& serverText, const QString& user, const SchemaBui
     conn.open(ConnectionTarget::fromServer(serverText, work.path()), user, QString());
     try {
         build(conn);
+        // An SQLite template is copied as one file: its log goes back into it.
+        if (conn.dialect().kind() == DbKind::SQLite) {
+            QSqlQuery q(conn.database());
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) || !q.next() ||
+                q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                throw std::runtime_error("cannot leave the write-ahead log of " + serverText.toStdString());
+        }
     } catch (...) {
         conn.close();
         throw;
@@ -194,7 +201,9 @@ void copySchemaFile(const QString& recipe, const SchemaBuilder& build, const QSt
         if (!QFile::rename(making, made))
             QFile::remove(making);
     }
-    QFile::remove(file);
+    // A log left by an earlier file of that name would be read into the copy.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
     if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !QFile::copy(made, file) ||
         !QFile::setPermissions(file,
                                QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))

@@ -95,9 +95,14 @@ VLM_BOTH_BACKENDS(Admin, LoginPasswords, DbKind kind) {
         for (int i = 0; i < all.record().count(); ++i)
             EXPECT_FALSE(all.value(i).toString().contains(password));
     if (!m.isPg()) {
+        // The file and the log its latest writes may still be in.
         QFile file(m.conn().target().sqliteFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_FALSE(file.readAll().contains(password.toUtf8()));
+        QFile log(m.conn().target().sqliteFile + QStringLiteral("-wal"));
+        if (log.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(log.readAll().contains(password.toUtf8()));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dataset/DatasetInternal.h"
 #include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlTokens.h"
 
@@ -31,6 +32,9 @@ QString sqlErrorText(const QSqlQuery& q, const QString& sql) {
     // A lost session is no fault of the statement: it is not shown.
     if (connectionLost(e) || connectionLost(q.driver()))
         return ConnectionLost::Text();
+    // Nor is a wait for a silent server that the user ended.
+    if (LockWait::UnansweredStop(e))
+        return e.databaseText();
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();

@@ -2,7 +2,9 @@
 
 #include "platform/VlmError.h"
 #include "platform/sql/ConnectionLost.h"
+#include "platform/sql/DriverHandles.h"
 #include "platform/sql/PgDriver.h"
+#include "platform/sql/SqliteLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,7 +140,11 @@ QString postgresUser(const ConnectionTarget& target, const QString& user) {
 }
 
 QString postgresOptions(const ConnectionTarget& target) {
-    QString opts = QStringLiteral("connect_timeout=10;application_name=velmora");
+    // A server whose machine or network is gone is known within about a
+    // minute, also while a statement waits for its answer (TCP only).
+    QString opts =
+        QStringLiteral("connect_timeout=10;application_name=velmora;keepalives=1;keepalives_idle=30;"
+                       "keepalives_interval=10;keepalives_count=3;tcp_user_timeout=60000");
     if (!target.options.isEmpty())
         opts += QLatin1Char(';') + target.options;
     return opts;
@@ -186,6 +192,9 @@ void DbConnection::open(const ConnectionTarget& target, const QString& user, con
     // SQLite: among others, the busy timeout that makes this connection wait
     // for another program's write lock.
     d.prepareConnection(db);
+    // Reads go on beside another program's write.
+    if (sqlite3* h = DriverHandles::sqliteOf(db))
+        SqliteLog::choose(h);
 }
 
 void DbConnection::close() {

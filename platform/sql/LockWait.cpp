@@ -19,12 +19,44 @@ bool onMainThread() {
 } // namespace
 
 LockWaitStopped::LockWaitStopped() : VlmError(LockWait::StoppedText()) {}
+LockWaitStopped::LockWaitStopped(const QString& message) : VlmError(message) {}
 
 namespace LockWait {
 
 QString StoppedText() {
     return QStringLiteral("Запись отменена во время ожидания: на другой рабочей станции идёт импорт. "
                           "Ничего не записано.");
+}
+
+QString UnansweredText() {
+    return QStringLiteral("Ожидание ответа сервера базы данных");
+}
+
+QString UnansweredStoppedText() {
+    return QStringLiteral("Ожидание ответа сервера базы данных прервано: сервер не отвечает. "
+                          "Ничего не записано.");
+}
+
+QString UnansweredUnsureText() {
+    return QStringLiteral("Ожидание ответа сервера базы данных прервано: сервер не отвечает. "
+                          "Запись уже была передана серверу; сохранена ли она, станет видно, "
+                          "когда сервер ответит.");
+}
+
+QString UnansweredStopCode() {
+    return QStringLiteral("VLM01");
+}
+
+bool UnansweredStop(const QSqlError& error) {
+    return error.nativeErrorCode() == UnansweredStopCode();
+}
+
+void ThrowIfUnansweredStop(const QSqlError& error) {
+    if (!UnansweredStop(error))
+        return;
+    if (error.databaseText() == UnansweredStoppedText())
+        throw LockWaitStopped(error.databaseText());
+    throw VlmError(error.databaseText());
 }
 
 LockWaitFace* face() {
@@ -90,6 +122,7 @@ void LockTable(DbConnection& connection, const QString& table, LockMode mode) {
         QSqlQuery q(connection.database());
         if (q.exec(attempt))
             return true;
+        ThrowIfUnansweredStop(q.lastError());
         if (q.lastError().nativeErrorCode() != kLockNotAvailable)
             throw VlmError(SqlRun::failureMessage(lock, q.lastError()));
         SqlRun::exec(connection,

@@ -16,6 +16,10 @@ public:
     // Called after every try that found the lock held elsewhere (the first
     // call starts the wait); true ends the wait.
     virtual bool Stop() = 0;
+    // The same while the database server has not answered a statement for
+    // a while (a server stopped, a network gone silent); only the text
+    // differs.
+    virtual bool StopUnanswered() { return Stop(); }
     // The wait is over, the lock taken or the wait ended; only after a wait.
     virtual void Over() = 0;
 };
@@ -25,12 +29,33 @@ public:
 class LockWaitStopped : public VlmError {
 public:
     LockWaitStopped();
+    explicit LockWaitStopped(const QString& message);
 };
+
+class QSqlError;
 
 namespace LockWait {
 
 // What the user is told of a write whose wait was ended.
 QString StoppedText();
+
+// What the progress window says while the server does not answer.
+QString UnansweredText();
+// What the user is told when they ended that wait: of a statement whose
+// work the server drops (a read, or any statement inside a transaction
+// before its commit)...
+QString UnansweredStoppedText();
+// ...and of one the server may still carry out when it answers again (a
+// commit, a write outside a transaction).
+QString UnansweredUnsureText();
+// The native error code of a statement whose wait for the server's answer
+// the user ended; its database text is one of the two above.
+QString UnansweredStopCode();
+// Whether a failure is such a stop.
+bool UnansweredStop(const QSqlError& error);
+// Throws when the failure is such a stop: LockWaitStopped when nothing of it
+// is written, else VlmError with the text; returns otherwise.
+void ThrowIfUnansweredStop(const QSqlError& error);
 
 // The face of the innermost Scope of the main thread, else the program's
 // own (none in a program that installs none); never one on another thread.

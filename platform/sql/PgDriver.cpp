@@ -1,7 +1,9 @@
 #include "platform/sql/PgDriver.h"
+#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlDialect.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriverCreator>
@@ -11,11 +13,20 @@
 #include <QSqlResult>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <limits>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_OPAQUE_POINTER(PGconn*)
@@ -181,8 +192,16 @@ protected:
         if (!conn)
             return false;
         const QByteArray text = sql.toUtf8();
-        static_cast<const PgDriver*>(driver())->noteStatement(text.constData());
-        return take(PQexec(conn, text.constData()), false);
+        const auto* d = static_cast<const PgDriver*>(driver());
+        d->noteStatement(text.constData());
+        QSqlError stopped;
+        PGresult* res = d->exchange(
+            text, [&](PGconn* c) { return PQsendQuery(c, text.constData()); }, &stopped);
+        if (!res && stopped.isValid()) {
+            setLastError(stopped);
+            return false;
+        }
+        return take(res, false);
     }
 
     bool prepare(const QString& sql) override {
@@ -206,9 +225,19 @@ protected:
             texts[size_t(i)] = inputText(values[i]);
             pointers[size_t(i)] = texts[size_t(i)].constData();
         }
-        return take(PQexecParams(conn, m_prepared.constData(), int(values.size()), nullptr, pointers.data(),
-                                 nullptr, nullptr, 0),
-                    true);
+        QSqlError stopped;
+        PGresult* res = static_cast<const PgDriver*>(driver())->exchange(
+            m_prepared,
+            [&](PGconn* c) {
+                return PQsendQueryParams(c, m_prepared.constData(), int(values.size()), nullptr,
+                                         pointers.data(), nullptr, nullptr, 0);
+            },
+            &stopped);
+        if (!res && stopped.isValid()) {
+            setLastError(stopped);
+            return false;
+        }
+        return take(res, true);
     }
 
     bool fetch(int i) override {
@@ -616,6 +645,9 @@ bool PgDriver::open(const QString& db, const QString& user, const QString& passw
 
 void PgDriver::close() {
     m_catalog.clear();
+    m_pending = false;
+    m_doomed = false;
+    m_cancel.reset();
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -653,7 +685,13 @@ QVariant PgDriver::handle() const {
 bool PgDriver::runCommand(const char* sql, const QString& failure, QSqlError::ErrorType type) {
     if (!isOpen() || !m_conn)
         return false;
-    PGresult* res = PQexec(m_conn, sql);
+    QSqlError stopped;
+    PGresult* res = exchange(
+        QByteArray(sql), [sql](PGconn* c) { return PQsendQuery(c, sql); }, &stopped);
+    if (!res && stopped.isValid()) {
+        setLastError(stopped);
+        return false;
+    }
     // A COMMIT of a transaction that failed ends it as ROLLBACK.
     const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK &&
                     !(qstrcmp(sql, "COMMIT") == 0 && qstrcmp(PQcmdStatus(res), "ROLLBACK") == 0);
@@ -661,6 +699,221 @@ bool PgDriver::runCommand(const char* sql, const QString& failure, QSqlError::Er
         setLastError(makeError(m_conn, res, failure, type));
     PQclear(res);
     return ok;
+}
+
+// A statement that waits for the server's answer.
+namespace {
+std::atomic<int> answerPatience{3000};
+// How often a wait that shows asks its face (which lets the window's keys in).
+constexpr int kWaitSliceMs = 250;
+// How long the late answer's cancel request is given to reach the server.
+constexpr auto kCancelDelivery = std::chrono::seconds(5);
+
+enum class Answer { Came, Stopped };
+
+// Waits until a result can be read without waiting (or the session failed).
+// With a wait face the face is asked once the server has been silent for
+// the patience, then after each slice, and may end the wait.
+Answer awaitReady(PGconn* conn) {
+    QElapsedTimer clock;
+    clock.start();
+    struct Shown {
+        LockWaitFace* face = nullptr;
+        ~Shown() {
+            if (face)
+                face->Over();
+        }
+    } shown;
+    for (;;) {
+        const int flushed = PQflush(conn); // 1: more to send
+        if (flushed < 0 || PQsocket(conn) < 0)
+            return Answer::Came;
+        if (flushed == 0 && (!PQconsumeInput(conn) || !PQisBusy(conn)))
+            return Answer::Came;
+        LockWaitFace* face = shown.face ? shown.face : LockWait::face();
+        int timeout = -1;
+        if (face) {
+            const qint64 left = answerPatience.load() - clock.elapsed();
+            timeout = shown.face ? kWaitSliceMs : int(std::max<qint64>(left, 0));
+        }
+        pollfd watch{PQsocket(conn), short(POLLIN | (flushed == 1 ? POLLOUT : 0)), 0};
+        const int ready = ::poll(&watch, 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            return Answer::Came; // reading the result tells what failed
+        if (ready != 0 || !face || clock.elapsed() < answerPatience.load())
+            continue;
+        shown.face = face;
+        if (face->StopUnanswered())
+            return Answer::Stopped;
+    }
+}
+
+// Reads every result of what was sent, keeping the last, as PQexec does.
+Answer collect(PGconn* conn, PGresult** last) {
+    for (;;) {
+        if (PQisBusy(conn) && awaitReady(conn) == Answer::Stopped)
+            return Answer::Stopped;
+        PGresult* r = PQgetResult(conn);
+        if (!r)
+            return Answer::Came;
+        const ExecStatusType status = PQresultStatus(r);
+        if (*last)
+            PQclear(*last);
+        *last = r;
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH ||
+            PQstatus(conn) == CONNECTION_BAD)
+            return Answer::Came;
+    }
+}
+
+// The first word of the text, in lower case.
+QByteArray firstWord(const QByteArray& sql) {
+    qsizetype from = 0;
+    while (from < sql.size() && std::isspace(static_cast<unsigned char>(sql[from])))
+        ++from;
+    qsizetype to = from;
+    while (to < sql.size() && std::isalpha(static_cast<unsigned char>(sql[to])))
+        ++to;
+    return sql.mid(from, to - from).toLower();
+}
+
+// A rollback of the whole transaction (not to a savepoint).
+bool rollsBack(const QByteArray& sql) {
+    const QByteArray word = firstWord(sql);
+    return (word == "rollback" || word == "abort") && !sql.toLower().contains(" to ");
+}
+
+// A statement the server may still carry out, keeping its writes, when it
+// answers again after its wait was ended: a commit, and a statement outside
+// a transaction that may write.
+bool mayKeepWrites(const QByteArray& sql, bool inTransaction) {
+    const QByteArray word = firstWord(sql);
+    if (word == "commit" || word == "end")
+        return true;
+    if (inTransaction)
+        return false;
+    for (const char* quiet : {"begin", "start", "select", "show", "set", "lock", "rollback", "abort"})
+        if (word == quiet)
+            return false;
+    return true;
+}
+
+QSqlError unansweredStop(bool unsure) {
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                     unsure ? LockWait::UnansweredUnsureText() : LockWait::UnansweredStoppedText(),
+                     QSqlError::StatementError, LockWait::UnansweredStopCode());
+}
+} // namespace
+
+struct PgDriver::CancelRequest {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool sent = false;
+};
+
+void PgDriver::setAnswerPatience(int milliseconds) {
+    answerPatience = milliseconds;
+}
+
+void PgDriver::cancelRunning() const {
+    PGcancel* cancel = PQgetCancel(m_conn);
+    if (!cancel)
+        return;
+    // Sent on a thread of its own: a silent server may take its time to
+    // take the request too.
+    auto request = std::make_shared<CancelRequest>();
+    std::thread([cancel, request] {
+        char error[256] = {};
+        PQcancel(cancel, error, int(sizeof error));
+        PQfreeCancel(cancel);
+        {
+            std::lock_guard<std::mutex> lock(request->mutex);
+            request->sent = true;
+        }
+        request->done.notify_all();
+    }).detach();
+    m_cancel = request;
+}
+
+bool PgDriver::settle(bool wait, QSqlError* stopped) const {
+    if (!PQconsumeInput(m_conn)) {
+        // The session is gone: the next statement says so.
+        m_pending = false;
+        return true;
+    }
+    if (PQisBusy(m_conn) && !wait)
+        return false;
+    PGresult* late = nullptr;
+    const Answer answer = collect(m_conn, &late);
+    PQclear(late);
+    if (answer == Answer::Stopped) {
+        *stopped = unansweredStop(false);
+        return false;
+    }
+    m_pending = false;
+    // The cancel request reaches the server before anything more is sent,
+    // so that it cannot end the next statement instead.
+    if (const std::shared_ptr<CancelRequest> request = std::exchange(m_cancel, nullptr)) {
+        std::unique_lock<std::mutex> lock(request->mutex);
+        request->done.wait_for(lock, kCancelDelivery, [&] { return request->sent; });
+    }
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    if ((status == PQTRANS_INTRANS || status == PQTRANS_INERROR) && PQsendQuery(m_conn, "ROLLBACK")) {
+        PGresult* end = nullptr;
+        const Answer ended = collect(m_conn, &end);
+        PQclear(end);
+        if (ended == Answer::Stopped) {
+            cancelRunning();
+            m_pending = true;
+            *stopped = unansweredStop(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+PGresult* PgDriver::exchange(const QByteArray& sql, const std::function<int(PGconn*)>& send,
+                             QSqlError* stopped) const {
+    // A statement asked for while another one waits (by a window's timer,
+    // say) does not run.
+    if (m_awaiting) {
+        *stopped = unansweredStop(false);
+        return nullptr;
+    }
+    struct Awaiting {
+        bool& flag;
+        explicit Awaiting(bool& f) : flag(f) { flag = true; }
+        ~Awaiting() { flag = false; }
+    } awaiting(m_awaiting);
+    const bool rollback = rollsBack(sql);
+    if (m_doomed) {
+        if (!rollback) {
+            *stopped = unansweredStop(m_doomedUnsure);
+            return nullptr;
+        }
+        m_doomed = false;
+    }
+    if (m_pending && !settle(!rollback, stopped)) {
+        // A rollback asked for while the answer is still to come is done
+        // when it comes.
+        if (rollback && !stopped->isValid())
+            return PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK);
+        return nullptr;
+    }
+    const PGTransactionStatusType before = PQtransactionStatus(m_conn);
+    if (!send(m_conn))
+        return nullptr;
+    PGresult* last = nullptr;
+    if (collect(m_conn, &last) == Answer::Came)
+        return last;
+    PQclear(last);
+    cancelRunning();
+    m_pending = true;
+    const bool inTransaction = before == PQTRANS_INTRANS || before == PQTRANS_INERROR;
+    m_doomed = inTransaction;
+    m_doomedUnsure = mayKeepWrites(sql, inTransaction);
+    *stopped = unansweredStop(m_doomedUnsure);
+    return nullptr;
 }
 
 bool PgDriver::beginTransaction() {

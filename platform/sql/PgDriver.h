@@ -18,9 +18,11 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct pg_conn;
+struct pg_result;
 
 class PgDriver : public QSqlDriver {
 public:
@@ -81,12 +83,46 @@ public:
     // order; question marks in quoted texts, quoted names and comments stay.
     static QString numberedPlaceholders(const QString& sql);
 
+    // How long a statement waits for the server's answer before the wait
+    // shows on the thread's wait face (LockWait::face(), the main thread's):
+    // 3 s unless set. Without a face a statement waits for as long as the
+    // server takes.
+    static void setAnswerPatience(int milliseconds);
+
+    // Sends a statement (`send` calls PQsendQuery or PQsendQueryParams) and
+    // returns its last result, as PQexec does; null when it could not be
+    // sent (PQerrorMessage tells why). A server that does not answer is
+    // waited for visibly, and the user may end the wait: then the result is
+    // null and `stopped` holds why (LockWait::UnansweredStop), a cancel
+    // request goes to the server, and the session stays open. Until the
+    // transaction the statement ran in is rolled back, every statement of
+    // it fails the same way at once; the next statement after that first
+    // waits for the server's late answer and rolls back what is left of the
+    // transaction.
+    pg_result* exchange(const QByteArray& sql, const std::function<int(pg_conn*)>& send,
+                        QSqlError* stopped) const;
+
 private:
+    struct CancelRequest;
     bool runCommand(const char* sql, const QString& failure, QSqlError::ErrorType type);
+    // The late answer of a stopped statement read, and the transaction it
+    // left open rolled back; false when it has not come (`wait` false) or
+    // the wait for it was ended again (`stopped` set).
+    bool settle(bool wait, QSqlError* stopped) const;
+    void cancelRunning() const;
 
     pg_conn* m_conn = nullptr;
     mutable QHash<QString, std::shared_ptr<const CatalogRows>> m_catalog;
     mutable quint64 m_catalogGeneration = 0;
     // A definition may have changed inside the open transaction.
     mutable bool m_changedInTransaction = false;
+    // A statement is waiting for the server's answer.
+    mutable bool m_awaiting = false;
+    // A stopped statement's answer has yet to come.
+    mutable bool m_pending = false;
+    // The transaction a stopped statement ran in awaits its rollback; its
+    // commit may have reached the server (`m_doomedUnsure`).
+    mutable bool m_doomed = false;
+    mutable bool m_doomedUnsure = false;
+    mutable std::shared_ptr<CancelRequest> m_cancel;
 };

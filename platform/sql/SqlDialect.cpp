@@ -5,6 +5,7 @@
 #include "platform/sql/DriverHandles.h"
 #include "platform/sql/PgDriver.h"
 #include "platform/sql/SqlTokens.h"
+#include "platform/sql/SqliteLog.h"
 #include "platform/sql/SqliteMappings.h"
 
 #include <QCollator>
@@ -484,7 +485,9 @@ int sqliteWatchSchema(void* state, int action, const char*, const char*, const c
 // table, view or index moves. Read straight from the file it costs no
 // statement and no lock; a writer's change counts once its commit has
 // written the header. A file in WAL mode (header bytes 18 and 19 are 2)
-// commits into its log, so there the connection is asked (one statement).
+// commits into its log, so there the log holds the last committed header
+// (SqliteLog), and only when it cannot be read is the connection asked (one
+// statement).
 // An in-memory database has no file and no other writer: 0. Nothing when
 // the file cannot be read.
 std::optional<quint32> sqliteSchemaCookie(sqlite3* h) {
@@ -502,6 +505,8 @@ std::optional<quint32> sqliteSchemaCookie(sqlite3* h) {
     if (header[18] != 2 && header[19] != 2)
         return (quint32(header[40]) << 24) | (quint32(header[41]) << 16) | (quint32(header[42]) << 8) |
                quint32(header[43]);
+    if (const std::optional<quint32> logged = SqliteLog::committedCookie(h))
+        return logged;
     sqlite3_stmt* stmt = nullptr;
     std::optional<quint32> cookie;
     if (sqlite3_prepare_v2(h, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK &&

@@ -3,6 +3,7 @@
 #include "platform/VlmError.h"
 #include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlDialect.h"
 
 #include <QRegularExpression>
@@ -16,9 +17,12 @@ QString failureText(const QString& sql) {
 }
 
 QString failureMessage(const QString& sql, const QSqlError& error) {
-    // A lost session is no fault of the statement: it is not shown.
+    // A lost session is no fault of the statement: it is not shown; nor is
+    // a wait for a silent server that the user ended.
     if (connectionLost(error))
         return ConnectionLost::Text();
+    if (LockWait::UnansweredStop(error))
+        return error.databaseText();
     return failureText(sql) + QLatin1Char('\n') + error.text();
 }
 
@@ -62,6 +66,8 @@ QSqlQuery run(DbConnection& c, const QString& sql, bool anyBinds, SqlText form, 
         bind(q);
         ok = q.exec();
     }
+    if (!ok)
+        LockWait::ThrowIfUnansweredStop(q.lastError());
     if (!ok)
         throw VlmError(connectionLost(q.driver()) ? ConnectionLost::Text()
                                                   : failureMessage(sql, q.lastError()));

@@ -21,12 +21,14 @@
 
 namespace {
 QString failure(const QString& sql, const QSqlError& error) {
+    LockWait::ThrowIfUnansweredStop(error);
     if (connectionLost(error))
         return ConnectionLost::Text();
     return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql + QStringLiteral("\n") + error.text();
 }
 
 QString reason(const QSqlError& error) {
+    LockWait::ThrowIfUnansweredStop(error);
     return connectionLost(error) ? ConnectionLost::Text() : error.text();
 }
 

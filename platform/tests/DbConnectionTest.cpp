@@ -122,6 +122,9 @@ TEST(DbConnection, SqliteMappingsReadScatteredPagesAlone) {
     DbConnection c;
     c.open(ConnectionTarget::fromServer("", env.workFolder()), "sa", "");
     QSqlQuery q(c.database());
+    // Every commit straight into the file: its pages are all read through
+    // the mappings (a write-ahead log keeps the latest ones aside).
+    ASSERT_TRUE(q.exec("PRAGMA journal_mode = DELETE"));
     ASSERT_TRUE(q.exec("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT)"));
     const QString file = env.path("vlm.sqlite");
     struct Case {

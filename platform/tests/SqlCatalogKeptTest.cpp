@@ -127,6 +127,7 @@ TEST(DbCatalogKept, ChangesMadeByAnotherProgramAreSeenAtTheNextRead) {
         SCOPED_TRACE(journal);
         auto t = TestDb::sqlite();
         t->exec(QString::fromLatin1(kDeed));
+        t->exec(QStringLiteral("PRAGMA journal_mode = ") + QLatin1String(journal));
         sqlite3* outside = nullptr;
         ASSERT_EQ(sqlite3_open_v2(t->conn.target().sqliteFile.toUtf8().constData(), &outside,
                                   SQLITE_OPEN_READWRITE, nullptr),
@@ -137,7 +138,6 @@ TEST(DbCatalogKept, ChangesMadeByAnotherProgramAreSeenAtTheNextRead) {
                 << sql << ": " << error;
             sqlite3_free(error);
         };
-        run((QByteArray("PRAGMA journal_mode = ") + journal).constData());
         EXPECT_EQ(shape(t->conn, "Deed"), kDeedShape);
         const struct {
             const char* sql;
@@ -161,11 +161,7 @@ TEST(DbCatalogKept, ChangesMadeByAnotherProgramAreSeenAtTheNextRead) {
         run("CREATE TABLE Seal (Code int)");
         EXPECT_EQ(shape(t->conn, "Seal"), "code / ");
         run("INSERT INTO Seal VALUES (1)");
-        const QStringList reads = sqliteStatements(t->db(), [&] { shape(t->conn, "Seal"); });
-        if (qstrcmp(journal, "WAL") == 0)
-            EXPECT_EQ(reads, QStringList(3, QStringLiteral("PRAGMA schema_version")));
-        else
-            EXPECT_EQ(reads, QStringList());
+        EXPECT_EQ(sqliteStatements(t->db(), [&] { shape(t->conn, "Seal"); }), QStringList());
         sqlite3_close(outside);
     }
 }

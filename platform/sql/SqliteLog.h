@@ -1,0 +1,30 @@
+#pragma once
+// How a register file keeps its changes until they are committed. On a local
+// folder it keeps a write-ahead log beside it ("<file>-wal" and its index
+// "<file>-shm"): a program reading the file goes on beside another one that
+// writes, reading what was committed before that write began, however large
+// the write grows. A file on a network folder keeps its rollback journal,
+// since the log's index is shared memory that only one machine can share.
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+
+namespace SqliteLog {
+
+// Puts the connection's main file in write-ahead log mode (on a network
+// folder: out of it, when no other connection has the file open). Never
+// waits for another program's lock: a file another program writes is left
+// as it is, and the next connection tries again.
+void choose(sqlite3* h);
+
+// Whether the folder lies on a network file system.
+bool onNetworkFolder(const QString& path);
+
+// The schema cookie as last committed to the connection's main file in
+// write-ahead log mode, read from the log's index and the log itself
+// without a statement and without a lock; nothing when they cannot be read
+// consistently (the caller then asks the connection).
+std::optional<quint32> committedCookie(sqlite3* h);
+
+} // namespace SqliteLog
