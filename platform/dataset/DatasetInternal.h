@@ -180,9 +180,9 @@ class RefusedRowError : public VlmError {
 public:
     using VlmError::VlmError;
 };
-// Throws the refusal as a RefusedRowError (one already is goes on as it
-// is; what is no VlmError goes on too). kept: the record stays in edit for
-// the user; else its changes were dropped.
+// Throws the refusal as a RefusedRowError; a refusal told so already, and
+// what is no VlmError, go on as they are. kept: the record stays in edit
+// for the user; else its changes were dropped.
 [[noreturn]] void throwRefusal(const Dataset& detail, const std::exception_ptr& refusal,
                                const QStringList& shownRow, bool kept);
 
