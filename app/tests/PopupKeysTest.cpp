@@ -11,13 +11,17 @@
 #include "drawing/FDrawVlm.h"
 #include "geodesy/LstProject.h"
 #include "map/MapWindowsUi.h"
+#include "platform/dataset/DatasetModel.h"
 #include "register/main/FMain.h"
 #include "register/records/RegisterWindowsUi.h"
 #include "shell/FStart.h"
 #include "testsupport/PopupKeyWalk.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +162,81 @@ TEST(GuiPopupKeys, PointGridKeysMarkAndTheParcelListsDeleteAsks) {
         press(main->DBGridObject, Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(prompt.pending(), 0);
     }
+}
+
+// A pop-up key pressed while a cell is being typed in: what was typed is
+// stored first, then the key's command runs. Ctrl+B in the drawing editor's
+// point grid keeps a typed coordinate and marks that point; Ctrl+M and
+// Ctrl+T in the parcel list keep a typed address and mark or flag that
+// parcel.
+TEST(GuiPopupKeys, ATypedCellIsStoredBeforeThePopupKeyActs) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    const auto typeIntoCell = [](QTableView* grid, int row, const char* field,
+                                 const QString& text) -> QWidget* {
+        PopupKeyWalk::Detail::Reveal(grid);
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        auto* model = qobject_cast<DatasetModel*>(grid->model());
+        const QModelIndex cell = model->index(row, model->columnOfField(QString::fromLatin1(field)));
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor || !grid->viewport()->isAncestorOf(editor))
+            return nullptr;
+        editor->selectAll();
+        editor->insert(text);
+        return editor;
+    };
+    const auto stored = [](const QString& sql, int key) {
+        QSqlQuery q(DbConnection::current().database());
+        q.prepare(sql);
+        q.addBindValue(key);
+        return q.exec() && q.next() ? q.value(0) : QVariant();
+    };
+
+    SquareParcel made;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 3"), 20, made);
+    ASSERT_NE(editor, nullptr);
+    editor->show();
+    QTableView* points = editor->findChild<QTableView*>(QStringLiteral("DBGrid4"));
+    ASSERT_NE(points, nullptr);
+    QWidget* cell = typeIntoCell(points, 0, "X", QStringLiteral("5001.5"));
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClick(cell, Qt::Key_B, Qt::ControlModifier);
+    const QString point = QStringLiteral("Select %1 From Point Where ID_Point = ?");
+    EXPECT_DOUBLE_EQ(stored(point.arg("X"), made.points[0]).toDouble(), 5001.5);
+    EXPECT_EQ(stored(point.arg("Mark"), made.points[0]).toString(), QStringLiteral("э"));
+    EXPECT_EQ(DM1->TbPoint->fieldByName(QStringLiteral("ID_Point")).AsInteger(), made.points[1]);
+    editor->close();
+
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    main->window()->show();
+    DM1->QbObject->refresh();
+    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), made.parcel));
+    const QString parcel = QStringLiteral("Select %1 From Object Where ID_Object = ?");
+    struct Case {
+        Qt::Key key;
+        const char* address;
+        const char* column;
+        const char* mark;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_M, "вул. Польова, 5", "Ok", "ю"}, Case{Qt::Key_T, "вул. Польова, 7", "Flag", "ь"}}) {
+        SCOPED_TRACE(c.column);
+        ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), made.parcel));
+        cell = typeIntoCell(main->DBGridObject, DM1->QbObject->currentRow(), "Address",
+                            QString::fromUtf8(c.address));
+        ASSERT_NE(cell, nullptr);
+        QTest::keyClick(cell, c.key, Qt::ControlModifier);
+        EXPECT_EQ(stored(parcel.arg("Address"), made.parcel).toString(), QString::fromUtf8(c.address));
+        EXPECT_EQ(stored(parcel.arg(QString::fromLatin1(c.column)), made.parcel).toString(),
+                  QString::fromUtf8(c.mark));
+    }
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }
 
 // The document registers and the map window.

@@ -804,15 +804,23 @@ int Dataset::findByKey(const QVariantList& key) {
 
 // --- Master and detail ---------------------------------------------------------
 
+// Every detail follows, whatever one of them meets; the first refusal is
+// reported once all have.
 void Dataset::notifyDetails(bool moved) {
     const std::vector<Dataset*> details = m_details;
     bool waiting = false;
+    std::exception_ptr refusal;
     for (Dataset* d : details) {
         if (moved && m_detailsLater && d->canWaitForMaster()) {
             d->waitForMaster();
             waiting = true;
-        } else {
+            continue;
+        }
+        try {
             d->masterChanged();
+        } catch (...) {
+            if (!refusal)
+                refusal = std::current_exception();
         }
     }
     if (waiting) {
@@ -828,6 +836,8 @@ void Dataset::notifyDetails(bool moved) {
         if (!m_settleTimer->isActive())
             m_settleTimer->start();
     }
+    if (refusal)
+        std::rethrow_exception(refusal);
 }
 
 void Dataset::masterChanged() {
@@ -860,6 +870,7 @@ void Dataset::leaveMastersRecord() {
         cancel();
         return;
     }
+    const QStringList shown = shownCells(*this, m_cur);
     try {
         checkBrowseMode();
     } catch (...) {
@@ -870,8 +881,50 @@ void Dataset::leaveMastersRecord() {
         } catch (...) {
             // The refusal is the error to report.
         }
-        std::rethrow_exception(refusal);
+        throwRefusal(*this, refusal, shown, false);
     }
+}
+
+void DatasetInternal::postDetailsFirst(Dataset& master) {
+    const std::vector<Dataset*> details = master.details();
+    for (Dataset* d : details) {
+        // A detail waiting for this record holds nothing changed; one whose
+        // handlers move its master while it posts is not posted again.
+        if (!d->isActive() || d->waitsForMaster() || writing(*d))
+            continue;
+        if (d->state() != Dataset::State::Edit && d->state() != Dataset::State::Insert) {
+            postDetailsFirst(*d);
+            continue;
+        }
+        try {
+            d->checkBrowseMode();
+        } catch (...) {
+            throwRefusal(*d, std::current_exception(), shownCells(*d, d->currentRow()), true);
+        }
+    }
+}
+
+void DatasetInternal::throwRefusal(const Dataset& detail, const std::exception_ptr& refusal,
+                                   const QStringList& shownRow, bool kept) {
+    QString reason;
+    try {
+        std::rethrow_exception(refusal);
+    } catch (const RefusedRowError&) {
+        throw;
+    } catch (const FieldValueError& e) {
+        const QString title = shownTitle(detail, e.fieldName());
+        reason = title.isEmpty() ? e.message() : e.inCaption(title);
+    } catch (const VlmError& e) {
+        reason = e.message();
+    }
+    QString text = shownRow.isEmpty()
+                       ? QStringLiteral("Изменения записи")
+                       : QStringLiteral("Изменения строки «%1»").arg(shownRow.join(QStringLiteral("; ")));
+    text += kept ? QStringLiteral(" не сохранены.\n") : QStringLiteral(" не сохранены и отменены.\n");
+    text += reason;
+    if (kept)
+        text += QStringLiteral("\nСтрока остаётся в редактировании: исправьте её или отмените изменения.");
+    throw RefusedRowError(text);
 }
 
 // Only an open detail in browse, whose own open details are, waits: a

@@ -38,8 +38,8 @@ struct CatalogColumn;
 // Errors (SQL, a required field left empty, a value that is not a number)
 // are thrown as VlmError; the dataset keeps its state, so a refused post
 // leaves the record in edit for the user to correct. A detail's changed
-// record is posted when its master moves to another record; refused there,
-// it is dropped (see followNow).
+// record is posted before its master steps on; refused, neither moves (see
+// checkBrowseMode), and where the master changes otherwise, it is dropped.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -232,7 +232,7 @@ public:
     void postOrCancel();
     void cancel();
     void deleteRecord();
-    // Posts a changed record (cancels an untouched one) before another step.
+    // Posts a changed record (cancels an untouched one), the details' first.
     void checkBrowseMode();
     bool modified() const { return m_modified; }
     bool canModify() const;

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <vector>
 
+class Dataset;
 class QSqlField;
 class QSqlQuery;
 class SqlDialect;
@@ -156,5 +158,32 @@ QVariant toDb(const SqlDialect& d, const DatasetField& f, const QVariant& v);
 // value the type cannot hold stays as read). Texts in the fixed ISO form
 // SQLite stores dates in are read without the general date parser.
 QVariant fromDb(const DatasetField& f, QVariant v);
+
+// --- A detail's changed record as its master leaves its record ---
+// Before the master leaves its record (checkBrowseMode): the details'
+// changed records are posted (theirs first), an untouched one cancelled.
+// Refused, the detail keeps its record in edit and a RefusedRowError goes
+// on, so the master does not move.
+void postDetailsFirst(Dataset& master);
+// A post or delete of the dataset is under way (its handlers run).
+bool writing(const Dataset& dataset);
+// What the grids show of a dataset: the texts of a row's cells in the first
+// grid showing it (marks, fields one character wide, and empty cells left
+// out), the title of a field's column (a grid's own title first); empty
+// when no grid shows it.
+QStringList shownCells(const Dataset& dataset, int row);
+QString shownTitle(const Dataset& dataset, const QString& fieldName);
+// A refusal of a detail's changed record, told in the words of the grid
+// that shows it: which row (its cells as shown before) and why (the column
+// under its title).
+class RefusedRowError : public VlmError {
+public:
+    using VlmError::VlmError;
+};
+// Throws the refusal as a RefusedRowError; a refusal told so already, and
+// what is no VlmError, go on as they are. kept: the record stays in edit
+// for the user; else its changes were dropped.
+[[noreturn]] void throwRefusal(const Dataset& detail, const std::exception_ptr& refusal,
+                               const QStringList& shownRow, bool kept);
 
 } // namespace DatasetInternal

@@ -2,6 +2,18 @@
 
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetInternal.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace {
+// Every model alive, for the messages that name what the grids show.
+QList<QPointer<DatasetModel>>& allModels() {
+    static QList<QPointer<DatasetModel>> models;
+    return models;
+}
+} // namespace
 
 DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset) {
@@ -44,6 +56,46 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     });
     connect(dataset, &Dataset::currentRowChanged, this, &DatasetModel::currentRowChanged);
     rebuildColumns();
+    allModels().removeAll(nullptr);
+    allModels() << this;
+}
+
+QStringList DatasetInternal::shownCells(const Dataset& dataset, int row) {
+    for (const QPointer<DatasetModel>& m : std::as_const(allModels())) {
+        if (!m || m->dataset() != &dataset || m->columnCount() == 0 || row < 0 || row >= m->rowCount())
+            continue;
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const DatasetField* f = dataset.findField(m->fieldName(c));
+            if (!f || (f->isText() && f->size() == 1))
+                continue;
+            const QString text = m->data(m->index(row, c), Qt::DisplayRole).toString().simplified();
+            if (!text.isEmpty())
+                cells << text;
+        }
+        return cells;
+    }
+    return {};
+}
+
+QString DatasetInternal::shownTitle(const Dataset& dataset, const QString& fieldName) {
+    const DatasetField* f = dataset.findField(fieldName);
+    if (!f)
+        return QString();
+    QString found;
+    for (const QPointer<DatasetModel>& m : std::as_const(allModels())) {
+        if (!m || m->dataset() != &dataset)
+            continue;
+        const int c = m->columnOfField(fieldName);
+        if (c < 0)
+            continue;
+        const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title != f->displayLabel())
+            return title;
+        if (found.isEmpty())
+            found = title;
+    }
+    return found;
 }
 
 void DatasetModel::setColumns(const QStringList& fieldNames) {

@@ -42,6 +42,9 @@ void Dataset::updateRecord() {
 
 void Dataset::checkBrowseMode() {
     checkActive();
+    // The details of a new record follow it once it is stored.
+    if (m_state != State::Insert)
+        DatasetInternal::postDetailsFirst(*this);
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     updateRecord();
@@ -170,6 +173,13 @@ struct WriteScope {
 };
 thread_local WriteScope* WriteScope::t_current = nullptr;
 } // namespace
+
+bool DatasetInternal::writing(const Dataset& dataset) {
+    for (const WriteScope* s = WriteScope::t_current; s; s = s->parent)
+        if (s->owner == &dataset)
+            return true;
+    return false;
+}
 
 Dataset::PendingWrite Dataset::pendingWrite() {
     PendingWrite p;

@@ -8,7 +8,9 @@
 // key handling: a list's Ctrl+Del deletes the list's row even where the
 // window's menu gives Ctrl+Del to another command, and a grid that searches
 // as letters are typed still gives Shift+M to its menu. A child that takes
-// the key itself (a cell editor typing a letter) keeps it. Before a key acts, the menu is told it is about to
+// the key itself (a cell editor typing a letter) keeps it; a key the cell
+// editor leaves first writes what was typed into the row and closes the
+// editor, as leaving the cell does, and then acts. Before a key acts, the menu is told it is about to
 // show, so the item is enabled exactly as it would be in the opened menu; a disabled item's key does nothing.
 // Items added later and sub-menus are included.
 #include <QList>

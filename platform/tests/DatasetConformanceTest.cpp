@@ -505,12 +505,15 @@ TEST_P(DatasetConformance, DetailsFollowASettledMasterOnce) {
     EXPECT_EQ(shown.rowCount(), 2);
     EXPECT_EQ(names(detail, "Title"), "Акт,Витяг");
 
-    // A detail in edit is posted and follows at once.
+    // A detail in edit is posted before the master moves, then follows as
+    // the others do.
     detail.first();
     detail.edit();
     detail.fieldByName("Title").setAsString("Акт 2");
     master.next();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Doc WHERE Title = 'Акт 2'").toInt(), 1);
+    EXPECT_EQ(detail.state(), Dataset::State::Browse);
+    EXPECT_EQ(detail.recordCount(), 0);
     EXPECT_FALSE(detail.waitsForMaster());
     EXPECT_EQ(shown.rowCount(), 0);
 
@@ -565,7 +568,7 @@ TEST_P(DatasetConformance, DetailFollowingWhenReadWaitsUntilRead) {
     QCoreApplication::processEvents();
     EXPECT_EQ(reads, 3);
 
-    // A detail in edit does not wait: it is posted and follows.
+    // A detail in edit is posted before the master moves, then waits until read.
     detail.setFollowsWhenRead(true);
     master.first();
     detail.first();
@@ -573,6 +576,9 @@ TEST_P(DatasetConformance, DetailFollowingWhenReadWaitsUntilRead) {
     detail.fieldByName("Title").setAsString("Акт 2");
     master.next();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Doc WHERE Title = 'Акт 2'").toInt(), 1);
+    EXPECT_EQ(detail.state(), Dataset::State::Browse);
+    EXPECT_TRUE(detail.waitsForMaster());
+    EXPECT_EQ(detail.recordCount(), 0);
     EXPECT_FALSE(detail.waitsForMaster());
 }
 

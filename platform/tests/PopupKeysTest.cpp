@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -172,4 +173,53 @@ TEST(GuiPopupKeys, AChildTakingTheKeyKeepsIt) {
     delete w.popup;
     w.press(w.button, "Ctrl+Del");
     EXPECT_EQ(w.pressed.value(w.own), 1);
+}
+
+// A key the cell editor leaves writes what was typed into the cell, closes
+// the editor as leaving the cell does, and then acts: the command sees the
+// typed value and nothing is lost when it moves on. A letter stays the
+// editor's.
+TEST(GuiPopupKeys, ACellBeingTypedInIsStoredBeforeTheKeyActs) {
+    Window w;
+    QStandardItemModel model(3, 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("%1.%2").arg(r).arg(c)));
+    w.list->setModel(&model);
+    QAction* mark = w.item("Пометить текущую", "Ctrl+B");
+    QString seen;
+    QObject::connect(mark, &QAction::triggered, &w.top, [&] {
+        seen = model.item(0, 1)->text();
+        // Moves on and reads the rows anew, as the marking commands do.
+        w.list->setCurrentIndex(model.index(1, 1));
+        model.setItem(2, 0, new QStandardItem(QStringLiteral("новий")));
+    });
+    PopupKeys::PopUpOn(w.popup, w.list);
+
+    const QModelIndex cell = model.index(0, 1);
+    w.list->setCurrentIndex(cell);
+    w.list->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(w.list->viewport()->isAncestorOf(editor));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("5001,5"));
+    QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(w.pressed.value(mark), 1);
+    EXPECT_EQ(seen, QStringLiteral("5001,5"));
+    EXPECT_EQ(model.item(0, 1)->text(), QStringLiteral("5001,5"));
+    QApplication::processEvents();
+    EXPECT_EQ(w.list->currentIndex(), model.index(1, 1));
+    EXPECT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+
+    // A plain letter is typing.
+    w.list->edit(model.index(1, 1));
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_B);
+    EXPECT_EQ(editor->text(), QStringLiteral("b"));
+    EXPECT_EQ(w.pressed.value(mark), 1);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    w.list->setModel(nullptr);
 }
