@@ -4,6 +4,7 @@
 // PDF text: every catalogue runs ring by ring, each side's length on the
 // row of one of the two points it joins, the closing sides included, and no
 // length between the two rings.
+#include "app/tests/ParcelInWindows.h"
 #include "app/tests/ProgramFixture.h"
 #include "app/tests/TypedContours.h"
 #include "data/Data1.h"
@@ -146,10 +147,7 @@ void catalogueRows(bool postgres, bool cutClosed) {
               .ID_People = 1,
               .NameUser = u("Петренко Іван"),
               .DateFirst = DbConnection::current().dialect().dateValue(QDate(2020, 1, 1))});
-    DM1->QbObject->refresh();
-    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), parcel));
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    TMain* main = RegisterOnParcel(parcel);
     ASSERT_NE(main, nullptr);
     TypeContours(main, modal, {typedContour(cutClosed)});
     main->Item(QStringLiteral("ToolButton11"))->trigger();
@@ -184,15 +182,8 @@ void catalogueRows(bool postgres, bool cutClosed) {
     QApplication::processEvents();
 
     // The map window's coordinate sheet of the parcel.
-    Start->wMapClick();
-    auto* map = dynamic_cast<TPlotvue*>(Start->RegisterWindow(RegisterWindowKind::Plotvue));
+    TPlotvue* map = MapWithTheParcelSelected();
     ASSERT_NE(map, nullptr);
-    map->N66->trigger();
-    ASSERT_EQ(map->Doc().View.Project.Layers.size(), 1);
-    TMapSelItem item;
-    item.Layer = 0;
-    item.Object = 0;
-    map->Doc().Selection = {item};
     {
         Printed printed(pdftotext);
         map->N134->trigger();

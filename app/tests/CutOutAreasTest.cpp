@@ -4,6 +4,7 @@
 // open). The register's recalculation, the drawing editor opened on the
 // parcel, the documents printed from it and the map window's coordinate
 // sheet all give the outer ring's area less the cut-out's.
+#include "app/tests/ParcelInWindows.h"
 #include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -126,10 +127,7 @@ void cutOutAreas(bool postgres, bool cutClosed) {
 
     RegisterBuilder b(DbConnection::current());
     const int parcel = b.parcel({.Address = u("вул. Польова, 14"), .ID_State = 0});
-    DM1->QbObject->refresh();
-    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), parcel));
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    TMain* main = RegisterOnParcel(parcel);
     ASSERT_NE(main, nullptr);
     // The land balance written at every recalculation (the register window
     // has read the settings file by now).
@@ -209,15 +207,8 @@ void cutOutAreas(bool postgres, bool cutClosed) {
 
     // The map window's coordinate sheet of the parcel: the same area, and
     // both rings' perimeter.
-    Start->wMapClick();
-    auto* map = dynamic_cast<TPlotvue*>(Start->RegisterWindow(RegisterWindowKind::Plotvue));
+    TPlotvue* map = MapWithTheParcelSelected();
     ASSERT_NE(map, nullptr);
-    map->N66->trigger();
-    ASSERT_EQ(map->Doc().View.Project.Layers.size(), 1);
-    TMapSelItem item;
-    item.Layer = 0;
-    item.Object = 0;
-    map->Doc().Selection = {item};
     {
         Printed printed(pdftotext);
         map->N134->trigger();

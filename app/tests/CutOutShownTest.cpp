@@ -5,6 +5,7 @@
 // stand on the land, and the parcel view and the map window's coordinate
 // sheet print the perimeter the register stores (the sides rounded to the
 // centimetre, summed).
+#include "app/tests/ParcelInWindows.h"
 #include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "drawing/FDrawVlm.h"
@@ -96,10 +97,7 @@ void cutOutShown(bool postgres, bool cutClosed) {
 
     RegisterBuilder b(DbConnection::current());
     const int parcel = b.parcel({.Address = u("вул. Польова, 16"), .ID_State = 0});
-    DM1->QbObject->refresh();
-    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), parcel));
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    TMain* main = RegisterOnParcel(parcel);
     ASSERT_NE(main, nullptr);
     auto enter = [main](const char* grid) {
         QFocusEvent in(QEvent::FocusIn);
@@ -194,15 +192,8 @@ void cutOutShown(bool postgres, bool cutClosed) {
     QApplication::processEvents();
 
     // The map window's coordinate sheet of the parcel: the register's perimeter.
-    Start->wMapClick();
-    auto* map = dynamic_cast<TPlotvue*>(Start->RegisterWindow(RegisterWindowKind::Plotvue));
+    TPlotvue* map = MapWithTheParcelSelected();
     ASSERT_NE(map, nullptr);
-    map->N66->trigger();
-    ASSERT_EQ(map->Doc().View.Project.Layers.size(), 1);
-    TMapSelItem item;
-    item.Layer = 0;
-    item.Object = 0;
-    map->Doc().Selection = {item};
     {
         QTemporaryDir out;
         QString sheet;

@@ -6,6 +6,7 @@
 // the drawing editor opens, after a vertex is dragged in the editor, and on
 // the map window's coordinate sheet. The expected area is worked out here
 // from the stored points, ring by ring.
+#include "app/tests/ParcelInWindows.h"
 #include "app/tests/ProgramFixture.h"
 #include "app/tests/TypedContours.h"
 #include "data/Data1.h"
@@ -166,10 +167,7 @@ void separateContours(bool postgres, bool plus) {
 
     RegisterBuilder b(DbConnection::current());
     const int parcel = b.parcel({.Address = u("вул. Лугова, 7"), .ID_State = 0});
-    DM1->QbObject->refresh();
-    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), parcel));
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    TMain* main = RegisterOnParcel(parcel);
     ASSERT_NE(main, nullptr);
     Settings::SetChoice(Setting::RadioGroup7, plus ? 1 : 0);
 
@@ -228,15 +226,8 @@ void separateContours(bool postgres, bool plus) {
     EXPECT_DOUBLE_EQ(parcelArea(parcel), moved);
 
     // The map window's coordinate sheet of the parcel.
-    Start->wMapClick();
-    auto* map = dynamic_cast<TPlotvue*>(Start->RegisterWindow(RegisterWindowKind::Plotvue));
+    TPlotvue* map = MapWithTheParcelSelected();
     ASSERT_NE(map, nullptr);
-    map->N66->trigger();
-    ASSERT_EQ(map->Doc().View.Project.Layers.size(), 1);
-    TMapSelItem item;
-    item.Layer = 0;
-    item.Object = 0;
-    map->Doc().Selection = {item};
     QTemporaryDir out;
     QString sheet;
     ReportRunner().SetShowReport([&](ReportEngine& engine) {
