@@ -81,6 +81,18 @@ QString engineVersion() {
     return DbConnection::driverVersion(ConnectionTarget::kindOf(server));
 }
 
+// The data modules that stand on DM2's connection, in the order they go.
+void freeDataModulesAboveDm2() {
+    delete DM4;
+    TraverseSchemeLink::Set(nullptr);
+    delete GeodeticScheme;
+    GeodeticScheme = nullptr;
+    delete GeodeticCalc;
+    GeodeticCalc = nullptr;
+    delete DM3;
+    delete DM1;
+}
+
 void freeSplash() {
     delete About;
     About = nullptr;
@@ -136,14 +148,7 @@ void FreeProgram() {
     g_lockWait = nullptr;
     delete Greed;
     delete FormSetup;
-    delete DM4;
-    TraverseSchemeLink::Set(nullptr);
-    delete GeodeticScheme;
-    GeodeticScheme = nullptr;
-    delete GeodeticCalc;
-    GeodeticCalc = nullptr;
-    delete DM3;
-    delete DM1;
+    freeDataModulesAboveDm2();
     delete DM2;
     delete Start;
     delete PasswordDlg;
@@ -453,14 +458,7 @@ bool startStep(const std::function<void()>& step) {
 // Frees the data modules made so far and closes the connection: a start
 // that failed leaves nothing open.
 void endStart() {
-    delete DM4;
-    TraverseSchemeLink::Set(nullptr);
-    delete GeodeticScheme;
-    GeodeticScheme = nullptr;
-    delete GeodeticCalc;
-    GeodeticCalc = nullptr;
-    delete DM3;
-    delete DM1;
+    freeDataModulesAboveDm2();
     if (DM2)
         DM2->Disconnect();
 }
