@@ -111,20 +111,6 @@ QList<Row> printedRows(const QString& text) {
     return rows;
 }
 
-// What the reports shown print, by template.
-struct Printed {
-    QTemporaryDir out;
-    QMap<QString, QString> texts;
-    explicit Printed(const QString& pdftotext) {
-        ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
-            const PrintedReport p =
-                printedReport(engine, pdftotext, out.filePath(QString::number(texts.size()) + u(".pdf")));
-            texts[p.File] = p.Text;
-        });
-    }
-    ~Printed() { ReportRunner().SetShowReport(nullptr); }
-};
-
 void expectCatalogue(const QMap<QString, QString>& texts, const char* file, bool arriving) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(texts.contains(u(file))) << "not printed";

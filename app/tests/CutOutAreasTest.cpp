@@ -97,20 +97,6 @@ QList<double> parcelMeasures(int parcel) {
         {parcel}));
 }
 
-// What every report shown prints, read back from its PDF, by template.
-struct Printed {
-    QTemporaryDir out;
-    QMap<QString, QString> texts;
-    explicit Printed(const QString& pdftotext) {
-        ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
-            const PrintedReport p =
-                printedReport(engine, pdftotext, out.filePath(QString::number(texts.size()) + u(".pdf")));
-            texts[p.File] = p.Text;
-        });
-    }
-    ~Printed() { ReportRunner().SetShowReport(nullptr); }
-};
-
 void expectTexts(const QString& text, const QStringList& shows, const QStringList& hides) {
     for (const QString& s : shows)
         EXPECT_TRUE(text.contains(s)) << "missing: " << s.toStdString() << "\nin: " << text.toStdString();

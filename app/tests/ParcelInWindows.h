@@ -1,14 +1,18 @@
 #pragma once
 // The steps the program tests take with one parcel: the register window
-// opened on it, and the map window with the register's layer loaded and the
-// parcel selected, ready for its coordinate sheet.
+// opened on it, the map window with the register's layer loaded and the
+// parcel selected, and what the reports shown meanwhile print.
 #include "data/Data1.h"
 #include "map/plotvue/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
+#include "shell/ReportRunner.h"
+#include "testsupport/PdfText.h"
 
 #include <QAction>
+#include <QMap>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The register window with the parcel `id` current; null (and a failure) when
@@ -44,3 +48,18 @@ inline TPlotvue* MapWithTheParcelSelected() {
     map->Doc().Selection = {item};
     return map;
 }
+
+// What every report shown while this lives prints, read back from its PDF,
+// by template file name.
+struct Printed {
+    QTemporaryDir out;
+    QMap<QString, QString> texts;
+    explicit Printed(const QString& pdftotext) {
+        ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
+            const PrintedReport p = printedReport(
+                engine, pdftotext, out.filePath(QString::number(texts.size()) + QStringLiteral(".pdf")));
+            texts[p.File] = p.Text;
+        });
+    }
+    ~Printed() { ReportRunner().SetShowReport(nullptr); }
+};
