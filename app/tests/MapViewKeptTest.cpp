@@ -126,6 +126,8 @@ TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
         EXPECT_NEAR(map->Doc().Denominator(), scale, scale * 1e-9);
         EXPECT_DOUBLE_EQ(map->Doc().View.CentreX, centreX);
         EXPECT_DOUBLE_EQ(map->Doc().View.CentreY, centreY);
+        // The document the user chose not to save is still the window's.
+        EXPECT_TRUE(map->Doc().HasLayers());
     }
 
     // "Печать" → "План" at the view's scale, which the prints after it share.
@@ -134,7 +136,15 @@ TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
     ASSERT_EQ(printed.count, 1);
     const qint64 denominator = qRound64(scale);
     EXPECT_EQ(StartData().CurrentScale, QString::number(denominator));
-    EXPECT_GT(pdfInk(printed.pdf).Pixels, 0);
+    // The parcel's 40 m square drawn at that scale, in the middle of the
+    // picture the template stretches to the view's size on paper from the
+    // page's 10 mm margin; the heading is narrower than the square.
+    const PdfInk plan = pdfInk(printed.pdf);
+    const double side = 40000.0 / scale, pixel = 25.4 / 30;
+    EXPECT_NEAR(plan.Millimetres.width(), side, 2 * pixel);
+    EXPECT_NEAR(plan.Millimetres.center().x(), 10 + map->Doc().View.ViewWidth / 200, 2 * pixel);
+    EXPECT_NEAR(plan.Millimetres.bottom(), 10 + 10 + (map->Doc().View.ViewHeight / 100 + side) / 2,
+                2 * pixel);
 
     // The drawing editor's cadastral file, printed next at the scale the
     // plan left, shows the parcel and keeps that scale.

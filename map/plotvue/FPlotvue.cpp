@@ -761,11 +761,9 @@ bool TPlotvue::SaveDocument() {
 void TPlotvue::CloseDocument() {
     if (m_doc.DocumentPath.isEmpty() && !m_doc.HasLayers())
         return;
-    if (!SaveDocument() && m_doc.DocumentPath.isEmpty()) {
-        // The new document that was not saved is let go.
-        MapDocumentFile::NewDocument(m_doc);
-        RebuildLayerList();
-    }
+    // Closing only minimises the window: a document the user chose not to
+    // save stays open in it, as it was.
+    SaveDocument();
 }
 
 void TPlotvue::showEvent(QShowEvent* event) {

@@ -332,7 +332,8 @@ TEST(GuiPlotvue, DocumentRoad) {
     }
 
     // A new document with layers, closed without a name: save as is
-    // offered, and a cancel lets it go.
+    // offered, and a cancel keeps it in the window, which closing only
+    // minimises.
     w->nFileNew->trigger();
     EXPECT_TRUE(w->Doc().DocumentPath.isEmpty());
     EXPECT_FALSE(w->Doc().HasLayers());
@@ -341,7 +342,8 @@ TEST(GuiPlotvue, DocumentRoad) {
     modal.expect(QStringLiteral("SaveProjectDialog"), [](QDialog*) { return int(QDialog::Rejected); });
     w->close();
     EXPECT_EQ(modal.pending(), 0);
-    EXPECT_FALSE(w->Doc().HasLayers());
+    EXPECT_TRUE(w->Doc().HasLayers());
+    EXPECT_TRUE(w->Doc().DocumentPath.isEmpty());
 
     // The welcome window's commands work before the map window exists.
     delete frame.window;
