@@ -96,19 +96,22 @@ void TDM1::AttachCascades() {
     // A description stored new or with another letter: the vertex's own
     // letter goes on repeating one of its descriptions' letters, whichever
     // window, editor or import stored it.
-    // Whether the description being posted is new or has another letter.
+    // Whether the description being posted is new or has another letter,
+    // and the letter a stored row had before.
     auto written = std::make_shared<bool>(false);
-    chain(TbVector->BeforePost, [written](Dataset& d) {
+    auto previous = std::make_shared<QString>();
+    chain(TbVector->BeforePost, [written, previous](Dataset& d) {
         const DatasetField& letter = d.fieldByName(QStringLiteral("Litera"));
-        *written = d.state() == Dataset::State::Insert ||
-                   letter.AsString().trimmed() != letter.OldValue().toString().trimmed();
+        const bool inserting = d.state() == Dataset::State::Insert;
+        *previous = inserting ? QString() : letter.OldValue().toString();
+        *written = inserting || letter.AsString().trimmed() != letter.OldValue().toString().trimmed();
     });
-    chain(TbVector->AfterPost, [this, written](Dataset& d) {
+    chain(TbVector->AfterPost, [this, written, previous](Dataset& d) {
         if (!std::exchange(*written, false))
             return;
         const QVariant point = d.fieldByName(QStringLiteral("ID_Point")).Value();
         const std::optional<QVariant> letter = VectorLetters::PointLetterAfterWrite(
-            connection(), point, d.fieldByName(QStringLiteral("Litera")).AsString());
+            connection(), point, d.fieldByName(QStringLiteral("Litera")).AsString(), *previous);
         if (!letter)
             return;
         // The vertex row on screen is edited where it stands, so that its

@@ -183,11 +183,13 @@ bool VectorLetters::NamesDescriptions(const QString& own, const QStringList& let
 }
 
 std::optional<QVariant> VectorLetters::PointLetterAfterWrite(DbConnection& connection,
-                                                             const QVariant& idPoint,
-                                                             const QString& written) {
+                                                             const QVariant& idPoint, const QString& written,
+                                                             const QString& previous) {
+    // The descriptions' letters in the order the recalculation joins them.
     QStringList letters;
-    QSqlQuery v =
-        SqlRun::exec(connection, QStringLiteral("Select Litera From Vector Where ID_Point = ?"), {idPoint});
+    QSqlQuery v = SqlRun::exec(
+        connection, QStringLiteral("Select Litera From Vector Where ID_Point = ? Order By ID_Vector"),
+        {idPoint});
     while (v.next())
         if (const QString l = v.value(0).toString().trimmed(); !l.isEmpty())
             letters << l;
@@ -196,7 +198,23 @@ std::optional<QVariant> VectorLetters::PointLetterAfterWrite(DbConnection& conne
     const QString own = p.next() ? p.value(0).toString().trimmed() : QString();
     if (NamesDescriptions(own, letters))
         return std::nullopt;
-    QString letter = written.trimmed().isEmpty() ? QString() : written;
+    // A description re-lettered on a corner whose own letter joined several
+    // of them: the corner takes the letters joined again, as the next
+    // recalculation joins them.
+    const QString was = previous.trimmed(), now = written.trimmed();
+    if (!was.isEmpty() && was != now && !own.isEmpty()) {
+        QStringList before = letters;
+        const qsizetype at = before.indexOf(now);
+        if (at >= 0)
+            before[at] = was;
+        else
+            before << was;
+        if (!before.contains(own) && NamesDescriptions(own, before)) {
+            const QString joined = letters.join(QString()).left(kLetterWidth);
+            return joined.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(joined);
+        }
+    }
+    QString letter = now.isEmpty() ? QString() : written;
     if (letter.isEmpty() && !letters.isEmpty()) {
         Sort(letters);
         letter = letters.first();

@@ -26,7 +26,9 @@ bool NamesDescriptions(const QString& own, const QStringList& letters);
 // stored with the letter written: the letter the vertex is to take (a Null
 // value clears it), or none while its own letter still names its
 // descriptions. A blank written letter gives way to another description's
-// letter.
+// letter. A description re-lettered from `previous` on a vertex whose own
+// letter joined several of its descriptions' letters joins them again, in
+// the recalculation's order.
 std::optional<QVariant> PointLetterAfterWrite(DbConnection& connection, const QVariant& idPoint,
-                                              const QString& written);
+                                              const QString& written, const QString& previous = {});
 } // namespace VectorLetters

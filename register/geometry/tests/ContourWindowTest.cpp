@@ -180,6 +180,26 @@ VLM_BOTH_BACKENDS(GuiContourDetails, JoinedLettersStayWithANewNeighbour, DbKind 
     EXPECT_EQ(stored(), u("БД"));
     ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), corner));
     EXPECT_EQ(db.dm().TbPoint->fieldByName(QStringLiteral("Litera")).AsString(), u("БД"));
+
+    // Neighbour Д re-lettered Ж on the card: the corner joins its letters
+    // again as the recalculation does, and the recalculation keeps them.
+    ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), corner));
+    ASSERT_TRUE(db.dm().TbVector->locate(QStringLiteral("Litera"), u("Д")));
+    w.enter("DBGridVector");
+    runner.expect("NewVector", [&](QDialog* d) {
+        auto* card = static_cast<TNewVector*>(d);
+        EXPECT_EQ(card->DBComboBoxLitera->currentText(), u("Д"));
+        retype(card->DBComboBoxLitera->lineEdit(), u("Ж"));
+        d->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+        return d->result();
+    });
+    w.main->Item(QStringLiteral("nVectorEdit"))->trigger();
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(stored(), u("БЖЕ"));
+    ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), corner));
+    EXPECT_EQ(db.dm().TbPoint->fieldByName(QStringLiteral("Litera")).AsString(), u("БЖЕ"));
+    w.main->Item(QStringLiteral("ToolButton11"))->trigger();
+    EXPECT_EQ(stored(), u("БЖЕ"));
     EXPECT_EQ(prompt.pending(), 0);
 }
 
