@@ -16,10 +16,13 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,6 +48,31 @@ struct PrintedPdf {
     QString text;
     int count = 0;
 };
+
+// The extent of the points of an SVG picture's polylines (the parcel's
+// sides in the drawing editor's picture), in the picture's units.
+QRectF polylineExtent(const QString& svg) {
+    QFile f(svg);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool any = false;
+    static const QRegularExpression polyline(QStringLiteral(R"re(<polyline[^>]*\spoints="([^"]*)")re"));
+    for (auto m = polyline.globalMatch(text); m.hasNext();)
+        for (const QString& pair : m.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList xy = pair.split(QLatin1Char(','));
+            if (xy.size() != 2)
+                continue;
+            const double x = xy[0].toDouble(), y = xy[1].toDouble();
+            left = any ? std::min(left, x) : x;
+            right = any ? std::max(right, x) : x;
+            top = any ? std::min(top, y) : y;
+            bottom = any ? std::max(bottom, y) : y;
+            any = true;
+        }
+    return any ? QRectF(left, top, right - left, bottom - top) : QRectF();
+}
 } // namespace
 
 TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
@@ -130,6 +158,19 @@ TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
         EXPECT_TRUE(map->Doc().HasLayers());
     }
 
+    // The drawing editor opened on the parcel and left open, at a scale of
+    // its own.
+    Start->wObjectClick();
+    settle();
+    PressF6(Start);
+    editor = DrawVlm;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(StartData().CurrentScale, QString::number(qRound64(scale)));
+    QApplication::setActiveWindow(Start);
+    toMap->trigger();
+    settle();
+    ASSERT_EQ(area->currentSubWindow(), mapSub);
+
     // "Печать" → "План" at the view's scale, which the prints after it share.
     PrintedPdf printed(pdftotext);
     map->N135->trigger();
@@ -146,18 +187,19 @@ TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
     EXPECT_NEAR(plan.Millimetres.bottom(), 10 + 10 + (map->Doc().View.ViewHeight / 100 + side) / 2,
                 2 * pixel);
 
-    // The drawing editor's cadastral file, printed next at the scale the
-    // plan left, shows the parcel and keeps that scale.
-    Start->wObjectClick();
+    // Back in the editor, its cadastral file draws the parcel at the scale
+    // the plan left: the square's sides in the picture the template shows.
+    QApplication::setActiveWindow(editor);
     settle();
-    PressF6(Start);
-    editor = DrawVlm;
-    ASSERT_NE(editor, nullptr);
     QAction* cadastralFile = editor->findChild<QAction*>(QStringLiteral("N5"));
     ASSERT_NE(cadastralFile, nullptr);
     cadastralFile->trigger();
     ASSERT_EQ(printed.count, 2);
     EXPECT_TRUE(printed.text.contains(QStringLiteral("вул. Польова, 3"))) << printed.text.toStdString();
     EXPECT_GT(pdfInk(printed.pdf).Pixels, 0);
+    EXPECT_EQ(StartData().CurrentScale, QString::number(denominator));
+    const QRectF sides = polylineExtent(QDir(StartData().WorkPath).filePath(QStringLiteral("Tmp.svg")));
+    EXPECT_NEAR(sides.width(), 4000000.0 / denominator, 2);
+    EXPECT_NEAR(sides.height(), 4000000.0 / denominator, 2);
     editor->close();
 }
