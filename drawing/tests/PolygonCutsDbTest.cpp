@@ -5,6 +5,8 @@
 #include "drawing/PolygonCommands.h"
 #include "drawing/tests/DrawingFixture.h"
 #include "drawing/tests/RecordingEditorServices.h"
+#include "platform/sql/LockWait.h"
+#include "testsupport/OtherWriter.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QSqlQuery>
@@ -343,4 +345,55 @@ TEST(CalculationPicks, TwoPointsThenTheWindow) {
     }
     DrawingLinks::ListPoint = nullptr;
     DrawingLinks::CalcLine = nullptr;
+}
+
+namespace {
+// Esc on the wait as soon as it shows; how many prompts had been shown
+// when it first showed.
+struct EscOnTheWait : LockWaitFace {
+    const ScriptedPrompt& prompt;
+    int waits = 0;
+    qsizetype promptsBefore = -1;
+    explicit EscOnTheWait(const ScriptedPrompt& p) : prompt(p) {}
+    bool Stop() override {
+        if (waits++ == 0)
+            promptsBefore = prompt.shown().size();
+        return true;
+    }
+    void Over() override {}
+};
+} // namespace
+
+// A part stored as a parcel while another workstation's import holds the
+// parcel table: the question about a cadastral number found elsewhere is
+// asked before anything waits, the wait then shows, and Esc there stores
+// nothing; once the import is over the same part is stored.
+VLM_BOTH_BACKENDS(StripCut, APartBehindAnotherWorkstationAsksFirstThenWaits, DrawDb& t) {
+    Cuts c(t);
+    const QString ikn = QStringLiteral("0512300456:01:001:0001");
+    t.value(QStringLiteral("UPDATE Object SET IKN = ? WHERE ID_Object = ?"), {ikn, c.parcel});
+    t.parcel({.IKN = ikn, .Address = QStringLiteral("вул. Садова, 5")});
+    c.ops.BuildSecantGuide(c.keys[1], c.keys[2]);
+    c.ops.OffsetSecantLine(c.keys[1], c.keys[2], 2);
+    c.ops.SplitParcelBySecant();
+    const QStringList parcels = t.snapshot(QStringLiteral("Object"));
+    const QStringList contours = t.snapshot(QStringLiteral("Polygon"));
+    ScriptedPrompt prompt;
+    {
+        EscOnTheWait esc(prompt);
+        LockWait::Scope scope(esc);
+        OtherWriter other(t.conn, t.isPg() ? t.pg->user() : QString());
+        prompt.expect(QStringLiteral("найден в земельных участках"), MbNo);
+        EXPECT_THROW(c.ops.SavePartAsParcel(1), LockWaitStopped);
+        EXPECT_EQ(prompt.pending(), 0);
+        EXPECT_GT(esc.waits, 0);
+        EXPECT_EQ(esc.promptsBefore, 1);
+    }
+    EXPECT_EQ(t.snapshot(QStringLiteral("Object")), parcels);
+    EXPECT_EQ(t.snapshot(QStringLiteral("Polygon")), contours);
+
+    prompt.expect(QStringLiteral("найден в земельных участках"), MbNo);
+    c.ops.SavePartAsParcel(1);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(t.count(QStringLiteral("Object")), parcels.size() + 1);
 }
