@@ -41,19 +41,7 @@ constexpr double kX0 = 5400000, kY0 = 1300000;
 // The five-corner plot closed by its first corner, and a cut-out of 6 by 8 m
 // drawn against it.
 TypedContour typedContour(bool cutClosed) {
-    TypedContour c = {{1, kX0, kY0},
-                      {2, kX0 + 18.43, kY0 - 6.25},
-                      {3, kX0 + 46.38, kY0 + 12.5},
-                      {4, kX0 + 18.43, kY0 + 31.25},
-                      {5, kX0, kY0 + 25},
-                      {1, kX0, kY0},
-                      {6, kX0 + 4, kY0 + 4},
-                      {7, kX0 + 4, kY0 + 12},
-                      {8, kX0 + 10, kY0 + 12},
-                      {9, kX0 + 10, kY0 + 4}};
-    if (cutClosed)
-        c.push_back({6, kX0 + 4, kY0 + 4});
-    return c;
+    return PlotWithCutOut(kX0, kY0, kX0 + 4, kY0 + 4, kX0 + 10, kY0 + 12, cutClosed);
 }
 
 // One printed row: the point's number and the length on it ("" for none).

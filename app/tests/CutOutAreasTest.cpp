@@ -6,6 +6,7 @@
 // sheet all give the outer ring's area less the cut-out's.
 #include "app/tests/ParcelInWindows.h"
 #include "app/tests/ProgramFixture.h"
+#include "app/tests/TypedContours.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "drawing/FDrawVlm.h"
@@ -56,11 +57,6 @@ QList<double> numbers(const QVariantList& values) {
     return r;
 }
 
-// A number as the operator types it.
-QString typed(double v) {
-    return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 // The cut-out: 6 m (north) by 8 m (east), near the plot's south side and
 // away from its middle, drawn anticlockwise against the plot's clockwise
 // corners; 1,100.00 - 48.00 m² are left.
@@ -70,14 +66,8 @@ constexpr double kLeft = kPlotArea - 48;
 // Both rings, every side rounded to the centimetre: 131.24 + 28 m.
 constexpr double kBothRings = kPlotPerimeter + 28;
 
-std::vector<PlotCorner> typedCorners(bool cutClosed) {
-    std::vector<PlotCorner> corners = FiveCornerPlot(true, kX0, kY0);
-    const std::vector<PlotCorner> cut = {
-        {6, kCutXMin, kCutYMin}, {7, kCutXMin, kCutYMax}, {8, kCutXMax, kCutYMax}, {9, kCutXMax, kCutYMin}};
-    corners.insert(corners.end(), cut.begin(), cut.end());
-    if (cutClosed)
-        corners.push_back(cut.front());
-    return corners;
+TypedContour typedCorners(bool cutClosed) {
+    return PlotWithCutOut(kX0, kY0, kCutXMin, kCutYMin, kCutXMax, kCutYMax, cutClosed);
 }
 
 bool inCutOut(double x, double y) {
@@ -120,20 +110,8 @@ void cutOutAreas(bool postgres, bool cutClosed) {
     Settings::SetChoice(Setting::RadioGroup31, 0);
 
     // The contour and its points, each through the point card.
-    main->Item(QStringLiteral("nPolygonNew"))->trigger();
-    QFocusEvent in(QEvent::FocusIn);
-    QCoreApplication::sendEvent(main->Grid(QStringLiteral("DBGridPoint")), &in);
-    const std::vector<PlotCorner> corners = typedCorners(cutClosed);
-    for (const PlotCorner& c : corners) {
-        modal.expect("NewPoints", [&c](QDialog* d) {
-            retype(child<QLineEdit>(d, "Number"), QString::number(int(c.Number)));
-            typeInto(child<QLineEdit>(d, "X"), typed(c.X));
-            typeInto(child<QLineEdit>(d, "Y"), typed(c.Y));
-            child<QPushButton>(d, "SpeedButton1")->click();
-            return d->result();
-        });
-        main->Item(QStringLiteral("nPointNew"))->trigger();
-    }
+    const TypedContour corners = typedCorners(cutClosed);
+    TypeContours(main, modal, {corners});
     const int contour =
         row(QStringLiteral("SELECT {ID_Polygon} FROM {Polygon} WHERE {ID_Object} = ?"), {parcel})
             .value(0)

@@ -7,6 +7,7 @@
 // centimetre, summed).
 #include "app/tests/ParcelInWindows.h"
 #include "app/tests/ProgramFixture.h"
+#include "app/tests/TypedContours.h"
 #include "data/Data1.h"
 #include "drawing/FDrawVlm.h"
 #include "map/MapWindowsUi.h"
@@ -54,10 +55,6 @@ QVariantList row(const QString& sql, const QVariantList& binds) {
     return SqlRun::firstRow(DbConnection::current(), sql, binds, SqlText::Braced);
 }
 
-QString typed(double v) {
-    return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 // The cut-out: 16 m (north) by 15 m (east) around the middle of the plot's
 // extent (northing +23.19, easting +12.50), drawn anticlockwise against the
 // plot's clockwise corners. 1,100.00 - 240.00 m² are left; the sides, each
@@ -65,16 +62,6 @@ QString typed(double v) {
 // give 193.2349 m.
 constexpr double kX0 = 5400000, kY0 = 1300000;
 constexpr double kCutXMin = kX0 + 15, kCutXMax = kX0 + 31, kCutYMin = kY0 + 5, kCutYMax = kY0 + 20;
-
-std::vector<PlotCorner> typedCorners(bool cutClosed) {
-    std::vector<PlotCorner> corners = FiveCornerPlot(true, kX0, kY0);
-    const std::vector<PlotCorner> cut = {
-        {6, kCutXMin, kCutYMin}, {7, kCutXMin, kCutYMax}, {8, kCutXMax, kCutYMax}, {9, kCutXMax, kCutYMin}};
-    corners.insert(corners.end(), cut.begin(), cut.end());
-    if (cutClosed)
-        corners.push_back(cut.front());
-    return corners;
-}
 
 // The pixels of the blue hatch (its lines smoothed into the white) in a
 // square of 2 * half + 1 pixels.
@@ -105,19 +92,7 @@ void cutOutShown(bool postgres, bool cutClosed) {
     };
 
     // The contour and its points, each through the point card.
-    main->Item(QStringLiteral("nPolygonNew"))->trigger();
-    enter("DBGridPoint");
-    const std::vector<PlotCorner> corners = typedCorners(cutClosed);
-    for (const PlotCorner& c : corners) {
-        modal.expect("NewPoints", [&c](QDialog* d) {
-            retype(child<QLineEdit>(d, "Number"), QString::number(int(c.Number)));
-            typeInto(child<QLineEdit>(d, "X"), typed(c.X));
-            typeInto(child<QLineEdit>(d, "Y"), typed(c.Y));
-            child<QPushButton>(d, "SpeedButton1")->click();
-            return d->result();
-        });
-        main->Item(QStringLiteral("nPointNew"))->trigger();
-    }
+    TypeContours(main, modal, {PlotWithCutOut(kX0, kY0, kCutXMin, kCutYMin, kCutXMax, kCutYMax, cutClosed)});
     // Neighbours from the plot's first corner, its third and the cut-out's
     // first, through the adjacency card.
     Dataset* points = DM1->TbPoint;

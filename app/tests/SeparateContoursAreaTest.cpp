@@ -51,21 +51,11 @@ constexpr double kX0 = 5400000, kY0 = 1300000;
 // and an open one of 10 by 6 m, both anticlockwise; then a separate plot of
 // 20 by 30 m 100 m east, typed anticlockwise and left open.
 std::vector<TypedContour> typedContours() {
-    TypedContour holed = {{1, kX0, kY0},
-                          {2, kX0 + 18.43, kY0 - 6.25},
-                          {3, kX0 + 46.38, kY0 + 12.5},
-                          {4, kX0 + 18.43, kY0 + 31.25},
-                          {5, kX0, kY0 + 25},
-                          {1, kX0, kY0},
-                          {6, kX0 + 4, kY0 + 4},
-                          {7, kX0 + 4, kY0 + 12},
-                          {8, kX0 + 10, kY0 + 12},
-                          {9, kX0 + 10, kY0 + 4},
-                          {6, kX0 + 4, kY0 + 4},
-                          {10, kX0 + 20, kY0 + 8},
-                          {11, kX0 + 20, kY0 + 14},
-                          {12, kX0 + 30, kY0 + 14},
-                          {13, kX0 + 30, kY0 + 8}};
+    TypedContour holed = PlotWithCutOut(kX0, kY0, kX0 + 4, kY0 + 4, kX0 + 10, kY0 + 12, true);
+    holed.insert(holed.end(), {{10, kX0 + 20, kY0 + 8},
+                               {11, kX0 + 20, kY0 + 14},
+                               {12, kX0 + 30, kY0 + 14},
+                               {13, kX0 + 30, kY0 + 8}});
     TypedContour separate = {
         {1, kX0, kY0 + 100}, {2, kX0, kY0 + 130}, {3, kX0 + 20, kY0 + 130}, {4, kX0 + 20, kY0 + 100}};
     return {holed, separate};

@@ -4,6 +4,7 @@
 // point card (its number, X and Y, "Сохранить").
 #include "register/main/FMain.h"
 #include "register/tests/WindowFixture.h"
+#include "testsupport/FiveCornerPlot.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/Typing.h"
 
@@ -16,12 +17,21 @@
 
 #include <vector>
 
-struct TypedCorner {
-    double Number;
-    double X; // northing
-    double Y; // easting
-};
+using TypedCorner = PlotCorner;
 using TypedContour = std::vector<TypedCorner>;
+
+// The five-corner plot (1 100 m², clockwise) closed by its first corner, then
+// a cut-out of corners 6 to 9 on the box (xMin, yMin) - (xMax, yMax), drawn
+// anticlockwise against it and closed by its first corner or left open.
+inline TypedContour PlotWithCutOut(double x0, double y0, double xMin, double yMin, double xMax, double yMax,
+                                   bool cutClosed) {
+    TypedContour c = FiveCornerPlot(true, x0, y0);
+    const TypedContour cut = {{6, xMin, yMin}, {7, xMin, yMax}, {8, xMax, yMax}, {9, xMax, yMin}};
+    c.insert(c.end(), cut.begin(), cut.end());
+    if (cutClosed)
+        c.push_back(cut.front());
+    return c;
+}
 
 // A number as the operator types it.
 inline QString TypedNumber(double v) {
