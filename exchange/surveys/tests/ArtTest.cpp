@@ -403,6 +403,35 @@ QStringList neighbourRows(Modules& m, int parcel) {
                         (q.value(3).toString() + u(" ") + q.value(4).toString()).trimmed());
     return out;
 }
+
+// The parcel exported to an ART file of the variant, read back from the file
+// (Windows-1251) and stored by the import: the new parcel's key (0 after a
+// failure) and the file's lines.
+struct ArtCopy {
+    int copy = 0;
+    QString file;
+};
+ArtCopy throughArtFile(Modules& m, int id, Art::Variant variant) {
+    GreedGauges gauges;
+    const std::optional<QStringList> lines = Art::Build(m.conn(), {id}, variant, gauges);
+    if (!lines) {
+        ADD_FAILURE() << "the export wrote nothing";
+        return {};
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("ділянки.art"));
+    Art::Save(path, *lines);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no file " << path.toStdString();
+        return {};
+    }
+    const QStringList read = CodePage::fromCp1251(f.readAll()).split(u("\r\n"));
+    EXPECT_EQ(Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges).Parcels, 1);
+    const int copy = m.value("Select Max(ID_Object) From Object").toInt();
+    EXPECT_NE(copy, id);
+    return {copy == id ? 0 : copy, lines->join(u("\n"))};
+}
 } // namespace
 
 VLM_BOTH_BACKENDS(ArtStore, RingsTypedOpenOrClosedComeBackWhole, DbKind kind) {
@@ -446,18 +475,8 @@ VLM_BOTH_BACKENDS(ArtStore, RingsTypedOpenOrClosedComeBackWhole, DbKind kind) {
             const std::vector<CornerRow> original = cornerRows(m, id);
             const QStringList originalNeighbours = neighbourRows(m, id);
 
-            GreedGauges gauges;
-            const std::optional<QStringList> lines = Art::Build(m.conn(), {id}, variant, gauges);
-            ASSERT_TRUE(lines);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(u("ділянки.art"));
-            Art::Save(path, *lines);
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QStringList read = CodePage::fromCp1251(f.readAll()).split(u("\r\n"));
-            ASSERT_EQ(Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges).Parcels, 1);
-            const int copy = m.value("Select Max(ID_Object) From Object").toInt();
-            ASSERT_NE(copy, id);
+            const auto [copy, file] = throughArtFile(m, id, variant);
+            ASSERT_NE(copy, 0);
 
             const bool described = variant == Art::Variant::Descriptions;
             std::vector<CornerRow> expected = original;
@@ -469,9 +488,9 @@ VLM_BOTH_BACKENDS(ArtStore, RingsTypedOpenOrClosedComeBackWhole, DbKind kind) {
             for (CornerRow& r : expected)
                 if (!described)
                     r.Litera.clear();
-            EXPECT_EQ(cornerRows(m, copy), expected) << lines->join(u("\n")).toStdString();
+            EXPECT_EQ(cornerRows(m, copy), expected) << file.toStdString();
             if (described)
-                EXPECT_EQ(neighbourRows(m, copy), originalNeighbours) << lines->join(u("\n")).toStdString();
+                EXPECT_EQ(neighbourRows(m, copy), originalNeighbours) << file.toStdString();
             else
                 EXPECT_TRUE(neighbourRows(m, copy).isEmpty());
             Geometry::Db::RecalcContours(m.conn(), copy, Geometry::Db::RecalcSettingsFromSettings());
@@ -609,18 +628,8 @@ VLM_BOTH_BACKENDS(ArtStore, CutOutsAndContoursComeBackRingByRing, DbKind kind) {
             const QStringList originalNeighbours = neighbourRows(m, id);
             ASSERT_EQ(originalNeighbours.size(), qsizetype(corners.size()));
 
-            GreedGauges gauges;
-            const std::optional<QStringList> lines = Art::Build(m.conn(), {id}, variant, gauges);
-            ASSERT_TRUE(lines);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(u("ділянки.art"));
-            Art::Save(path, *lines);
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QStringList read = CodePage::fromCp1251(f.readAll()).split(u("\r\n"));
-            ASSERT_EQ(Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges).Parcels, 1);
-            const int copy = m.value("Select Max(ID_Object) From Object").toInt();
-            ASSERT_NE(copy, id);
+            const auto [copy, file] = throughArtFile(m, id, variant);
+            ASSERT_NE(copy, 0);
 
             // The rows first typed, each ring closed: the closing corner
             // repeats the first one's number and place, its letter stays
@@ -636,9 +645,9 @@ VLM_BOTH_BACKENDS(ArtStore, CutOutsAndContoursComeBackRingByRing, DbKind kind) {
                         if (!described)
                             r.Litera.clear();
                 }
-            EXPECT_EQ(ringsByContour(m, copy), expected) << lines->join(u("\n")).toStdString();
+            EXPECT_EQ(ringsByContour(m, copy), expected) << file.toStdString();
             if (described)
-                EXPECT_EQ(neighbourRows(m, copy), originalNeighbours) << lines->join(u("\n")).toStdString();
+                EXPECT_EQ(neighbourRows(m, copy), originalNeighbours) << file.toStdString();
             else
                 EXPECT_TRUE(neighbourRows(m, copy).isEmpty());
             Geometry::Db::RecalcContours(m.conn(), copy, Geometry::Db::RecalcSettingsFromSettings());
