@@ -2,6 +2,7 @@
 #include "common/FGreed.h"
 #include "common/GreedGauges.h"
 #include "common/GreedLockWait.h"
+#include "common/tests/WaitOnScreen.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"
@@ -231,22 +232,11 @@ TEST(GuiProgram, AStartBehindAnotherWriterEndsOnAWrongPasswordOrAStoppedWait) {
         ScriptedModalRunner modal;
         modal.expect("PasswordDlg", login("sa", QString::fromLatin1(c.password), QString()));
         // Esc on the progress window once it says what the start waits for.
-        QStringList said;
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QString text = GreedGauges::instance().state().Text;
-            if (!Greed || !Greed->isVisible() || text.isEmpty())
-                return;
-            said << text;
-            watch.stop();
-            QTest::keyClick(Greed, Qt::Key_Escape);
-        });
-        watch.start();
+        EscWhenTheWaitShows esc;
         ProgramRun run;
         EXPECT_EQ(RunProgram(false), 0);
-        watch.stop();
-        EXPECT_EQ(said, c.waited ? QStringList{GreedLockWait::WaitingText()} : QStringList());
+        esc.watch.stop();
+        EXPECT_EQ(esc.said, c.waited ? QStringList{GreedLockWait::WaitingText()} : QStringList());
         ASSERT_NE(DM2, nullptr);
         EXPECT_FALSE(DM2->DatabaseConnected());
         EXPECT_EQ(DM1, nullptr);

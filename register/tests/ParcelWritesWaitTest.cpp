@@ -6,6 +6,7 @@
 #include "common/GreedGauges.h"
 #include "common/GreedLockWait.h"
 #include "common/LockWaitUi.h"
+#include "common/tests/WaitOnScreen.h"
 #include "geometry/Valuation.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -27,29 +28,7 @@
 namespace {
 // The program's face of a wait, as the program installs it; Esc is pressed
 // on the progress window as soon as it shows, and what it said is kept.
-struct EscOnTheWait {
-    GreedWaitOnScreen face;
-    QTimer watch;
-    QStringList said;
-    EscOnTheWait() {
-        LockWait::setProgramFace(&face);
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [this] {
-            const QString text = GreedGauges::instance().state().Text;
-            if (!Greed || !Greed->isVisible() || text.isEmpty())
-                return;
-            said << text;
-            watch.stop();
-            QTest::keyClick(Greed, Qt::Key_Escape);
-        });
-        watch.start();
-    }
-    ~EscOnTheWait() {
-        watch.stop();
-        LockWait::setProgramFace(nullptr);
-        delete Greed;
-    }
-};
+struct EscOnTheWait : ProgramWaitFace, EscWhenTheWaitShows {};
 
 // Every row of the tables a parcel's writes reach, as text.
 QStringList rowsOf(RegisterDb& db) {

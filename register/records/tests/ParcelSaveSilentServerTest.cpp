@@ -5,6 +5,7 @@
 // save goes through.
 #include "common/FGreed.h"
 #include "common/LockWaitUi.h"
+#include "common/tests/WaitOnScreen.h"
 #include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/LockWait.h"
@@ -27,15 +28,6 @@ namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-struct ProgramFace {
-    GreedWaitOnScreen face;
-    ProgramFace() { LockWait::setProgramFace(&face); }
-    ~ProgramFace() {
-        LockWait::setProgramFace(nullptr);
-        delete Greed;
-    }
-};
 
 struct Windows {
     ~Windows() {
@@ -84,7 +76,7 @@ TEST(PgParcelSaveSilentServer, EscInTheWaitKeepsTheCardOpenAndTheSaveGoesThrough
     if (!parcels.isActive())
         parcels.open();
     Windows w;
-    ProgramFace program;
+    ProgramWaitFace program;
     const Patience patience(200);
     ScriptedPrompt prompt;
     prompt.answerAll(MbOk);

@@ -6,6 +6,7 @@
 #include "common/FGreed.h"
 #include "common/GreedLockWait.h"
 #include "common/LockWaitUi.h"
+#include "common/tests/WaitOnScreen.h"
 #include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/LockWait.h"
@@ -27,16 +28,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// The program's face of a wait, as the program installs it.
-struct ProgramFace {
-    GreedWaitOnScreen face;
-    ProgramFace() { LockWait::setProgramFace(&face); }
-    ~ProgramFace() {
-        LockWait::setProgramFace(nullptr);
-        delete Greed;
-    }
-};
-
 struct Windows {
     ~Windows() {
         RegisterWindows::reset();
@@ -52,7 +43,7 @@ VLM_BOTH_BACKENDS(ParcelSaveWait, EscInTheWaitKeepsTheCardOpenAndStoresNothing, 
     if (!parcels.isActive())
         parcels.open();
     Windows w;
-    ProgramFace program;
+    ProgramWaitFace program;
     ScriptedPrompt prompt;
     prompt.answerAll(MbOk);
     ScriptedModalRunner runner;
