@@ -5,6 +5,7 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
+#include "platform/tests/SqliteStatements.h"
 #include "testsupport/TestDb.h"
 
 #include <QFileInfo>
@@ -95,31 +96,17 @@ TEST(DbSharedFile, AChangeFarDownALongLogIsSeenWithoutAStatement) {
             names << c.name.toLower();
         return names.join(QLatin1Char(','));
     };
-    const auto statementsOf = [&](const std::function<void()>& body) {
-        QStringList texts;
-        sqlite3* h = DriverHandles::sqliteOf(db);
-        sqlite3_trace_v2(
-            h, SQLITE_TRACE_STMT,
-            [](unsigned, void* context, void*, void* text) {
-                static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(text)));
-                return 0;
-            },
-            &texts);
-        body();
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        return texts;
-    };
     EXPECT_EQ(columns(), "id_deed,title");
 
     const auto other = t->another();
     ready(*other, "PRAGMA wal_autocheckpoint = 0");
     addDeeds(*other, 1, 30000);
     ASSERT_GT(QFileInfo(t->conn.target().sqliteFile + QStringLiteral("-wal")).size(), 4100 * (512 + 24));
-    EXPECT_EQ(statementsOf([&] { EXPECT_EQ(columns(), "id_deed,title"); }), QStringList());
+    EXPECT_EQ(sqliteStatements(db, [&] { EXPECT_EQ(columns(), "id_deed,title"); }), QStringList());
 
     ready(*other, "ALTER TABLE Deed ADD Pages int");
-    const QStringList reread = statementsOf([&] { EXPECT_EQ(columns(), "id_deed,title,pages"); });
+    const QStringList reread = sqliteStatements(db, [&] { EXPECT_EQ(columns(), "id_deed,title,pages"); });
     EXPECT_FALSE(reread.isEmpty());
     EXPECT_FALSE(reread.contains(QStringLiteral("PRAGMA schema_version"))) << reread.join('\n').toStdString();
-    EXPECT_EQ(statementsOf([&] { EXPECT_EQ(columns(), "id_deed,title,pages"); }), QStringList());
+    EXPECT_EQ(sqliteStatements(db, [&] { EXPECT_EQ(columns(), "id_deed,title,pages"); }), QStringList());
 }

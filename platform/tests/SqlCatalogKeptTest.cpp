@@ -7,6 +7,7 @@
 #include "platform/sql/PgDriver.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlStatementCounter.h"
+#include "platform/tests/SqliteStatements.h"
 #include "testsupport/TestDb.h"
 
 #include <QSqlError>
@@ -31,22 +32,6 @@ QString shape(const DbConnection& c, const QString& table) {
     std::sort(indexes.begin(), indexes.end());
     const QString exists = c.dialect().tableExists(db, table) ? QString() : QStringLiteral("absent ");
     return exists + columns.join(QLatin1Char(',')) + QStringLiteral(" / ") + indexes.join(QLatin1Char(' '));
-}
-
-// The statements an SQLite connection runs while `body` runs.
-QStringList sqliteStatements(const QSqlDatabase& db, const std::function<void()>& body) {
-    QStringList texts;
-    sqlite3* h = DriverHandles::sqliteOf(db);
-    sqlite3_trace_v2(
-        h, SQLITE_TRACE_STMT,
-        [](unsigned, void* context, void*, void* text) {
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(text)));
-            return 0;
-        },
-        &texts);
-    body();
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
-    return texts;
 }
 
 const char* const kDeed = "CREATE TABLE Deed (ID_Deed int NOT NULL PRIMARY KEY, Title varchar(20))";
