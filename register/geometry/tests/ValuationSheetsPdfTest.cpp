@@ -17,6 +17,30 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+// The reports shown while this lives, through the preview's PDF export: each
+// report's text by its template's file name, a line's cells apart ("|") or
+// run together as one text.
+struct Sheets {
+    enum class Cells { Apart, AsText };
+    QTemporaryDir out;
+    QMap<QString, QString> texts;
+    Sheets(const QString& pdftotext, Cells cells) {
+        ReportRunner().SetShowReport([this, pdftotext, cells](ReportEngine& engine) {
+            const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
+            const QStringList lines = pdfThroughPreview(engine, pdftotext, pdf);
+            texts[QFileInfo(engine.fileName()).fileName()] =
+                cells == Cells::Apart
+                    ? lines.join(QLatin1Char('|'))
+                    : lines.join(QLatin1Char(' ')).replace(QLatin1Char('|'), QLatin1Char(' '));
+        });
+    }
+    ~Sheets() { ReportRunner().SetShowReport(nullptr); }
+    Sheets(const Sheets&) = delete;
+    Sheets& operator=(const Sheets&) = delete;
+};
+} // namespace
+
 VLM_BOTH_BACKENDS(GuiValuationSheets, PdfShowsTheParcelAndItsAct, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RegisterDb db(kind);
@@ -43,16 +67,8 @@ VLM_BOTH_BACKENDS(GuiValuationSheets, PdfShowsTheParcelAndItsAct, DbKind kind) {
     main.Create();
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", p));
 
-    QTemporaryDir out;
-    QMap<QString, QString> texts;
-    ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
-        texts[QFileInfo(engine.fileName()).fileName()] =
-            pdfThroughPreview(engine, pdftotext, pdf).join(QLatin1Char('|'));
-    });
-    struct Reset {
-        ~Reset() { ReportRunner().SetShowReport(nullptr); }
-    } reset;
+    Sheets sheets(pdftotext, Sheets::Cells::Apart);
+    QMap<QString, QString>& texts = sheets.texts;
     ScriptedPrompt prompt;
     MainGeometry::ValuationSheet(true);
     MainGeometry::ValuationSheet(false);
@@ -101,17 +117,8 @@ VLM_BOTH_BACKENDS(GuiValuationSheets, ActRegistrationWithWhatIsHeld, DbKind kind
     db.start();
     ActiveMain main;
     main.Create();
-    QTemporaryDir out;
-    QMap<QString, QString> texts;
-    ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
-        texts[QFileInfo(engine.fileName()).fileName()] = pdfThroughPreview(engine, pdftotext, pdf)
-                                                             .join(QLatin1Char(' '))
-                                                             .replace(QLatin1Char('|'), QLatin1Char(' '));
-    });
-    struct Reset {
-        ~Reset() { ReportRunner().SetShowReport(nullptr); }
-    } reset;
+    Sheets sheets(pdftotext, Sheets::Cells::AsText);
+    QMap<QString, QString>& texts = sheets.texts;
     ScriptedPrompt prompt;
     for (int i = 0; i < parcels.size(); ++i) {
         SCOPED_TRACE(acts[i].ikn);
@@ -149,17 +156,8 @@ VLM_BOTH_BACKENDS(GuiValuationSheets, RichParcelFromAFreshFolder, DbKind kind) {
     main.Create();
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", rich.Parcel));
     ASSERT_TRUE(db.dm().TbUser->locate("ID_User", rich.Holder1));
-    QTemporaryDir out;
-    QMap<QString, QString> texts;
-    ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(texts.size()));
-        texts[QFileInfo(engine.fileName()).fileName()] = pdfThroughPreview(engine, pdftotext, pdf)
-                                                             .join(QLatin1Char(' '))
-                                                             .replace(QLatin1Char('|'), QLatin1Char(' '));
-    });
-    struct Reset {
-        ~Reset() { ReportRunner().SetShowReport(nullptr); }
-    } reset;
+    Sheets sheets(pdftotext, Sheets::Cells::AsText);
+    QMap<QString, QString>& texts = sheets.texts;
     ScriptedPrompt prompt;
     MainGeometry::ValuationSheet(true);
     MainGeometry::ValuationSheet(false);
