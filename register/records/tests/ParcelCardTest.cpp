@@ -50,6 +50,16 @@ void openParcels(RegisterDb& db) {
     if (!p->isActive())
         p->open();
 }
+
+// "+" on the parcel card's links: the parcel `id` chosen in the list.
+void linkOnCard(RegisterDb& db, ScriptedModalRunner& runner, TNewObject* card, int id) {
+    runner.expect("ListObject", [&db, id](QDialog* d) {
+        EXPECT_TRUE(db.dm().QsObject->locate("ID_Object", id));
+        static_cast<TListObject*>(d)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+        return d->result();
+    });
+    card->sbLinkNew->click();
+}
 } // namespace
 
 TEST(ParcelCardSteps, FarmNumberStreetTerritoryAddressRounding) {
@@ -217,14 +227,7 @@ VLM_BOTH_BACKENDS(ParcelCard, LinkedAgainIsSaidInPlainWords, DbKind kind) {
     Dataset& parcels = *db.dm().QbObject;
     Dataset& links = *db.dm().TbObjectLnk;
     ASSERT_TRUE(parcels.locate("ID_Object", own));
-    const auto link = [&](TNewObject* card, int id) {
-        runner.expect("ListObject", [&, id](QDialog* d) {
-            EXPECT_TRUE(db.dm().QsObject->locate("ID_Object", id));
-            static_cast<TListObject*>(d)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
-            return d->result();
-        });
-        card->sbLinkNew->click();
-    };
+    const auto link = [&](TNewObject* card, int id) { linkOnCard(db, runner, card, id); };
     runner.expect("NewObject", [&](QDialog* d) {
         auto* card = static_cast<TNewObject*>(d);
         link(card, other);
@@ -280,14 +283,7 @@ VLM_BOTH_BACKENDS(ParcelCard, LinksOfANewParcelAreStoredWithIt, DbKind kind) {
     ScriptedPrompt prompt;
     ScriptedModalRunner runner;
     Dataset& parcels = *db.dm().QbObject;
-    const auto link = [&](TNewObject* card, int id) {
-        runner.expect("ListObject", [&, id](QDialog* d) {
-            EXPECT_TRUE(db.dm().QsObject->locate("ID_Object", id));
-            static_cast<TListObject*>(d)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
-            return d->result();
-        });
-        card->sbLinkNew->click();
-    };
+    const auto link = [&](TNewObject* card, int id) { linkOnCard(db, runner, card, id); };
     const auto shown = [](TNewObject* card) {
         QStringList r;
         QAbstractItemModel* m = card->GridLnkPending->model();
