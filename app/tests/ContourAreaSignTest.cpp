@@ -25,15 +25,6 @@
 namespace {
 const QString kWords = QStringLiteral(" (против часовой стрелки)");
 
-QVariant value(const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery q(DbConnection::current().database());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
-    return q.next() ? q.value(0) : QVariant();
-}
-
 void areaShownWithItsDirection(bool postgres) {
     ScriptedPrompt prompt;
     ScriptedModalRunner modal;
@@ -53,7 +44,8 @@ void areaShownWithItsDirection(bool postgres) {
     ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), parcel));
     main->Item(QStringLiteral("ToolButton11"))->trigger(); // the recalculation
     EXPECT_DOUBLE_EQ(
-        value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(), -100);
+        ProgramValue(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(),
+        -100);
 
     auto* area = main->findChild<QLineEdit*>(QStringLiteral("TbPolygon_Area"));
     ASSERT_NE(area, nullptr);
@@ -72,11 +64,12 @@ void areaShownWithItsDirection(bool postgres) {
     QApplication::processEvents();
     EXPECT_EQ(area->text(), number + kWords);
     EXPECT_DOUBLE_EQ(
-        value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(), -100)
+        ProgramValue(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(),
+        -100)
         << "the stored area keeps its sign";
 
     // Clockwise again: the bare number.
-    value(QStringLiteral("Update Polygon Set Area = ? Where ID_Polygon = ?"), {100.0, contour});
+    ProgramValue(QStringLiteral("Update Polygon Set Area = ? Where ID_Polygon = ?"), {100.0, contour});
     DM1->TbPolygon->refresh();
     EXPECT_EQ(area->text(), DM1->TbPolygon->fieldByName(QStringLiteral("Area")).displayText());
     EXPECT_FALSE(area->text().contains(kWords));

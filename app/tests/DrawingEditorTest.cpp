@@ -40,15 +40,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QVariant value(const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery q(DbConnection::current().database());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
-    return q.next() ? q.value(0) : QVariant();
-}
-
 void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
           Qt::KeyboardModifiers m = {}) {
     QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, m);
@@ -77,7 +68,7 @@ int inked(const QImage& image, const QRect& area, QRgb colour = 0, bool anyColou
 }
 
 int pointRows() {
-    return value(QStringLiteral("SELECT COUNT(*) FROM Point")).toInt();
+    return ProgramValue(QStringLiteral("SELECT COUNT(*) FROM Point")).toInt();
 }
 
 void mainRoad(bool postgres) {
@@ -150,7 +141,7 @@ void mainRoad(bool postgres) {
     editor->findChild<QAction*>(QStringLiteral("TbDraw"))->trigger();
     const int rows = pointRows();
     const double area =
-        value(QStringLiteral("SELECT Area FROM Object WHERE ID_Object = ?"), {parcel}).toDouble();
+        ProgramValue(QStringLiteral("SELECT Area FROM Object WHERE ID_Object = ?"), {parcel}).toDouble();
     const QPoint p1 = doc.WorldToScreen(1002, 5002), p2 = doc.WorldToScreen(1006, 5002),
                  p3 = doc.WorldToScreen(1006, 5006);
     int shown = 0;
@@ -178,13 +169,15 @@ void mainRoad(bool postgres) {
     }
     PopupMenus::install(nullptr);
     EXPECT_EQ(pointRows(), rows + 4);
-    const QVariant firstSort =
-        value(QStringLiteral("SELECT MIN(SortNumber) FROM Point WHERE ID_Polygon = ? AND SortNumber > 5"),
-              {contour});
-    const QVariant lastNumber = value(
+    const QVariant firstSort = ProgramValue(
+        QStringLiteral("SELECT MIN(SortNumber) FROM Point WHERE ID_Polygon = ? AND SortNumber > 5"),
+        {contour});
+    const QVariant lastNumber = ProgramValue(
         QStringLiteral("SELECT Number FROM Point WHERE ID_Polygon = ? ORDER BY SortNumber DESC"), {contour});
     EXPECT_EQ(lastNumber.toDouble(), firstSort.toDouble()) << "the last with the first's number";
-    EXPECT_NE(value(QStringLiteral("SELECT Area FROM Object WHERE ID_Object = ?"), {parcel}).toDouble(), area)
+    EXPECT_NE(
+        ProgramValue(QStringLiteral("SELECT Area FROM Object WHERE ID_Object = ?"), {parcel}).toDouble(),
+        area)
         << "area recalculated";
 
     // A dragged vertex: stored rounded, one undo step.
@@ -194,8 +187,8 @@ void mainRoad(bool postgres) {
     ASSERT_TRUE(editor->Interaction.EditHit.OnObject);
     const int steps = int(doc.History.Steps.size());
     drag(obj, v, v + QPoint(5, 3));
-    const QVariant x =
-        value(QStringLiteral("SELECT X FROM Point WHERE ID_Polygon = ? AND SortNumber = 2"), {contour});
+    const QVariant x = ProgramValue(
+        QStringLiteral("SELECT X FROM Point WHERE ID_Polygon = ? AND SortNumber = 2"), {contour});
     EXPECT_NE(x.toDouble(), 5010);
     EXPECT_NEAR(x.toDouble() * 1000, std::round(x.toDouble() * 1000), 1e-6);
     EXPECT_EQ(int(doc.History.Steps.size()), steps + 1);
@@ -224,7 +217,8 @@ void mainRoad(bool postgres) {
     });
     editor->findChild<QAction*>(QStringLiteral("SpeedButton4"))->trigger();
     PopupMenus::install(nullptr);
-    EXPECT_TRUE(value(QStringLiteral("SELECT Scale FROM Object WHERE ID_Object = ?"), {parcel}).isNull());
+    EXPECT_TRUE(
+        ProgramValue(QStringLiteral("SELECT Scale FROM Object WHERE ID_Object = ?"), {parcel}).isNull());
 
     // The road's last step: the state act of the parcel's holder, Ctrl+G's
     // button, printed from the shipped template with the composed picture.

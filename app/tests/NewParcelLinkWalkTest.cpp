@@ -30,15 +30,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QVariant value(const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery q(DbConnection::current().database());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
-    return q.next() ? q.value(0) : QVariant();
-}
-
 void walk(bool postgres, bool saved) {
     ScriptedPrompt prompt;
     ScriptedModalRunner modal;
@@ -77,19 +68,19 @@ void walk(bool postgres, bool saved) {
     press("mObjectNew");
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(DM1->TbObjectLnk->state(), Dataset::State::Browse);
-    const QVariant made = value(QStringLiteral("Select ID_Object From Object Where IKN = ?"), {ikn});
+    const QVariant made = ProgramValue(QStringLiteral("Select ID_Object From Object Where IKN = ?"), {ikn});
     if (saved) {
         ASSERT_FALSE(made.isNull());
-        EXPECT_EQ(
-            value(QStringLiteral("Select Count(*) From ObjectLnk Where ID_Primary = ? And ID_Object = ? "
-                                 "And IKN = ?"),
-                  {made, other, otherIkn})
-                .toInt(),
-            1);
+        EXPECT_EQ(ProgramValue(
+                      QStringLiteral("Select Count(*) From ObjectLnk Where ID_Primary = ? And ID_Object = ? "
+                                     "And IKN = ?"),
+                      {made, other, otherIkn})
+                      .toInt(),
+                  1);
     } else {
         EXPECT_TRUE(made.isNull());
     }
-    EXPECT_EQ(value(QStringLiteral("Select Count(*) From ObjectLnk")).toInt(), saved ? 1 : 0);
+    EXPECT_EQ(ProgramValue(QStringLiteral("Select Count(*) From ObjectLnk")).toInt(), saved ? 1 : 0);
 
     // The register's commands on the parcel now current.
     modal.expect("NewObject", [](QDialog* d) {
@@ -100,8 +91,9 @@ void walk(bool postgres, bool saved) {
     press("mObjectEdit");
     EXPECT_EQ(modal.pending(), 0);
     const QVariant current = DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).Value();
-    EXPECT_EQ(value(QStringLiteral("Select Address From Object Where ID_Object = ?"), {current}).toString(),
-              u("вул. Польова, 9"));
+    EXPECT_EQ(
+        ProgramValue(QStringLiteral("Select Address From Object Where ID_Object = ?"), {current}).toString(),
+        u("вул. Польова, 9"));
     press("N75");
     press("N61");
     prompt.expect(u("Вы уверены, что хотите выполнить преобразование вырезок внутри участка ?"), MbOk);
@@ -109,7 +101,7 @@ void walk(bool postgres, bool saved) {
     press("N42");
 
     // The drawing editor's "без масштабирования" writes the parcel.
-    value(QStringLiteral("Update Object Set Scale = 500"));
+    ProgramValue(QStringLiteral("Update Object Set Scale = 500"));
     TDrawVlm* editor = EditorFromRegister();
     ASSERT_NE(editor, nullptr);
     PopupMenus::install([](QMenu* menu, const QPoint&) -> QAction* {
@@ -120,8 +112,8 @@ void walk(bool postgres, bool saved) {
     });
     editor->findChild<QAction*>(QStringLiteral("SpeedButton4"))->trigger();
     PopupMenus::install(nullptr);
-    EXPECT_TRUE(value(QStringLiteral("Select Scale From Object Where ID_Object = ?"),
-                      {DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).Value()})
+    EXPECT_TRUE(ProgramValue(QStringLiteral("Select Scale From Object Where ID_Object = ?"),
+                             {DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).Value()})
                     .isNull());
     editor->close();
 

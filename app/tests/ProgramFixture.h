@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,6 +74,16 @@ EditorOnSquareParcel(const QString& address, double side, SquareParcel& made,
 // The rich parcel written to the program's register, given a plan contour
 // and a soil group, squares of 10 m inside its contour stored without an
 // area; the parcel list read again.
+// The first value a statement reads on the running program's connection.
+inline QVariant ProgramValue(const QString& sql, const QVariantList& binds = {}) {
+    QSqlQuery q(DbConnection::current().database());
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    EXPECT_TRUE(q.exec()) << sql.toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
 inline RichParcel RichParcelInRegister() {
     DbConnection& conn = DbConnection::current();
     const RichParcel rich = RichParcel::Seed(conn);

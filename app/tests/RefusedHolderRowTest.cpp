@@ -26,15 +26,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QVariant value(const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery q(DbConnection::current().database());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
-    return q.next() ? q.value(0) : QVariant();
-}
-
 // Two parcels, each with a holder; the first leased to "ТОВ Колос".
 struct TwoParcels {
     int first = 0, second = 0;
@@ -193,7 +184,7 @@ void deletedHolder(bool postgres) {
     EXPECT_EQ(DM1->TbUser->state(), Dataset::State::Browse);
     clickParcel(main, u("вул. Садова, 2"));
     EXPECT_EQ(shown(main), kSecond);
-    EXPECT_EQ(value(QStringLiteral("Select Count(*) From UserRec")).toInt(), 1);
+    EXPECT_EQ(ProgramValue(QStringLiteral("Select Count(*) From UserRec")).toInt(), 1);
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }
@@ -223,13 +214,14 @@ void emptiedDate(bool postgres) {
     typeIntoHolders(main, QStringLiteral("DateFirst"), QStringLiteral("02.03.2021"));
     clickParcel(main, u("вул. Садова, 2"));
     EXPECT_EQ(shown(main), kSecond);
-    EXPECT_EQ(value(QStringLiteral("Select Part From UserRec Where ID_User = ?"), {r.parcels.firstHolder})
-                  .toString(),
-              QStringLiteral("1/3"));
     EXPECT_EQ(
-        value(QStringLiteral("Select DateFirst From UserRec Where ID_User = ?"), {r.parcels.firstHolder})
-            .toDate(),
-        QDate(2021, 3, 2));
+        ProgramValue(QStringLiteral("Select Part From UserRec Where ID_User = ?"), {r.parcels.firstHolder})
+            .toString(),
+        QStringLiteral("1/3"));
+    EXPECT_EQ(ProgramValue(QStringLiteral("Select DateFirst From UserRec Where ID_User = ?"),
+                           {r.parcels.firstHolder})
+                  .toDate(),
+              QDate(2021, 3, 2));
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }
