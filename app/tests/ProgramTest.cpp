@@ -159,10 +159,11 @@ TEST(PgProgram, AcceptedLoginConnectsAndKeepsNoPassword) {
         EXPECT_FALSE(readBytes(f).contains("Typed-Pw-0815")) << f.toStdString();
 }
 
-TEST(GuiProgram, EmbeddedLoginChecksTheSaltedHash) {
-    TestEnv env;
+namespace {
+// The first start, without the dialog, creates the embedded database and its
+// first administrator; the starts after it ask for the login.
+void FirstStartThenLoginDialog() {
     {
-        // First start without the dialog creates the database and its first administrator.
         ScriptedPrompt prompt;
         ScriptedModalRunner modal;
         ProgramRun run;
@@ -170,6 +171,12 @@ TEST(GuiProgram, EmbeddedLoginChecksTheSaltedHash) {
         ASSERT_TRUE(DM2->DatabaseConnected());
     }
     Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt", "1");
+}
+} // namespace
+
+TEST(GuiProgram, EmbeddedLoginChecksTheSaltedHash) {
+    TestEnv env;
+    ASSERT_NO_FATAL_FAILURE(FirstStartThenLoginDialog());
     {
         ScriptedPrompt prompt;
         prompt.expect("Неверное имя пользователя или пароль");
@@ -204,14 +211,7 @@ TEST(GuiProgram, EmbeddedLoginChecksTheSaltedHash) {
 // leaves a connection, a working module or a run's row behind.
 TEST(GuiProgram, AStartBehindAnotherWriterEndsOnAWrongPasswordOrAStoppedWait) {
     TestEnv env;
-    {
-        ScriptedPrompt prompt;
-        ScriptedModalRunner modal;
-        ProgramRun run;
-        ASSERT_EQ(RunProgram(false), 0);
-        ASSERT_TRUE(DM2->DatabaseConnected());
-    }
-    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt", "1");
+    ASSERT_NO_FATAL_FAILURE(FirstStartThenLoginDialog());
     DbConnection look;
     look.open(ConnectionTarget::fromServer(QString(), env.workFolder()), "sa", QString());
     const auto runs = [&] { return TestDb::runAll(look, "Select Count(*) From EventUser").value(0).toInt(); };
