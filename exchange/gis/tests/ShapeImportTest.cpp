@@ -151,6 +151,14 @@ void refuseObject(Modules& m, const QString& when) {
                        .arg(when)));
     }
 }
+
+// A shape's point: X the easting, Y the northing.
+MapTypes::TMapPoint at(double east, double north) {
+    MapTypes::TMapPoint p;
+    p.X = east;
+    p.Y = north;
+    return p;
+}
 } // namespace
 
 VLM_BOTH_BACKENDS(ShapeImport, StoresEveryRecordOrNothing, DbKind kind) {
@@ -201,12 +209,6 @@ VLM_BOTH_BACKENDS(ShapeImport, RingsWithoutAreaAreNamedInTheSummary, DbKind kind
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
-    auto at = [](double x, double y) {
-        MapTypes::TMapPoint p;
-        p.X = x;
-        p.Y = y;
-        return p;
-    };
     ShapeImport::Contents c;
     c.NullRecords = 1;
     c.Records = {
@@ -229,12 +231,6 @@ VLM_BOTH_BACKENDS(ShapeImport, HoleSubtractsAndSecondPolygonAdds, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
-    auto at = [](double east, double north) {
-        MapTypes::TMapPoint p;
-        p.X = east;
-        p.Y = north;
-        return p;
-    };
     // Clockwise on the map (north up): north, east, south, west.
     const QVector<MapTypes::TMapPoint> outer = {at(300000, 5400000), at(300000, 5400010), at(300010, 5400010),
                                                 at(300010, 5400000), at(300000, 5400000)};
