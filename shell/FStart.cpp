@@ -543,7 +543,6 @@ void TStart::showWindow(QWidget* window) {
         sub->showNormal();
     else
         sub->show();
-    sub->setProperty(kMaximizedBefore, false);
     window->show();
     m_mdi->setActiveSubWindow(sub);
 }
@@ -551,10 +550,15 @@ void TStart::showWindow(QWidget* window) {
 // Register windows stay for the whole run: closing one only minimises it,
 // once its record in edit is saved or dropped as the user says.
 bool TStart::eventFilter(QObject* watched, QEvent* event) {
+    // Minimised from maximised, a window notes it; shown again by any way
+    // (its own restore button too) it forgets it.
     if (event->type() == QEvent::WindowStateChange)
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched); sub && sub->isMinimized())
-            if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+            if (!sub->isMinimized())
+                sub->setProperty(kMaximizedBefore, false);
+            else if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized)
                 sub->setProperty(kMaximizedBefore, true);
+        }
     if (event->type() == QEvent::Close) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
             event->ignore();

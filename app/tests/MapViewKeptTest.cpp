@@ -202,4 +202,26 @@ TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
     EXPECT_NEAR(sides.width(), 4000000.0 / denominator, 2);
     EXPECT_NEAR(sides.height(), 4000000.0 / denominator, 2);
     editor->close();
+
+    // Minimised, whichever way, and brought back by "Карта", the map comes
+    // back as it was at that moment: restored by its own button in between,
+    // at its own size; maximised by it, maximised.
+    QApplication::setActiveWindow(Start);
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised);
+        mapSub->showMaximized();
+        settle();
+        mapSub->showMinimized();
+        settle();
+        mapSub->showNormal();
+        if (maximised)
+            mapSub->showMaximized();
+        settle();
+        mapSub->showMinimized();
+        settle();
+        toMap->trigger();
+        settle();
+        EXPECT_FALSE(mapSub->isMinimized());
+        EXPECT_EQ(mapSub->isMaximized(), maximised);
+    }
 }
