@@ -206,18 +206,23 @@ VLM_BOTH_BACKENDS(CutOuts, FailureAfterTheDeletionLeavesEveryRow, GeoDb& t) {
 }
 
 // A parcel whose cut-out was typed as a contour of its own, beside a
-// separate plot left open: joined into one contour, the cut-out runs
-// against the outer ring and the plot with it, whichever way each was
-// typed, so the parcel keeps its area; the open plot stays a ring of its
-// own.
-VLM_BOTH_BACKENDS(CutOuts, JoinedRingsKeepTheParcelsArea, GeoDb& t) {
+// separate plot left open, sometimes with an island typed as a contour in
+// the cut-out: joined into one contour, where every ring counts with its
+// sign, the parcel keeps the area the register gave it. The cut-out keeps
+// its direction against the outer ring (drawn the same way it added, and
+// still adds); the plot and the island are turned to run with the outer
+// ring when they ran against it. The open plot stays a ring of its own.
+VLM_BOTH_BACKENDS(CutOuts, JoinKeepsTheParcelsRegisteredArea, GeoDb& t) {
     const struct {
         const char* name;
-        bool cutClockwise, plotClockwise;
+        bool cutClockwise, plotClockwise, island, islandClockwise;
+        double area;
     } cases[] = {
-        {"cut-out against, plot anticlockwise", false, false},
-        {"cut-out the same way, plot anticlockwise", true, false},
-        {"cut-out against, plot clockwise", false, true},
+        {"cut-out against, plot anticlockwise", false, false, false, false, 10000 - 400 + 900},
+        {"cut-out the same way, plot anticlockwise", true, false, false, false, 10000 + 400 + 900},
+        {"cut-out against, plot clockwise", false, true, false, false, 10000 - 400 + 900},
+        {"island anticlockwise in the cut-out", false, true, true, false, 10000 - 400 + 100 + 900},
+        {"island clockwise in the cut-out", false, false, true, true, 10000 - 400 + 100 + 900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,21 +232,23 @@ VLM_BOTH_BACKENDS(CutOuts, JoinedRingsKeepTheParcelsArea, GeoDb& t) {
         std::vector<RowPoint> plot = SquareRing(0, 300, 30, c.plotClockwise, 9);
         plot.pop_back(); // typed open
         t.points(VertexTable::Parcel(), t.addContour(parcel), plot);
+        if (c.island)
+            t.points(VertexTable::Parcel(), t.addContour(parcel),
+                     SquareRing(45, 45, 10, c.islandClockwise, 13));
         Db::RecalcContours(t.conn, parcel, t.settings);
         const double before = t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble();
         // A contour inside another counts with its sign against it.
-        EXPECT_DOUBLE_EQ(before, c.cutClockwise ? 10000 + 400 + 900 : 10000 - 400 + 900);
+        EXPECT_DOUBLE_EQ(before, c.area);
 
         Db::ConvertAndJoinCutOuts(t.conn, parcel, kCutOutTolerance, t.settings.Precision);
         EXPECT_EQ(t.value("SELECT COUNT(*) FROM Polygon WHERE ID_Object = ?", {parcel}).toInt(), 1);
         Db::RecalcContours(t.conn, parcel, t.settings);
-        EXPECT_DOUBLE_EQ(t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble(),
-                         10000 - 400 + 900);
-        // Three rings of four corners, each closed: 15 points.
+        EXPECT_DOUBLE_EQ(t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble(), c.area);
+        // Rings of four corners, each closed: 5 points a ring.
         EXPECT_EQ(t.value("SELECT COUNT(*) FROM Point P JOIN Polygon L ON L.ID_Polygon = P.ID_Polygon "
                           "WHERE L.ID_Object = ?",
                           {parcel})
                       .toInt(),
-                  15);
+                  c.island ? 20 : 15);
     }
 }
