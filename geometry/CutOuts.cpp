@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "geometry/GeometryDbSql.h"
+#include "geometry/RingClosure.h"
 #include "geometry/RingNesting.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -223,13 +224,18 @@ std::vector<JoinedPoint> JoinedContourPoints(const std::vector<CutOutRing>& ring
         if (ring.Matched != 0 || ring.Points.empty())
             continue;
         const double first = number;
+        std::vector<JoinedPoint> written;
         for (const CutOutPoint& p : ring.Points)
-            out.push_back({number++, p.X, p.Y, p.Z});
-        // A ring left open is closed by a copy of its first point, as the
-        // joined ring is, so that its last corner keeps a number of its own.
-        const CutOutPoint& start = ring.Points.front();
-        if (ring.Points.size() > 2 && (ring.Points.back().X != start.X || ring.Points.back().Y != start.Y))
-            out.push_back({number++, start.X, start.Y, start.Z});
+            written.push_back({number++, p.X, p.Y, p.Z});
+        // A ring left open (LastRingOpen: three distinct places or more, its
+        // last point not on its first) is closed by a copy of its first
+        // point, as the joined ring is, so that its last corner keeps a
+        // number of its own.
+        if (LastRingOpen(written)) {
+            const JoinedPoint& start = written.front();
+            written.push_back({number++, start.X, start.Y, start.Z});
+        }
+        out.insert(out.end(), written.begin(), written.end());
         if (ring.Points.size() > 1) {
             // The closing point repeats the first number; the next ring takes
             // the number it had received.

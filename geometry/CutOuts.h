@@ -81,7 +81,8 @@ void OrientWrittenRings(std::vector<CutOutRing>& rings);
 // The points written back: every ring not joined, in order, numbered 1, 2, 3
 // ... on over the rings, each ring's closing point repeating its first
 // number (so a first ring of n points is 1 ... n, 1 and the next n + 1 ...);
-// a ring left open gets a copy of its first point as its closing point.
+// a ring left open (LastRingOpen) gets a copy of its first point as its
+// closing point, a ring of fewer than three distinct places none.
 struct JoinedPoint {
     double Number = 0;
     double X = 0;

@@ -156,6 +156,31 @@ TEST(CutOuts, WrittenRingsAreNumberedOnFromRingToRing) {
     EXPECT_EQ(numbers, (std::vector<double>{1, 2, 3, 4, 1, 5, 6, 7, 8, 5}));
 }
 
+// A ring left open gets a copy of its first point only when it can enclose
+// an area: three distinct places or more, its last point not on its first.
+TEST(CutOuts, OnlyAnOpenRingOfThreePlacesGetsAClosingPoint) {
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 3>> rows;
+        Places written;
+    } cases[] = {
+        {"three places, open", {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}}, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
+        {"two places in three rows", {{1, 0, 0}, {2, 10, 0}, {3, 10, 0}}, {{0, 0}, {10, 0}, {10, 0}}},
+        {"closed on its first place",
+         {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 0}},
+         {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<JoinedPoint> points = JoinedContourPoints({{1, 0, rows(c.rows)}});
+        Places written;
+        for (const JoinedPoint& p : points)
+            written.emplace_back(p.X, p.Y);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(points.back().Number, 1) << "the last point repeats the first number";
+    }
+}
+
 namespace {
 double shoelace(const std::vector<std::pair<double, double>>& r) {
     double s = 0;
