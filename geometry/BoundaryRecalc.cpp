@@ -86,9 +86,9 @@ void BoundaryWalk::Add(BoundaryPoint point) {
         m_pointType = point.ID_TypePoint.value_or(0);
         m_partCount = point.Part;
         m_firstNumber = point.Number;
-        m_firstRing = true;
         m_walked.push_back({});
-        m_walked.back().ring.push_back({point.X, point.Y});
+        if (m_polygon)
+            m_walked.back().rings.push_back({{point.X, point.Y}});
         m_first = Slot{0, std::move(point)};
         m_P = 0;
         m_hasQ = false;
@@ -108,7 +108,6 @@ void BoundaryWalk::Add(BoundaryPoint point) {
 
 void BoundaryWalk::startRing(BoundaryPoint d) {
     const size_t D = m_count - 1;
-    m_firstRing = false;
     takePrev();
     takeFirst();
     m_ringEndsAtP = false;
@@ -130,6 +129,8 @@ void BoundaryWalk::startRing(BoundaryPoint d) {
     m_ringS2 = m_S2;
     m_places = RingPlaces();
     m_places.add(d.X, d.Y);
+    if (m_polygon)
+        m_walked.back().rings.push_back({{d.X, d.Y}});
     m_first = Slot{D, std::move(d)};
     m_P = D;
 }
@@ -170,8 +171,8 @@ void BoundaryWalk::step(BoundaryPoint k) {
     takePrev();
     ++m_ringPoints;
     m_places.add(k.X, k.Y);
-    if (m_firstRing)
-        m_walked.back().ring.push_back({k.X, k.Y});
+    if (m_polygon)
+        m_walked.back().rings.back().push_back({k.X, k.Y});
     m_totals.XMin = std::min(m_totals.XMin, k.X);
     m_totals.XMax = std::max(m_totals.XMax, k.X);
     m_totals.YMin = std::min(m_totals.YMin, k.Y);
@@ -256,7 +257,6 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
     // outer ring's direction subtracts before any absolute value is taken.
     m_walked.back().S1 = m_polygon ? m_S1 / 2 : m_S1;
     m_walked.back().S2 = m_polygon ? m_S2 / 2 : m_S2;
-    m_firstRing = false;
     if (m_options.AreaAbsolute) {
         m_S1 = std::fabs(m_S1);
         m_S2 = std::fabs(m_S2);
@@ -289,30 +289,23 @@ void BoundaryWalk::EndContour(BoundaryContour& contour) {
 ParcelTotals BoundaryWalk::Finish(const PrecisionSettings& settings) {
     ParcelTotals t = m_totals;
     const size_t count = m_walked.size();
-    // A contour inside an odd number of others is a cut-out of the smallest
-    // one around it; lines and points have no cut-outs.
-    std::vector<bool> cutOut(count, false);
-    RingNest nest;
-    if (m_polygon && count > 1) {
-        std::vector<PlaceRing> rings(count);
-        for (size_t i = 0; i < count; ++i)
-            rings[i] = std::move(m_walked[i].ring);
-        nest = NestRings(rings);
-    }
-    std::vector<long double> a1(count, 0), a2(count, 0);
-    for (size_t i = 0; i < count; ++i) {
-        const bool inner = !nest.Depth.empty() && nest.Depth[i] % 2 == 1;
-        const size_t at = inner ? size_t(nest.Around[i]) : i;
-        cutOut[i] = inner;
-        a1[at] += m_walked[i].S1;
-        a2[at] += m_walked[i].S2;
-    }
-    long double A1 = 0, A2 = 0;
+    // The rings of all contours nested together decide which contours are
+    // cut-outs of others (ContourGroups); lines and points have none.
+    std::vector<PlaceRing> rings;
+    std::vector<size_t> ringContour;
     for (size_t i = 0; i < count; ++i)
-        if (!cutOut[i]) {
-            A1 += std::fabs(a1[i]);
-            A2 += std::fabs(a2[i]);
+        for (PlaceRing& ring : m_walked[i].rings) {
+            rings.push_back(std::move(ring));
+            ringContour.push_back(i);
         }
+    const std::vector<size_t> groups = ContourGroups(rings, ringContour, count);
+    std::vector<long double> a1(count), a2(count);
+    for (size_t i = 0; i < count; ++i) {
+        a1[i] = m_walked[i].S1;
+        a2[i] = m_walked[i].S2;
+    }
+    const long double A1 = NestedAreaSum(groups, a1);
+    const long double A2 = NestedAreaSum(groups, a2);
     if (A1 != 0 || A2 != 0) {
         t.Write = true;
         t.Area = RoundByPrecision(double(A1), ParcelArea, 0, settings);

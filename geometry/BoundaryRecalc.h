@@ -103,7 +103,8 @@ struct BoundaryRings {
 // contour's sink exactly once, with its final values, as soon as no later
 // point can change it (a ring's first point when the ring ends, the others
 // one point later); its index counts from 0 in the contour. Only the ring's
-// first point, the previous point and a few places are kept.
+// first point and the previous point are kept, besides the places of a
+// polygon parcel's rings, which the parcel's total needs (Finish).
 class BoundaryWalk {
 public:
     using Sink = std::function<void(size_t index, BoundaryPoint& point)>;
@@ -113,12 +114,15 @@ public:
     // Hands over the points still held and sets the contour's measures
     // (every member of contour but Points).
     void EndContour(BoundaryContour& contour);
-    // The parcel's totals over the contours walked. A contour whose first
-    // ring lies inside another contour's (inside an odd number of them) is a
-    // cut-out typed as a contour of its own: its signed area counts with
-    // that of the smallest contour around it, as a ring of that contour
-    // would. The parcel's area is the sum of the areas so made, each taken
-    // absolute, so that separate contours add whichever way they run.
+    // The parcel's totals over the contours walked. The rings of all
+    // contours are nested together: a contour whose first ring lies inside
+    // an odd number of them (inside an outer ring, not inside a cut-out) is
+    // a cut-out typed as a contour of its own, and its signed area counts
+    // with that of the contour owning the smallest ring around it, as a
+    // ring of that contour would. A contour at even depth (a separate plot,
+    // an island inside a cut-out) counts by itself. The parcel's area is the
+    // sum of the areas so made, each taken absolute, so that separate
+    // contours add whichever way they run (NestedAreaSum).
     ParcelTotals Finish(const PrecisionSettings& settings);
 
 private:
@@ -141,14 +145,13 @@ private:
     ParcelTotals m_totals;
     long double m_Ltotal = 0;
     // Per contour walked: its signed sums (halved for a polygon parcel,
-    // whatever the setting) and the places of its first ring, from which
-    // the parcel's total is made (see Finish).
+    // whatever the setting) and, for a polygon parcel, the places of its
+    // rings, from which the parcel's total is made (see Finish).
     struct Walked {
         long double S1 = 0, S2 = 0;
-        PlaceRing ring;
+        std::vector<PlaceRing> rings;
     };
     std::vector<Walked> m_walked;
-    bool m_firstRing = false; // the contour's first ring is being walked
     bool m_parcelExtentSet = false;
     int32_t m_pointIndex = 0;       // over all contours
     long double m_previousHalf = 0; // the previous ring's signed half sum

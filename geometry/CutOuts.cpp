@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "geometry/GeometryDbSql.h"
+#include "geometry/RingClosure.h"
 #include "geometry/RingNesting.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -167,29 +168,48 @@ void JoinCutOutRings(std::vector<CutOutRing>& rings, const PrecisionSettings& se
 }
 
 void OrientWrittenRings(std::vector<CutOutRing>& rings) {
+    // The rings written, each with its contour: a ring begins a new contour
+    // when its parcel or its rows' contour is not the previous ring's.
     std::vector<CutOutRing*> written;
     std::vector<PlaceRing> places;
+    std::vector<size_t> ringContour;
+    std::vector<long double> contourAreas;
+    const CutOutRing* previous = nullptr;
+    bool newContour = true;
     for (CutOutRing& ring : rings) {
-        if (ring.Matched != 0 || ring.Points.empty())
+        if (ring.Points.empty())
             continue;
+        if (previous && (previous->IdObject != ring.IdObject ||
+                         previous->Points.front().Contour != ring.Points.front().Contour))
+            newContour = true;
+        previous = &ring;
+        if (ring.Matched != 0)
+            continue;
+        if (newContour)
+            contourAreas.push_back(0);
+        newContour = false;
         written.push_back(&ring);
         PlaceRing& p = places.emplace_back();
         for (const CutOutPoint& point : ring.Points)
             p.push_back({point.X, point.Y});
+        ringContour.push_back(contourAreas.size() - 1);
+        contourAreas.back() += SignedRingArea(p);
     }
     if (written.size() < 2)
         return;
-    const double first = SignedRingArea(places[0]);
-    if (first == 0)
+    // The contours counting together, as the boundary recalculation counts
+    // them, and the signed area of each such group.
+    const std::vector<size_t> groups = ContourGroups(places, ringContour, contourAreas.size());
+    std::vector<long double> sums(contourAreas.size(), 0);
+    for (size_t c = 0; c < contourAreas.size(); ++c)
+        sums[groups[c]] += contourAreas[c];
+    const size_t firstGroup = groups[0];
+    const long double reference = sums[firstGroup] != 0 ? sums[firstGroup] : SignedRingArea(places[0]);
+    if (reference == 0)
         return;
-    const RingNest nest = NestRings(places);
-    for (size_t k = 1; k < written.size(); ++k) {
-        const double area = SignedRingArea(places[k]);
-        if (area == 0)
-            continue;
-        const bool against = std::abs(nest.Depth[k] - nest.Depth[0]) % 2 == 1;
-        const bool runsAgainst = (area > 0) != (first > 0);
-        if (runsAgainst == against)
+    for (size_t k = 0; k < written.size(); ++k) {
+        const size_t group = groups[ringContour[k]];
+        if (group == firstGroup || sums[group] == 0 || (sums[group] > 0) == (reference > 0))
             continue;
         std::vector<CutOutPoint>& pts = written[k]->Points;
         const bool closed = pts.size() > 1 && pts.back().X == pts.front().X && pts.back().Y == pts.front().Y;
@@ -204,13 +224,18 @@ std::vector<JoinedPoint> JoinedContourPoints(const std::vector<CutOutRing>& ring
         if (ring.Matched != 0 || ring.Points.empty())
             continue;
         const double first = number;
+        std::vector<JoinedPoint> written;
         for (const CutOutPoint& p : ring.Points)
-            out.push_back({number++, p.X, p.Y, p.Z});
-        // A ring left open is closed by a copy of its first point, as the
-        // joined ring is, so that its last corner keeps a number of its own.
-        const CutOutPoint& start = ring.Points.front();
-        if (ring.Points.size() > 2 && (ring.Points.back().X != start.X || ring.Points.back().Y != start.Y))
-            out.push_back({number++, start.X, start.Y, start.Z});
+            written.push_back({number++, p.X, p.Y, p.Z});
+        // A ring left open (LastRingOpen: three distinct places or more, its
+        // last point not on its first) is closed by a copy of its first
+        // point, as the joined ring is, so that its last corner keeps a
+        // number of its own.
+        if (LastRingOpen(written)) {
+            const JoinedPoint& start = written.front();
+            written.push_back({number++, start.X, start.Y, start.Z});
+        }
+        out.insert(out.end(), written.begin(), written.end());
         if (ring.Points.size() > 1) {
             // The closing point repeats the first number; the next ring takes
             // the number it had received.

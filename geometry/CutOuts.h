@@ -67,17 +67,22 @@ void AppendCutOutRings(std::vector<CutOutRing>& rings, int idObject, const std::
 // (PointsClose); a joined ring keeps a matched count above 0.
 void JoinCutOutRings(std::vector<CutOutRing>& rings, const PrecisionSettings& settings);
 
-// Turns the rings to be written (those not joined) so that their areas
-// keep their meaning in one contour, where rings count with their signs: a
-// ring lying inside an odd number of the others (a cut-out) runs against
-// the first ring, any other ring (a separate plot, an island in a cut-out)
-// runs as the first ring does. A ring turned keeps its first point first.
+// Turns the rings to be written (those not joined) so that the one contour
+// they make keeps the area the boundary recalculation gave their contours
+// (ContourGroups, NestedAreaSum): in one contour every ring counts with its
+// sign, so the rings of contours counting by themselves (a separate plot,
+// an island in a cut-out) and of the cut-out contours counting with them
+// are turned together when their summed area runs against the first
+// ring's group; the rings of one contour, and a cut-out contour against the
+// contour around it, keep the directions they were typed in. A ring turned
+// keeps its first point first.
 void OrientWrittenRings(std::vector<CutOutRing>& rings);
 
 // The points written back: every ring not joined, in order, numbered 1, 2, 3
 // ... on over the rings, each ring's closing point repeating its first
 // number (so a first ring of n points is 1 ... n, 1 and the next n + 1 ...);
-// a ring left open gets a copy of its first point as its closing point.
+// a ring left open (LastRingOpen) gets a copy of its first point as its
+// closing point, a ring of fewer than three distinct places none.
 struct JoinedPoint {
     double Number = 0;
     double X = 0;

@@ -9,7 +9,6 @@
 #include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 #include "shell/Settings.h"
@@ -25,13 +24,6 @@ namespace Geometry::Db {
 
 namespace {
 using Context = SqlStatements;
-
-// A write to a parcel's row waits for another workstation's import of
-// parcels here, where the wait is shown and may be ended (nothing is then
-// written), not silently inside one of its statements.
-void holdParcels(DbConnection& connection) {
-    LockWait::LockTable(connection, QStringLiteral("Object"), LockWait::LockMode::Writing);
-}
 
 struct ParcelRow {
     int idType = 0; // Null reads as 0, a polygon parcel
@@ -163,7 +155,7 @@ RecalcSettings RecalcSettingsFromSettings() {
 ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const RecalcSettings& settings) {
     Context ctx(connection);
     Transaction transaction(connection);
-    holdParcels(connection);
+    Sql::HoldParcels(connection);
     ParcelRecalcResult result;
     const ParcelRow parcel = readParcel(ctx, idObject);
 
@@ -299,7 +291,7 @@ std::optional<BalanceTable> BuildObjectShape(DbConnection& connection, int idObj
                                              const RecalcSettings& settings) {
     Context ctx(connection);
     Transaction transaction(connection);
-    holdParcels(connection);
+    Sql::HoldParcels(connection);
     const ParcelRow parcel = readParcel(ctx, idObject);
     std::vector<ShapeVertex> rows;
     SqlStatement& q = ctx.prepare(QString::fromLatin1(kShapeRows));
@@ -314,7 +306,7 @@ std::optional<BalanceTable> BuildObjectShape(DbConnection& connection, int idObj
 BalanceTable CalcLandBalance(DbConnection& connection, int idObject, const RecalcSettings& settings) {
     Context ctx(connection);
     Transaction transaction(connection);
-    holdParcels(connection);
+    Sql::HoldParcels(connection);
     const BalanceTable balance = landBalance(ctx, idObject, settings);
     transaction.commit();
     return balance;

@@ -1,6 +1,7 @@
 #include "geometry/GeometryDbSql.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/LockWait.h"
 
 #include <cmath>
 
@@ -31,6 +32,10 @@ QVariant nullBlob() {
 
 bool sameText(const QVariant& stored, const QString& value) {
     return stored.toString() == value;
+}
+
+void HoldParcels(DbConnection& connection) {
+    LockWait::LockTable(connection, QStringLiteral("Object"), LockWait::LockMode::Writing);
 }
 
 } // namespace Geometry::Db::Sql

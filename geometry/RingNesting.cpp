@@ -94,4 +94,48 @@ RingNest NestRings(const std::vector<PlaceRing>& rings) {
     return nest;
 }
 
+std::vector<size_t> ContourGroups(const std::vector<PlaceRing>& rings, const std::vector<size_t>& ringContour,
+                                  size_t contourCount) {
+    std::vector<size_t> group(contourCount);
+    for (size_t c = 0; c < contourCount; ++c)
+        group[c] = c;
+    if (contourCount < 2)
+        return group;
+    const RingNest nest = NestRings(rings);
+    // The contour each cut-out contour lies in; itself for the others.
+    std::vector<size_t> around(contourCount);
+    std::vector<bool> seen(contourCount, false);
+    for (size_t c = 0; c < contourCount; ++c)
+        around[c] = c;
+    for (size_t k = 0; k < rings.size(); ++k) {
+        const size_t c = ringContour[k];
+        if (seen[c])
+            continue;
+        seen[c] = true;
+        if (nest.Depth[k] % 2 == 1)
+            around[c] = ringContour[size_t(nest.Around[k])];
+    }
+    // A cut-out contour may lie in an island ring of another cut-out
+    // contour: it counts with the contour that one counts with. The smallest
+    // ring around a ring lies in fewer rings, so the chain ends; the bound
+    // only guards against rings that cross one another.
+    for (size_t c = 0; c < contourCount; ++c) {
+        size_t at = c;
+        for (size_t step = 0; step < contourCount && around[at] != at; ++step)
+            at = around[at];
+        group[c] = at;
+    }
+    return group;
+}
+
+long double NestedAreaSum(const std::vector<size_t>& groups, const std::vector<long double>& contourAreas) {
+    std::vector<long double> sums(contourAreas.size(), 0);
+    for (size_t c = 0; c < contourAreas.size(); ++c)
+        sums[groups[c]] += contourAreas[c];
+    long double total = 0;
+    for (const long double s : sums)
+        total += std::fabs(s);
+    return total;
+}
+
 } // namespace Geometry

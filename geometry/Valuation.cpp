@@ -3,7 +3,6 @@
 #include "common/VlmFunctionsText.h"
 #include "geometry/GeometryDbSql.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/sql/LockWait.h"
 #include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 
@@ -102,13 +101,6 @@ ValuationAreas ValuationAreasOf(const std::vector<SoilArea>& groups) {
 namespace Db {
 namespace {
 using Context = SqlStatements;
-
-// A valuation writes a parcel's row or its soil groups: it waits for another
-// workstation's import of parcels here, where the wait is shown and may be
-// ended (nothing is then written), not silently inside one of its statements.
-void holdParcels(DbConnection& connection) {
-    LockWait::LockTable(connection, QStringLiteral("Object"), LockWait::LockMode::Writing);
-}
 
 std::optional<FarmValues> readFarm(Context& ctx, int idObject) {
     SqlStatement& q = ctx.prepare(QStringLiteral(
@@ -234,7 +226,7 @@ bool HasGeometry(DbConnection& connection, int idObject) {
 void CompareSoilGroups(DbConnection& connection, int idObject) {
     Context ctx(connection);
     Transaction transaction(connection);
-    holdParcels(connection);
+    Sql::HoldParcels(connection);
     compareSoil(ctx, idObject);
     transaction.commit();
 }
@@ -242,7 +234,7 @@ void CompareSoilGroups(DbConnection& connection, int idObject) {
 void ComparePlan(DbConnection& connection, int idObject, const RecalcSettings& settings) {
     Context ctx(connection);
     Transaction transaction(connection);
-    holdParcels(connection);
+    Sql::HoldParcels(connection);
     if (HasGeometry(connection, idObject))
         RecalcContours(connection, idObject, settings);
     std::vector<int> contours;
@@ -267,7 +259,7 @@ ValuationResult ValueParcelWithRecalc(DbConnection& connection, int idObject, co
                                       const QDate& today) {
     Context ctx(connection);
     Transaction transaction(connection);
-    holdParcels(connection);
+    Sql::HoldParcels(connection);
     if (HasGeometry(connection, idObject))
         RecalcContours(connection, idObject, settings);
     for (const Group& g : groupsOf(ctx, idObject))
@@ -281,7 +273,7 @@ ValuationResult ValueParcelWithRecalc(DbConnection& connection, int idObject, co
 ValuationResult ValueParcel(DbConnection& connection, int idObject) {
     Context ctx(connection);
     Transaction transaction(connection);
-    holdParcels(connection);
+    Sql::HoldParcels(connection);
     ValuationResult r = value(ctx, idObject, false, nullptr);
     transaction.commit();
     return r;
@@ -290,7 +282,7 @@ ValuationResult ValueParcel(DbConnection& connection, int idObject) {
 QStringList FertilityIndexes(DbConnection& connection, int idObject) {
     Context ctx(connection);
     Transaction transaction(connection);
-    holdParcels(connection);
+    Sql::HoldParcels(connection);
     QStringList messages;
     const FarmValues farm = readFarm(ctx, idObject).value_or(FarmValues{});
     if (farm.CostPay == 0)

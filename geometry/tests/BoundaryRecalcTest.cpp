@@ -181,6 +181,55 @@ TEST(BoundaryRecalc, ContourInsideAnotherIsItsCutOut) {
     EXPECT_DOUBLE_EQ(RecalcBoundaryContours(nested, true, {}).Area, 400 - 100 + 16);
 }
 
+// The rings of all contours are nested together: a contour lying in a
+// cut-out ring of another is an island, land that adds whichever way it
+// runs, in either setting; a contour inside the island is its cut-out.
+TEST(BoundaryRecalc, ContourInACutOutRingIsAnIsland) {
+    const struct {
+        const char* name;
+        bool outerAnti, islandAnti, absolute;
+    } cases[] = {
+        {"the island against the outer ring", false, true, false},
+        {"the island against the outer ring, absolute", false, true, true},
+        {"the island with the outer ring", false, false, false},
+        {"the outer one anticlockwise, the island against it", true, false, false},
+        {"the outer one anticlockwise, the island with it, absolute", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 20 m square with a 10 m cut-out ring drawn against it, and a
+        // 4 m island typed as a contour of its own in the cut-out.
+        const auto parcel = [&] {
+            return std::vector<BoundaryContour>{
+                contourOf(join(SquareRing(20, 1, c.outerAnti), SquareRing(10, 5, !c.outerAnti, 5, 5))),
+                contourOf(SquareRing(4, 9, c.islandAnti, 8, 8))};
+        };
+        BoundaryOptions options;
+        options.AreaAbsolute = c.absolute;
+        std::vector<BoundaryContour> contours = parcel();
+        ParcelTotals t = RecalcBoundaryContours(contours, true, {}, options);
+        EXPECT_DOUBLE_EQ(t.Area, 400 - 100 + 16);
+        EXPECT_DOUBLE_EQ(t.Area_Control, 400 - 100 + 16);
+        EXPECT_DOUBLE_EQ(std::fabs(contours[1].Area), 16) << "the island keeps its own area";
+        // A 1 m contour inside the island drawn against it is the island's
+        // cut-out; drawn with it, it adds as a ring of the island would.
+        for (const bool against : {true, false}) {
+            contours = parcel();
+            contours.push_back(contourOf(SquareRing(1, 13, against != c.islandAnti, 9, 9)));
+            t = RecalcBoundaryContours(contours, true, {}, options);
+            EXPECT_DOUBLE_EQ(t.Area, against ? 400 - 100 + 16 - 1 : 400 - 100 + 16 + 1);
+        }
+    }
+    // A cut-out contour holding an island ring, and a 1 m contour inside
+    // that island drawn against it: the cut-out of a ring of a cut-out
+    // contour counts, through it, with the contour around them all.
+    std::vector<BoundaryContour> chain = {
+        contourOf(SquareRing(20, 1)),
+        contourOf(join(SquareRing(10, 5, true, 5, 5), SquareRing(4, 9, false, 8, 8))),
+        contourOf(SquareRing(1, 13, true, 9, 9))};
+    EXPECT_DOUBLE_EQ(RecalcBoundaryContours(chain, true, {}).Area, 400 - 100 + 16 - 1);
+}
+
 TEST(BoundaryRecalc, SteepSegmentsAreFlagged) {
     struct Case {
         double horizontal, rise;

@@ -156,6 +156,31 @@ TEST(CutOuts, WrittenRingsAreNumberedOnFromRingToRing) {
     EXPECT_EQ(numbers, (std::vector<double>{1, 2, 3, 4, 1, 5, 6, 7, 8, 5}));
 }
 
+// A ring left open gets a copy of its first point only when it can enclose
+// an area: three distinct places or more, its last point not on its first.
+TEST(CutOuts, OnlyAnOpenRingOfThreePlacesGetsAClosingPoint) {
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 3>> rows;
+        Places written;
+    } cases[] = {
+        {"three places, open", {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}}, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
+        {"two places in three rows", {{1, 0, 0}, {2, 10, 0}, {3, 10, 0}}, {{0, 0}, {10, 0}, {10, 0}}},
+        {"closed on its first place",
+         {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 0}},
+         {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<JoinedPoint> points = JoinedContourPoints({{1, 0, rows(c.rows)}});
+        Places written;
+        for (const JoinedPoint& p : points)
+            written.emplace_back(p.X, p.Y);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(points.back().Number, 1) << "the last point repeats the first number";
+    }
+}
+
 namespace {
 double shoelace(const std::vector<std::pair<double, double>>& r) {
     double s = 0;
@@ -206,18 +231,23 @@ VLM_BOTH_BACKENDS(CutOuts, FailureAfterTheDeletionLeavesEveryRow, GeoDb& t) {
 }
 
 // A parcel whose cut-out was typed as a contour of its own, beside a
-// separate plot left open: joined into one contour, the cut-out runs
-// against the outer ring and the plot with it, whichever way each was
-// typed, so the parcel keeps its area; the open plot stays a ring of its
-// own.
-VLM_BOTH_BACKENDS(CutOuts, JoinedRingsKeepTheParcelsArea, GeoDb& t) {
+// separate plot left open, sometimes with an island typed as a contour in
+// the cut-out: joined into one contour, where every ring counts with its
+// sign, the parcel keeps the area the register gave it. The cut-out keeps
+// its direction against the outer ring (drawn the same way it added, and
+// still adds); the plot and the island are turned to run with the outer
+// ring when they ran against it. The open plot stays a ring of its own.
+VLM_BOTH_BACKENDS(CutOuts, JoinKeepsTheParcelsRegisteredArea, GeoDb& t) {
     const struct {
         const char* name;
-        bool cutClockwise, plotClockwise;
+        bool cutClockwise, plotClockwise, island, islandClockwise;
+        double area;
     } cases[] = {
-        {"cut-out against, plot anticlockwise", false, false},
-        {"cut-out the same way, plot anticlockwise", true, false},
-        {"cut-out against, plot clockwise", false, true},
+        {"cut-out against, plot anticlockwise", false, false, false, false, 10000 - 400 + 900},
+        {"cut-out the same way, plot anticlockwise", true, false, false, false, 10000 + 400 + 900},
+        {"cut-out against, plot clockwise", false, true, false, false, 10000 - 400 + 900},
+        {"island anticlockwise in the cut-out", false, true, true, false, 10000 - 400 + 100 + 900},
+        {"island clockwise in the cut-out", false, false, true, true, 10000 - 400 + 100 + 900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,21 +257,23 @@ VLM_BOTH_BACKENDS(CutOuts, JoinedRingsKeepTheParcelsArea, GeoDb& t) {
         std::vector<RowPoint> plot = SquareRing(0, 300, 30, c.plotClockwise, 9);
         plot.pop_back(); // typed open
         t.points(VertexTable::Parcel(), t.addContour(parcel), plot);
+        if (c.island)
+            t.points(VertexTable::Parcel(), t.addContour(parcel),
+                     SquareRing(45, 45, 10, c.islandClockwise, 13));
         Db::RecalcContours(t.conn, parcel, t.settings);
         const double before = t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble();
         // A contour inside another counts with its sign against it.
-        EXPECT_DOUBLE_EQ(before, c.cutClockwise ? 10000 + 400 + 900 : 10000 - 400 + 900);
+        EXPECT_DOUBLE_EQ(before, c.area);
 
         Db::ConvertAndJoinCutOuts(t.conn, parcel, kCutOutTolerance, t.settings.Precision);
         EXPECT_EQ(t.value("SELECT COUNT(*) FROM Polygon WHERE ID_Object = ?", {parcel}).toInt(), 1);
         Db::RecalcContours(t.conn, parcel, t.settings);
-        EXPECT_DOUBLE_EQ(t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble(),
-                         10000 - 400 + 900);
-        // Three rings of four corners, each closed: 15 points.
+        EXPECT_DOUBLE_EQ(t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).toDouble(), c.area);
+        // Rings of four corners, each closed: 5 points a ring.
         EXPECT_EQ(t.value("SELECT COUNT(*) FROM Point P JOIN Polygon L ON L.ID_Polygon = P.ID_Polygon "
                           "WHERE L.ID_Object = ?",
                           {parcel})
                       .toInt(),
-                  15);
+                  c.island ? 20 : 15);
     }
 }

@@ -60,29 +60,23 @@ double angle(const Vertex& at, const Vertex& from, const Vertex& to) {
 }
 
 // The area of an object from its parts' signed areas. A shape keeps no
-// word of which rings make one contour, so the parts are grouped as they
-// lie: a part inside an odd number of others is a cut-out of the smallest
-// part around it. A contour's area is its outer part's signed area with its
-// cut-outs' summed, so that a cut-out drawn against the outer ring's
-// direction subtracts; the object's area is the sum of its contours' areas
-// taken absolute, so that separate contours add whichever way they run.
+// word of which rings make one contour, so each part is taken as a contour
+// of its own and the parts are grouped as they lie (ContourGroups): a part
+// inside an odd number of others is a cut-out of the smallest part around
+// it and counts with its sign, so that a cut-out drawn against the outer
+// ring's direction subtracts; the object's area is the sum of the groups'
+// areas taken absolute, so that separate contours add whichever way they
+// run, as the register's boundary recalculation makes it (NestedAreaSum).
 double objectArea(const QVector<Part>& parts, const std::vector<long double>& areas) {
     const size_t count = areas.size();
-    if (count < 2)
-        return count == 1 ? double(std::fabs(areas[0])) : 0;
     std::vector<Geometry::PlaceRing> rings(count);
-    for (size_t i = 0; i < count; ++i)
+    std::vector<size_t> ringContour(count);
+    for (size_t i = 0; i < count; ++i) {
+        ringContour[i] = i;
         for (const Vertex& v : parts[qsizetype(i)])
             rings[i].push_back({v.N, v.E});
-    const Geometry::RingNest nest = Geometry::NestRings(rings);
-    std::vector<long double> contour(count, 0);
-    for (size_t i = 0; i < count; ++i)
-        contour[nest.Depth[i] % 2 == 1 ? size_t(nest.Around[i]) : i] += areas[i];
-    long double total = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (nest.Depth[i] % 2 == 0)
-            total += std::fabs(contour[i]);
-    return double(total);
+    }
+    return double(Geometry::NestedAreaSum(Geometry::ContourGroups(rings, ringContour, count), areas));
 }
 } // namespace
 

@@ -422,7 +422,7 @@ QJsonObject measures(const std::vector<BoundaryContour>& contours, const ParcelT
         {"contourArea", c.Area},
         {"contourPerimeter", c.Perimetr},
         {"contourBox", QJsonArray{c.YMin, c.XMin, c.YMax, c.XMax}},
-        {"secondArea", contours.back().Area},
+        {"secondArea", contours[1].Area},
         {"parcelArea", t.Area},
         {"controlArea", t.Area_Control},
         {"parcelPerimeter", t.Perimetr},
@@ -431,7 +431,8 @@ QJsonObject measures(const std::vector<BoundaryContour>& contours, const ParcelT
 
 // An outer ring, clockwise or not, with one to three cut-outs inside it
 // drawn the other way, and a second contour of one ring beside it drawn
-// either way.
+// either way; in half of the cases an island in the first cut-out, typed
+// as a third contour, drawn either way.
 QJsonObject holeCase(std::mt19937_64& rng, int n) {
     std::uniform_real_distribution<double> centre(-20000, 20000), unit(0, 1);
     std::uniform_int_distribution<int> holes(1, 3), coin(0, 1);
@@ -443,7 +444,10 @@ QJsonObject holeCase(std::mt19937_64& rng, int n) {
         // Cut-outs 80 m from the centre, 120 degrees apart, at most 35 m across:
         // inside the outer ring's disc of 140 m and apart from each other.
         const double a = turn + 2 * std::numbers::pi * k / 3;
-        Ring hole = starRing(rng, cx + 80 * std::cos(a), cy + 80 * std::sin(a), 10, 35, 3, 12);
+        // The first one has six corners or more, each at least 10 m from
+        // its centre and at most 114 degrees apart: it holds the disc of
+        // 5 m about its centre, where the island lies.
+        Ring hole = starRing(rng, cx + 80 * std::cos(a), cy + 80 * std::sin(a), 10, 35, k == 0 ? 6 : 3, 12);
         std::reverse(hole.begin(), hole.end());
         rings.push_back(hole);
     }
@@ -456,11 +460,17 @@ QJsonObject holeCase(std::mt19937_64& rng, int n) {
     const bool besideClockwise = coin(rng);
     if (!besideClockwise)
         std::reverse(beside.begin(), beside.end());
+    Ring island = starRing(rng, cx + 80 * std::cos(turn), cy + 80 * std::sin(turn), 1, 4, 3, 8);
+    if (coin(rng))
+        std::reverse(island.begin(), island.end());
+    const bool withIsland = coin(rng);
 
     auto contours = [&] {
-        std::vector<BoundaryContour> c(2);
+        std::vector<BoundaryContour> c(withIsland ? 3 : 2);
         c[0].Points = contourPoints(rings, openLast);
         c[1].Points = contourPoints({beside}, false);
+        if (withIsland)
+            c[2].Points = contourPoints({island}, false);
         return c;
     };
     std::vector<BoundaryContour> reg = contours(), plus = contours(), minus = contours();
@@ -483,6 +493,7 @@ QJsonObject holeCase(std::mt19937_64& rng, int n) {
                        {"outer", eastNorth(rings[0])},
                        {"holes", cuts},
                        {"beside", eastNorth(beside)},
+                       {"island", withIsland ? eastNorth(island) : QJsonArray()},
                        {"clockwise", clockwise},
                        {"besideClockwise", besideClockwise},
                        {"register", measures(reg, r)},

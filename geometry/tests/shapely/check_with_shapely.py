@@ -15,7 +15,8 @@ python3-shapely:
   recalculation and from the drawing editor's in both area settings (signed
   by the outer ring's direction unless taken absolute), its perimeter the
   length of all its rings and its extent the outer ring's; the parcel adds
-  the second contour beside it, whichever way that one runs.
+  the second contour beside it, whichever way that one runs, and an island
+  typed as a contour of its own inside a cut-out, whichever way it runs.
 
 Usage: check_with_shapely.py <vlm_geometry_shapely_cases>
 """
@@ -140,6 +141,10 @@ def check_axis_ring(case):
     return problems
 
 
+def area_of(polygon):
+    return polygon.area if polygon is not None else 0
+
+
 def check_hole_parcel(case):
     """Returns the problems of one parcel with cut-outs, or None when shapely
     finds the generated polygon invalid."""
@@ -150,6 +155,12 @@ def check_hole_parcel(case):
     beside = Polygon([tuple(p) for p in case["beside"]])
     if not polygon.is_valid or not beside.is_valid or polygon.intersects(beside):
         return None
+    island = Polygon([tuple(p) for p in case["island"]]) if case["island"] else None
+    if island is not None and not (island.is_valid and island.within(Polygon(holes[0]))):
+        return ["%s: the generated island is not inside the first cut-out" % name]
+    land = area_of(island) + beside.area
+    land_length = (island.length if island is not None else 0) + beside.length
+    island_sides = len(case["island"])
     # Summed with their signs, the rings give the polygon's area: a check of
     # the generated directions before ours are judged.
     signed = signed_area(outer) + sum(signed_area(h) for h in holes)
@@ -171,10 +182,10 @@ def check_hole_parcel(case):
             ("contourArea", ours["contourArea"], contour_area, 1e-6 + 1e-9 * area),
             ("secondArea", ours["secondArea"], second_area, 1e-6 + 1e-9 * area),
             ("contourPerimeter", ours["contourPerimeter"], polygon.length, 0.005 * sides + 1e-6),
-            ("parcelArea", ours["parcelArea"], area + beside.area, 0.005 + 1e-6),
-            ("controlArea", ours["controlArea"], area + beside.area, 0.005 + 1e-6),
-            ("parcelPerimeter", ours["parcelPerimeter"], polygon.length + beside.length,
-             0.005 * (sides + len(case["beside"])) + 0.005),
+            ("parcelArea", ours["parcelArea"], area + land, 0.005 + 1e-6),
+            ("controlArea", ours["controlArea"], area + land, 0.005 + 1e-6),
+            ("parcelPerimeter", ours["parcelPerimeter"], polygon.length + land_length,
+             0.005 * (sides + len(case["beside"]) + island_sides) + 0.005),
         )
         for key, got, expected, allowed in checks:
             if abs(got - expected) > allowed:
@@ -220,12 +231,15 @@ def main():
     if judged < len(data["axisRings"]) // 2:
         failures.append("only %d of %d axis rings are simple polygons" % (judged, len(data["axisRings"])))
 
-    holed = 0
+    holed = islands = 0
     for case in data["holeParcels"]:
         problems = check_hole_parcel(case)
         if problems is not None:
             holed += 1
+            islands += bool(case["island"])
             failures += problems
+    if islands < len(data["holeParcels"]) // 4:
+        failures.append("only %d parcels with cut-outs have an island" % islands)
     if holed < len(data["holeParcels"]) * 9 // 10:
         failures.append("only %d of %d parcels with cut-outs are valid polygons" % (
             holed, len(data["holeParcels"])))
@@ -237,7 +251,8 @@ def main():
         print("%d disagreement(s) with shapely" % len(failures))
         return 1
     print("shapely agrees: %d parcels with cut-outs, %d points in %d blocks (%d inside), %d rings on the axes, "
-          "%d contours with cut-outs inside" % (cut_outs, checked, blocks, inside, judged, holed))
+          "%d contours with cut-outs inside (%d with an island)" % (cut_outs, checked, blocks, inside, judged, holed,
+                                                                     islands))
     return 0
 
 
