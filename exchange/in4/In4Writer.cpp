@@ -507,15 +507,10 @@ private:
             // never passes its ring's end. A ring typed open is closed by a
             // copy of its first vertex, bare as a typed closing vertex is, so
             // that its last corner's run ends at the first corner.
-            qsizetype from = 0;
-            while (from < contour.size()) {
-                qsizetype to = from + 1;
-                while (to < contour.size() - 1 && contour[to].Number != contour[from].Number)
-                    ++to;
-                Contour ring = contour.mid(from, qMin(to, contour.size() - 1) - from + 1);
+            for (const auto& [from, to] : Geometry::RingSpans(contour)) {
+                Contour ring = contour.mid(qsizetype(from), qsizetype(to - from + 1));
                 Geometry::AppendClosingPoint(ring, [](Point& closing, double) { closing.Vectors.clear(); });
                 ringNeighbours(ring, block);
-                from = to + 1;
             }
         }
     }

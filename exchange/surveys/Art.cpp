@@ -59,22 +59,6 @@ QVector<Vertex> closedRing(const QVector<Vertex>& typed) {
     return ring;
 }
 
-// The contour's rings as the recalculations walk them: a ring ends at the
-// vertex that carries its first vertex's number, the next vertex starts the
-// next ring, and the last ring may end without such a vertex.
-template <class Points> QVector<std::pair<qsizetype, qsizetype>> ringsOf(const Points& points) {
-    QVector<std::pair<qsizetype, qsizetype>> out;
-    qsizetype from = 0;
-    const qsizetype n = points.size();
-    while (from < n) {
-        qsizetype to = from + 1;
-        while (to < n - 1 && points[to].Number != points[from].Number)
-            ++to;
-        out.append({from, qMin(to, n - 1)});
-        from = to + 1;
-    }
-    return out;
-}
 } // namespace
 
 QStringList ParcelLines(const Parcel& parcel, Variant variant) {
@@ -84,8 +68,8 @@ QStringList ParcelLines(const Parcel& parcel, Variant variant) {
     QVector<QVector<QVector<Vertex>>> contours;
     for (const QVector<Vertex>& contour : parcel.Contours) {
         QVector<QVector<Vertex>> rings;
-        for (const auto& [from, to] : ringsOf(contour))
-            rings << closedRing(contour.mid(from, to - from + 1));
+        for (const auto& [from, to] : Geometry::RingSpans(contour))
+            rings << closedRing(contour.mid(qsizetype(from), qsizetype(to - from + 1)));
         contours << rings;
     }
     if (described) {
@@ -216,7 +200,8 @@ int placeAgainst(const QVector<Point>& points, qsizetype from, qsizetype to, dou
 QVector<qsizetype> contourStarts(const QVector<Point>& points) {
     QVector<qsizetype> out;
     std::pair<qsizetype, qsizetype> outer{0, -1};
-    for (const auto& [from, to] : ringsOf(points)) {
+    for (const auto& [first, end] : Geometry::RingSpans(points)) {
+        const qsizetype from = qsizetype(first), to = qsizetype(end);
         if (outer.second < 0) {
             outer = {from, to};
             continue;
@@ -331,7 +316,8 @@ QVector<Record> Read(const QStringList& paneLines, int start) {
                     if (s.Gradus)
                         s.Gradus = VlmFunctions::RoundDecimals(2, *s.Gradus + 180 - direction);
             };
-            for (const auto& [from, to] : ringsOf(r.Points)) {
+            for (const auto& [first, end] : Geometry::RingSpans(r.Points)) {
+                const qsizetype from = qsizetype(first), to = qsizetype(end);
                 const bool closedOnFirst = to - from >= 3 && r.Points[from].X == r.Points[to].X &&
                                            r.Points[from].Y == r.Points[to].Y;
                 for (qsizetype k = from + 1; k <= to; ++k)
