@@ -1,8 +1,10 @@
 #pragma once
 #include "common/PrecisionRounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 // How a contour's points make rings: a ring ends at the point that carries
@@ -36,23 +38,29 @@ private:
     int m_count = 0;
 };
 
+// The contour's rings as index spans (from, to), both points included: a
+// ring runs from its first point to the point that carries its first
+// point's Number, the next point starts the next ring, and the last ring
+// runs to the contour's last point (a lone last point is a ring of its own).
+template <class Points> std::vector<std::pair<size_t, size_t>> RingSpans(const Points& pts) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    const size_t n = size_t(pts.size());
+    size_t from = 0;
+    while (from < n) {
+        size_t to = from + 1;
+        while (to + 1 < n && pts[to].Number != pts[from].Number)
+            ++to;
+        spans.emplace_back(from, std::min(to, n - 1));
+        from = to + 1;
+    }
+    return spans;
+}
+
 // The index of the first point of the contour's last ring, walking the rings
 // as the recalculations do (0 for an empty contour).
 template <class Points> size_t LastRingStart(const Points& pts) {
-    const size_t n = size_t(pts.size());
-    if (n == 0)
-        return 0;
-    size_t start = 0;
-    size_t i = 1;
-    while (i < n) {
-        if (i + 1 < n && pts[i].Number == pts[start].Number) {
-            start = i + 1;
-            i = start + 1;
-        } else {
-            ++i;
-        }
-    }
-    return start;
+    const std::vector<std::pair<size_t, size_t>> spans = RingSpans(pts);
+    return spans.empty() ? 0 : spans.back().first;
 }
 
 // Whether the contour's last ring is left open and is to be closed in the

@@ -377,36 +377,29 @@ public:
 private:
     void rings(const Points& c, const char* layer, const char* colour, const char* middleLayerCode,
                Box* box) {
-        int first = -1;
-        for (int i = 0; i < c.size(); ++i) {
-            const Point& q = c[i];
-            if (box) {
-                box->widen(q.X, q.Y);
-                extent.widen(q.X, q.Y);
-            }
-            if (first < 0) {
-                first = i;
-                w.pair("   0", "POLYLINE");
-                w.pair("   8", layer);
-                w.pair("   6", "CONTINUOUS");
-                w.pair("   62", colour);
-                w.pair("   70", "1");
-                w.pair("   75", "5");
-                w.pair("   66", "1");
-            }
-            w.pair("   0", "VERTEX");
+        const QVector<Points> polylines = ringsOf(c);
+        for (qsizetype r = 0; r < polylines.size(); ++r) {
+            w.pair("   0", "POLYLINE");
             w.pair("   8", layer);
-            w.pair("   10", q.Y);
-            w.pair("   20", q.X);
-            w.pair("   30", q.Z);
-            const Point& f = c[first];
-            const bool last = i == c.size() - 1;
-            if (last || (i != first && q.Number == f.Number && q.X == f.X && q.Y == f.Y)) {
-                w.pair("   0", "SEQEND");
-                if (!last)
-                    w.pair(middleLayerCode, layer);
-                first = -1;
+            w.pair("   6", "CONTINUOUS");
+            w.pair("   62", colour);
+            w.pair("   70", "1");
+            w.pair("   75", "5");
+            w.pair("   66", "1");
+            for (const Point& q : polylines[r]) {
+                if (box) {
+                    box->widen(q.X, q.Y);
+                    extent.widen(q.X, q.Y);
+                }
+                w.pair("   0", "VERTEX");
+                w.pair("   8", layer);
+                w.pair("   10", q.Y);
+                w.pair("   20", q.X);
+                w.pair("   30", q.Z);
             }
+            w.pair("   0", "SEQEND");
+            if (r + 1 < polylines.size())
+                w.pair(middleLayerCode, layer);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
+#include "geometry/RingClosure.h"
 #include "platform/VlmError.h"
 
 #include <QDateTime>
@@ -503,22 +504,23 @@ private:
         for (const Contour& contour : p.Contours) {
             // Ring by ring: a ring ends at the vertex that carries its first
             // vertex's number (the last ring may end without one), and a run
-            // never passes its ring's end.
-            qsizetype from = 0;
-            while (from < contour.size()) {
-                qsizetype to = from + 1;
-                while (to < contour.size() - 1 && contour[to].Number != contour[from].Number)
-                    ++to;
-                ringNeighbours(contour, from, qMin(to, contour.size() - 1), block);
-                from = to + 1;
+            // never passes its ring's end. A ring typed open is closed by a
+            // copy of its first vertex, bare as a typed closing vertex is, so
+            // that its last corner's run ends at the first corner.
+            for (const auto& [from, to] : Geometry::RingSpans(contour)) {
+                Contour ring = contour.mid(qsizetype(from), qsizetype(to - from + 1));
+                Geometry::AppendClosingPoint(ring, [](Point& closing, double) { closing.Vectors.clear(); });
+                ringNeighbours(ring, block);
             }
         }
     }
 
-    // The neighbour runs of the ring from..last (its closing vertex) of a
-    // contour: each run from its lettered vertex to the next one's, the last
-    // run to the ring's closing vertex, the arrows closing it the ring's own.
-    void ringNeighbours(const Contour& contour, qsizetype from, qsizetype last, int& block) {
+    // The neighbour runs of a ring whose last vertex closes it: each run
+    // from its lettered vertex to the next one's, the last run to the
+    // closing vertex, the arrows closing it the ring's own.
+    void ringNeighbours(const Contour& contour, int& block) {
+        const qsizetype from = 0;
+        const qsizetype last = contour.size() - 1;
         const bool arrows = o.Arrows;
         bool open = false;
         double startNumber = 0;

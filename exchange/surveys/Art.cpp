@@ -4,6 +4,7 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "geometry/RingClosure.h"
+#include "geometry/RingNesting.h"
 #include "platform/QuotedText.h"
 #include "platform/VlmError.h"
 
@@ -59,22 +60,6 @@ QVector<Vertex> closedRing(const QVector<Vertex>& typed) {
     return ring;
 }
 
-// The contour's rings as the recalculations walk them: a ring ends at the
-// vertex that carries its first vertex's number, the next vertex starts the
-// next ring, and the last ring may end without such a vertex.
-template <class Points> QVector<std::pair<qsizetype, qsizetype>> ringsOf(const Points& points) {
-    QVector<std::pair<qsizetype, qsizetype>> out;
-    qsizetype from = 0;
-    const qsizetype n = points.size();
-    while (from < n) {
-        qsizetype to = from + 1;
-        while (to < n - 1 && points[to].Number != points[from].Number)
-            ++to;
-        out.append({from, qMin(to, n - 1)});
-        from = to + 1;
-    }
-    return out;
-}
 } // namespace
 
 QStringList ParcelLines(const Parcel& parcel, Variant variant) {
@@ -84,8 +69,8 @@ QStringList ParcelLines(const Parcel& parcel, Variant variant) {
     QVector<QVector<QVector<Vertex>>> contours;
     for (const QVector<Vertex>& contour : parcel.Contours) {
         QVector<QVector<Vertex>> rings;
-        for (const auto& [from, to] : ringsOf(contour))
-            rings << closedRing(contour.mid(from, to - from + 1));
+        for (const auto& [from, to] : Geometry::RingSpans(contour))
+            rings << closedRing(contour.mid(qsizetype(from), qsizetype(to - from + 1)));
         contours << rings;
     }
     if (described) {
@@ -190,49 +175,22 @@ struct Line {
     int Number = 0;
 };
 
-// Where the place lies against the ring from..to of points (closed or
-// not): 1 inside, -1 outside, 0 on its boundary.
-int placeAgainst(const QVector<Point>& points, qsizetype from, qsizetype to, double x, double y) {
-    bool inside = false;
-    const qsizetype n = to - from + 1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const Point& a = points[from + i];
-        const Point& b = points[from + (i + 1) % n];
-        const double cross = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
-        const double length = std::hypot(b.X - a.X, b.Y - a.Y);
-        if (std::abs(cross) <= 1e-9 * std::max(1.0, length) && x >= std::min(a.X, b.X) - 1e-9 &&
-            x <= std::max(a.X, b.X) + 1e-9 && y >= std::min(a.Y, b.Y) - 1e-9 &&
-            y <= std::max(a.Y, b.Y) + 1e-9)
-            return 0;
-        if ((a.Y > y) != (b.Y > y) && x < a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y))
-            inside = !inside;
-    }
-    return inside ? 1 : -1;
-}
-
-// The points' rings put into contours: a ring lying inside the first ring of
-// the contour being built is its cut-out; any other ring starts a contour.
-// Returns where the contours after the first start.
+// The points' rings put into contours: a ring that lies inside the rings of
+// the contour being built at an odd depth (inside its first ring, in none of
+// its cut-outs) is its cut-out; any other ring (an island in a cut-out among
+// them) starts a contour. Returns where the contours after the first start.
 QVector<qsizetype> contourStarts(const QVector<Point>& points) {
     QVector<qsizetype> out;
-    std::pair<qsizetype, qsizetype> outer{0, -1};
-    for (const auto& [from, to] : ringsOf(points)) {
-        if (outer.second < 0) {
-            outer = {from, to};
+    std::vector<Geometry::PlaceRing> contour;
+    for (const auto& [from, to] : Geometry::RingSpans(points)) {
+        Geometry::PlaceRing ring;
+        for (size_t k = from; k <= to; ++k)
+            ring.push_back({points[qsizetype(k)].X, points[qsizetype(k)].Y});
+        contour.push_back(std::move(ring));
+        if (contour.size() == 1 || Geometry::NestRings(contour).Depth.back() % 2 == 1)
             continue;
-        }
-        // The first vertex off the outer ring's boundary tells; a ring
-        // wholly on it encloses nothing of its own.
-        int where = -1;
-        for (qsizetype k = from; k <= to && outer.second - outer.first >= 2; ++k) {
-            where = placeAgainst(points, outer.first, outer.second, points[k].X, points[k].Y);
-            if (where != 0)
-                break;
-        }
-        if (where <= 0) {
-            out.append(from);
-            outer = {from, to};
-        }
+        out.append(qsizetype(from));
+        contour.erase(contour.begin(), contour.end() - 1);
     }
     return out;
 }
@@ -331,7 +289,8 @@ QVector<Record> Read(const QStringList& paneLines, int start) {
                     if (s.Gradus)
                         s.Gradus = VlmFunctions::RoundDecimals(2, *s.Gradus + 180 - direction);
             };
-            for (const auto& [from, to] : ringsOf(r.Points)) {
+            for (const auto& [first, end] : Geometry::RingSpans(r.Points)) {
+                const qsizetype from = qsizetype(first), to = qsizetype(end);
                 const bool closedOnFirst = to - from >= 3 && r.Points[from].X == r.Points[to].X &&
                                            r.Points[from].Y == r.Points[to].Y;
                 for (qsizetype k = from + 1; k <= to; ++k)

@@ -63,6 +63,39 @@ TEST(RingClosure, LastRingStartAndOpenRing) {
     EXPECT_FALSE(LastRingOpen(std::vector<P>{{1, 0, 0}, {2, 5, 5}}));
 }
 
+// The rings' spans: each ends at the point repeating its first Number (or
+// at the contour's end), the next point starts the next ring.
+TEST(RingClosure, RingSpans) {
+    using P = PlotCorner;
+    using Spans = std::vector<std::pair<size_t, size_t>>;
+    const struct {
+        const char* name;
+        std::vector<P> points;
+        Spans spans;
+    } cases[] = {
+        {"empty", {}, {}},
+        {"one point", {{1, 0, 0}}, {{0, 0}}},
+        {"open ring", {{1, 0, 0}, {2, 5, 0}, {3, 5, 5}}, {{0, 2}}},
+        {"closed ring", {{1, 0, 0}, {2, 5, 0}, {3, 5, 5}, {1, 0, 0}}, {{0, 3}}},
+        {"closed, then open",
+         {{1, 0, 0}, {2, 5, 0}, {3, 5, 5}, {1, 0, 0}, {4, 1, 1}, {5, 2, 1}, {6, 2, 2}},
+         {{0, 3}, {4, 6}}},
+        {"closed, then a lone point",
+         {{1, 0, 0}, {2, 5, 0}, {3, 5, 5}, {1, 0, 0}, {4, 1, 1}},
+         {{0, 3}, {4, 4}}},
+        // Closed on the first place under another number: the ring goes on.
+        {"place is no number", {{1, 0, 0}, {2, 5, 0}, {3, 5, 5}, {4, 0, 0}, {5, 1, 1}}, {{0, 4}}},
+        {"first number twice at once",
+         {{1, 0, 0}, {1, 0, 0}, {2, 5, 0}, {3, 5, 5}, {2, 5, 0}},
+         {{0, 1}, {2, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RingSpans(c.points), c.spans);
+        EXPECT_EQ(LastRingStart(c.points), c.spans.empty() ? 0u : c.spans.back().first);
+    }
+}
+
 // The register's kernel and the drawing editor's way through it: the open
 // ring gives what the closed one gives, and keeps its five points.
 TEST(RingClosure, BoundaryRecalcClosesTheOpenRing) {

@@ -459,6 +459,42 @@ VLM_BOTH_BACKENDS(In4Writer, NeighbourBlocks, In4Db& t) {
     EXPECT_TRUE(neighbourLines(t.compose(o)).isEmpty());
 }
 
+namespace {
+// The neighbour blocks of the file written with o, read back: per block its
+// description, then its points by the names of their places (the whole
+// metres of X and Y, as "5400000 1300000") and its arrows as "↗" and the
+// arrow's letter.
+QStringList neighbourRuns(In4Db& t, const In4::WriterOptions& o, const QMap<QString, QString>& names) {
+    const QStringList written = t.compose(o);
+    expectLintClean(written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("rings.In4"));
+    In4::WriteIn4Lines(path, written, false);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {u("no file")};
+    const QStringList lines = neighbourLines(CodePage::fromCp1251(f.readAll()).split(u("\r\n")));
+    const auto placeName = [&names](const QString& x, const QString& y) {
+        const QString key = x.left(x.indexOf(u("."))) + u(" ") + y.left(y.indexOf(u(".")));
+        return names.value(key, u("?") + key);
+    };
+    const QRegularExpression point(u("^N=\\d+,NP=\"([^\"]*)\",X=([-0-9.]+),Y=([-0-9.]+),"));
+    QStringList blocks;
+    for (const QString& line : lines) {
+        if (line.startsWith(u("NM=\""))) {
+            blocks << line.mid(4, line.size() - 6) + u(":");
+            continue;
+        }
+        const QRegularExpressionMatch m = point.match(line);
+        if (!m.hasMatch() || blocks.isEmpty())
+            continue;
+        const bool number = !m.captured(1).isEmpty() && m.captured(1)[0].isDigit();
+        blocks.last() += u(" ") + (number ? placeName(m.captured(2), m.captured(3)) : u("↗") + m.captured(1));
+    }
+    return blocks;
+}
+} // namespace
+
 // A contour of a square and a cut-out inside it, each ring closed by its
 // first corner's number, with two neighbours on each ring (the outer ring's
 // last one from corner 3): written to the file and read back, each block
@@ -481,15 +517,10 @@ VLM_BOTH_BACKENDS(In4Writer, NeighbourRunsStayOnTheirRing, In4Db& t) {
                      .Opismej = u("сусід ") + u(mark.letter),
                      .Gradus = 90.0});
     // A place by its corner's name: the outer ring's O1..O4, the cut-out's C5..C8.
-    const auto placeName = [](const QString& x, const QString& y) {
-        const QString key = x.left(x.indexOf(u("."))) + u(" ") + y.left(y.indexOf(u(".")));
-        static const QMap<QString, QString> names = {
-            {u("5400000 1300000"), u("O1")}, {u("5400050 1300000"), u("O2")}, {u("5400050 1300050"), u("O3")},
-            {u("5400000 1300050"), u("O4")}, {u("5400010 1300010"), u("C5")}, {u("5400010 1300020"), u("C6")},
-            {u("5400020 1300020"), u("C7")}, {u("5400020 1300010"), u("C8")}};
-        return names.value(key, u("?") + key);
-    };
-    const QRegularExpression point(u("^N=\\d+,NP=\"([^\"]*)\",X=([-0-9.]+),Y=([-0-9.]+),"));
+    const QMap<QString, QString> names = {{u("5400000 1300000"), u("O1")}, {u("5400050 1300000"), u("O2")},
+                                          {u("5400050 1300050"), u("O3")}, {u("5400000 1300050"), u("O4")},
+                                          {u("5400010 1300010"), u("C5")}, {u("5400010 1300020"), u("C6")},
+                                          {u("5400020 1300020"), u("C7")}, {u("5400020 1300010"), u("C8")}};
     const struct {
         bool arrows;
         QStringList blocks; // per block: its description, then its points in order
@@ -505,28 +536,49 @@ VLM_BOTH_BACKENDS(In4Writer, NeighbourRunsStayOnTheirRing, In4Db& t) {
         In4::WriterOptions o = t.options();
         o.Boundaries = 0;
         o.Arrows = c.arrows;
-        const QStringList written = t.compose(o);
-        expectLintClean(written);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u("rings.In4"));
-        In4::WriteIn4Lines(path, written, false);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QStringList lines = neighbourLines(CodePage::fromCp1251(f.readAll()).split(u("\r\n")));
-        QStringList blocks;
-        for (const QString& line : lines) {
-            if (line.startsWith(u("NM=\""))) {
-                blocks << line.mid(4, line.size() - 6) + u(":");
-                continue;
-            }
-            const QRegularExpressionMatch m = point.match(line);
-            if (!m.hasMatch() || blocks.isEmpty())
-                continue;
-            const bool number = !m.captured(1).isEmpty() && m.captured(1)[0].isDigit();
-            blocks.last() +=
-                u(" ") + (number ? placeName(m.captured(2), m.captured(3)) : u("↗") + m.captured(1));
-        }
+        const QStringList blocks = neighbourRuns(t, o, names);
         EXPECT_EQ(blocks, c.blocks) << blocks.join(u("\n")).toStdString();
+    }
+}
+
+// A square typed open (its last row does not repeat the first corner's
+// number) and the same square typed closed, with neighbours at the first
+// corner and at the last typed one: the last corner's neighbour runs on to
+// the first corner, so the runs cover the whole ring either way.
+VLM_BOTH_BACKENDS(In4Writer, OpenRingRunsCloseOnItsFirstCorner, In4Db& t) {
+    const std::vector<RowPoint> open = {
+        {1, 5400000, 1300000}, {2, 5400050, 1300000}, {3, 5400050, 1300050}, {4, 5400000, 1300050}};
+    const std::vector<RowPoint> closed = {{1, 5400000, 1300000},
+                                          {2, 5400050, 1300000},
+                                          {3, 5400050, 1300050},
+                                          {4, 5400000, 1300050},
+                                          {1, 5400000, 1300000}};
+    const QMap<QString, QString> names = {{u("5400000 1300000"), u("O1")},
+                                          {u("5400050 1300000"), u("O2")},
+                                          {u("5400050 1300050"), u("O3")},
+                                          {u("5400000 1300050"), u("O4")}};
+    for (const auto* typed : {&open, &closed}) {
+        SCOPED_TRACE(typed == &open ? "typed open" : "typed closed");
+        t.exec("Delete From Vector Where ID_Point In (Select ID_Point From Point Where ID_Polygon = ?)",
+               {t.polygon});
+        t.exec("Delete From Point Where ID_Polygon = ?", {t.polygon});
+        const std::vector<int> keys = t.RegisterBuilder::points(VertexTable::Parcel(), t.polygon, *typed);
+        t.neighbour({.ID_Point = keys[0], .Litera = u("А"), .Opismej = u("сусід А"), .Gradus = 90.0});
+        t.neighbour({.ID_Point = keys[3], .Litera = u("Б"), .Opismej = u("сусід Б"), .Gradus = 90.0});
+        In4::WriterOptions o = t.options();
+        o.Boundaries = 0;
+        const struct {
+            bool arrows;
+            QStringList blocks;
+        } cases[] = {
+            {false, {u("сусід А: O1 O2 O3 O4"), u("сусід Б: O4 O1")}},
+            {true, {u("сусід А: ↗А O1 O2 O3 O4 ↗Б"), u("сусід Б: ↗Б O4 O1 ↗А")}},
+        };
+        for (const auto& c : cases) {
+            o.Arrows = c.arrows;
+            const QStringList blocks = neighbourRuns(t, o, names);
+            EXPECT_EQ(blocks, c.blocks) << blocks.join(u("\n")).toStdString();
+        }
     }
 }
 

@@ -567,6 +567,14 @@ VLM_BOTH_BACKENDS(ArtStore, CutOutsAndContoursComeBackRingByRing, DbKind kind) {
     };
     std::vector<RowPoint> cutClosed = cut;
     cutClosed.push_back(cut.front());
+    // A 20 by 20 m plot with a 10 by 10 m cut-out drawn the other way, and
+    // in the cut-out a 4 by 4 m island: a contour of its own.
+    const std::vector<RowPoint> plot = {
+        {1, x, y}, {2, x + 20, y}, {3, x + 20, y + 20}, {4, x, y + 20}, {1, x, y}};
+    const std::vector<RowPoint> hole = {
+        {5, x + 5, y + 5}, {6, x + 5, y + 15}, {7, x + 15, y + 15}, {8, x + 15, y + 5}, {5, x + 5, y + 5}};
+    const std::vector<RowPoint> island = {
+        {1, x + 8, y + 8}, {2, x + 12, y + 8}, {3, x + 12, y + 12}, {4, x + 8, y + 12}, {1, x + 8, y + 8}};
     const struct {
         const char* label;
         std::vector<std::vector<RowPoint>> contours;
@@ -576,6 +584,7 @@ VLM_BOTH_BACKENDS(ArtStore, CutOutsAndContoursComeBackRingByRing, DbKind kind) {
         {"cut-out typed closed", {joined(house, cutClosed)}, {5200}},
         {"two contours", {house, square}, {5600, 900}},
         {"two contours, the cut-out typed open", {joined(house, cut), square}, {5200, 900}},
+        {"an island in the cut-out", {joined(plot, hole), island}, {300, 16}},
     };
     const QStringList letters = {u("А"), u("Б"), u("В"), u("Г"), u("Д"), u("Е"), u("Ж"), u("З"),
                                  u("И"), u("К"), u("Л"), u("М"), u("Н"), u("О"), u("П")};
