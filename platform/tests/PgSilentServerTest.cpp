@@ -118,3 +118,39 @@ TEST(PgSilentServer, TheWaitShowsEscEndsItAndTheWorkGoesOnOnceTheServerAnswers) 
     }
     EXPECT_FALSE(Transaction::active(c.database()));
 }
+
+// After a stopped statement inside a transaction only a rollback of the
+// whole transaction runs; a rollback to a savepoint, however it is spelt,
+// fails at once like every other statement of it.
+TEST(PgSilentServer, OnlyAWholeRollbackEndsATransactionWhoseStatementWasStopped) {
+    VLM_REQUIRE_PG();
+    auto t = TestDb::postgres();
+    t->exec("CREATE TABLE Deed (ID_Deed int NOT NULL PRIMARY KEY)");
+    const ConnectionTarget server = ConnectionTarget::fromServer(t->pg->serverText(), t->env.workFolder());
+    SilentRelay relay(server);
+    DbConnection c;
+    c.open(relay.through(server), t->pg->user(), QString());
+    const Patience patience(200);
+    const auto run = [&](const char* sql) { SqlRun::exec(c, QString::fromLatin1(sql), {}, SqlText::Ready); };
+    EscAfterAWhile face;
+    face.asks = 1;
+    LockWait::Scope scope(face);
+
+    run("BEGIN");
+    run("SAVEPOINT a");
+    run("INSERT INTO Deed (ID_Deed) VALUES (1)");
+    relay.freeze();
+    EXPECT_THROW(run("INSERT INTO Deed (ID_Deed) VALUES (2)"), LockWaitStopped);
+    for (const char* sql : {"ROLLBACK TO SAVEPOINT a", "ROLLBACK\nTO SAVEPOINT a", "rollback\tto a",
+                            "ROLLBACK WORK TO a", " Rollback Transaction\r\nTo Savepoint a"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(run(sql), LockWaitStopped);
+    }
+    // The whole rollback is done once the late answer comes.
+    run("ROLLBACK");
+    relay.thaw();
+    run("INSERT INTO Deed (ID_Deed) VALUES (3)");
+    EXPECT_EQ(t->count("Deed", "ID_Deed < 3"), 0);
+    EXPECT_EQ(t->count("Deed", "ID_Deed = 3"), 1);
+    EXPECT_EQ(face.shown, 1);
+}
