@@ -763,6 +763,10 @@ Answer awaitReady(PGconn* conn) {
         const int ready = ::poll(&watch, 1, timeout);
         if (ready < 0 && errno != EINTR)
             return Answer::Came; // reading the result tells what failed
+        // The patience counts from the last bytes that came: a long result
+        // still arriving is no silence.
+        if (ready > 0 && !shown.face)
+            clock.restart();
         if (ready != 0 || !face || clock.elapsed() < answerPatience.load())
             continue;
         shown.face = face;
@@ -813,6 +817,13 @@ bool mayKeepWrites(const QByteArray& sql, bool inTransaction) {
         if (word == quiet)
             return false;
     return true;
+}
+
+// A statement asked for while another one on the same session waits for
+// the server: an ordinary failure of that statement, not a stop of the wait.
+QSqlError busy() {
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), LockWait::BusyText(),
+                     QSqlError::StatementError, LockWait::BusyCode());
 }
 
 QSqlError unansweredStop(bool unsure) {
@@ -892,9 +903,9 @@ bool PgDriver::settle(bool wait, QSqlError* stopped) const {
 PGresult* PgDriver::exchange(const QByteArray& sql, const std::function<int(PGconn*)>& send,
                              QSqlError* stopped) const {
     // A statement asked for while another one waits (by a window's timer,
-    // say) does not run.
+    // say) does not run; the wait goes on.
     if (m_awaiting) {
-        *stopped = unansweredStop(false);
+        *stopped = busy();
         return nullptr;
     }
     struct Awaiting {

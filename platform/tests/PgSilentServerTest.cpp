@@ -10,6 +10,7 @@
 #include "testsupport/TestDb.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,4 +154,50 @@ TEST(PgSilentServer, OnlyAWholeRollbackEndsATransactionWhoseStatementWasStopped)
     EXPECT_EQ(t->count("Deed", "ID_Deed < 3"), 0);
     EXPECT_EQ(t->count("Deed", "ID_Deed = 3"), 1);
     EXPECT_EQ(face.shown, 1);
+}
+
+// A statement asked for on the same session while the wait shows (a
+// window's timer, say) fails as any statement does; the wait goes on, and
+// only the user ends it.
+TEST(PgSilentServer, AStatementAskedForDuringTheWaitFailsAndTheWaitGoesOn) {
+    VLM_REQUIRE_PG();
+    auto t = TestDb::postgres();
+    const ConnectionTarget server = ConnectionTarget::fromServer(t->pg->serverText(), t->env.workFolder());
+    SilentRelay relay(server);
+    DbConnection c;
+    c.open(relay.through(server), t->pg->user(), QString());
+    const Patience patience(200);
+    const auto select = [&] { SqlRun::exec(c, QStringLiteral("SELECT 1"), {}, SqlText::Ready); };
+
+    struct TimerDuringTheWait : EscAfterAWhile {
+        std::function<void()> timer;
+        QString message;
+        bool stopped = false;
+        bool StopUnanswered() override {
+            if (shown == 0) {
+                try {
+                    timer();
+                    ADD_FAILURE() << "a second statement ran while the first waited";
+                } catch (const LockWaitStopped& e) {
+                    stopped = true;
+                    message = e.message();
+                } catch (const VlmError& e) {
+                    message = e.message();
+                }
+            }
+            return EscAfterAWhile::StopUnanswered();
+        }
+    } face;
+    face.timer = select;
+    LockWait::Scope scope(face);
+    relay.freeze();
+    EXPECT_THROW(select(), LockWaitStopped);
+    EXPECT_FALSE(face.stopped);
+    EXPECT_TRUE(face.message.contains(LockWait::BusyText())) << face.message.toStdString();
+    EXPECT_FALSE(face.message.contains(LockWait::UnansweredStoppedText()));
+    // The wait went on to the user's third ask.
+    EXPECT_EQ(face.shown, face.asks);
+    EXPECT_EQ(face.over, 1);
+    relay.thaw();
+    select();
 }
