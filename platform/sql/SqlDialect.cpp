@@ -820,10 +820,13 @@ public:
         sqlite3* h = sqliteHandle(db);
         if (!h)
             return;
+        // Reads go on beside another program's write; the choice waits for
+        // no other program's lock.
+        sqlite3_busy_timeout(h, 0);
+        SqliteLog::choose(h);
         // Another program writing the same file makes this connection wait,
-        // not fail: longer than any one write of the program (a schema
-        // creation, a recalculation).
-        sqlite3_busy_timeout(h, 60000);
+        // not fail.
+        sqlite3_busy_timeout(h, SqliteLog::kBusyTimeoutMs);
         // The connection's state (its collator, its kept catalog answers)
         // lives as long as its collation.
         auto* state = new SqliteConnectionState(h);

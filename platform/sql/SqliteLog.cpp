@@ -7,9 +7,6 @@
 
 namespace {
 
-// The connection's busy timeout, set where it is opened.
-constexpr int kBusyTimeoutMs = 60000;
-
 // The log index's header as SQLite keeps it, twice, at the start of the
 // index's first region, in the machine's byte order.
 struct IndexHeader {
@@ -146,10 +143,8 @@ void choose(sqlite3* h) {
     if (!file || !*file)
         return; // in memory
     const bool network = onNetworkFolder(QString::fromUtf8(file).section(QLatin1Char('/'), 0, -2));
-    sqlite3_busy_timeout(h, 0);
     sqlite3_exec(h, network ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL", nullptr, nullptr,
                  nullptr);
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
 }
 
 quint64 indexFramesRead() {

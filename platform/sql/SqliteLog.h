@@ -12,10 +12,16 @@ struct sqlite3;
 
 namespace SqliteLog {
 
+// How long a prepared connection waits for another program's write lock
+// before its statement fails: longer than any one write of the program (a
+// schema creation, a recalculation).
+constexpr int kBusyTimeoutMs = 60000;
+
 // Puts the connection's main file in write-ahead log mode (on a network
-// folder: out of it, when no other connection has the file open). Never
-// waits for another program's lock: a file another program writes is left
-// as it is, and the next connection tries again.
+// folder: out of it, when no other connection has the file open). Called
+// with the connection's busy timeout at 0, it never waits for another
+// program's lock: a file another program writes is left as it is, and the
+// next connection tries again.
 void choose(sqlite3* h);
 
 // Whether the folder lies on a network file system.
