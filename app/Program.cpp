@@ -463,6 +463,14 @@ void endStart() {
         DM2->Disconnect();
 }
 
+// Whether the start goes on after a step; when it does not, it ends here
+// (endStart).
+bool goesOn(bool stepDone) {
+    if (!stepDone)
+        endStart();
+    return stepDone;
+}
+
 // The data modules and the register's main window; false when the start
 // ends before they are whole: the login refused or cancelled, a wait for
 // another workstation stopped, a table that cannot be opened. The program
@@ -470,20 +478,15 @@ void endStart() {
 // module half made.
 bool createDataModules() {
     DM2 = new TDM2;
-    if (!startStep([] { DM2->Create(); }) || !(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {
-        endStart();
+    if (!goesOn(startStep([] { DM2->Create(); }) && DM2->DatabaseConnected() &&
+                DM2->ADOConnectionConnected()))
         return false;
-    }
     DM1 = new TDM1;
-    if (!startStep([] { DM1->Create(); })) {
-        endStart();
+    if (!goesOn(startStep([] { DM1->Create(); })))
         return false;
-    }
     DM3 = new TDM3;
-    if (!startStep([] { DM3->Create(); })) {
-        endStart();
+    if (!goesOn(startStep([] { DM3->Create(); })))
         return false;
-    }
     // Posts of fixed points, stations, pickets and levelling recompute the project.
     GeodeticCalc = new CalcGeodeticData(*DM3);
     GeodeticCalc->Install();
@@ -491,10 +494,8 @@ bool createDataModules() {
     GeodeticScheme = new TraverseSchemeData(*DM3, *GeodeticCalc);
     TraverseSchemeLink::Set(GeodeticScheme);
     DM4 = new TDM4;
-    if (!startStep([] { DM4->Create(); })) {
-        endStart();
+    if (!goesOn(startStep([] { DM4->Create(); })))
         return false;
-    }
     FormSetup = new TFormSetup(Start);
     RegisterMainWindow();
     return true;

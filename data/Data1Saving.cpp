@@ -70,7 +70,6 @@ void TDM1::AttachSaving() {
             AskAboutDuplicateIkn(d);
     });
     chain(QbObject->BeforePost, [this](Dataset& d) {
-        m_propagated = false;
         if (d.state() == Dataset::State::Edit && d.fieldByName(QStringLiteral("ID_Object")).AsInteger() != 0)
             AddCostHistory(d);
     });

@@ -108,16 +108,23 @@ void TDM2::Create() {
         // workstation or writes anything: a wrong password leaves the
         // register as it was.
         const bool embedded = m_connection->target().kind == DbKind::SQLite;
-        if (embedded && showDialog)
-            CheckEmbeddedPassword();
+        EmbeddedLogins checked;
+        if (embedded && showDialog) {
+            checked = ReadEmbeddedLogins();
+            CheckEmbeddedPassword(checked);
+        }
         EnsureSchema();
         RestoreGeneralTables();
         if (embedded) {
             SeedEmbeddedPassword();
-            // Read again once seeded: another program may have changed the
-            // logins meanwhile.
-            if (showDialog)
-                CheckEmbeddedPassword();
+            // Read again once seeded: the seeding, or another program
+            // meanwhile, may have changed the logins. The (deliberately slow)
+            // check runs again only then.
+            if (showDialog) {
+                const EmbeddedLogins seeded = ReadEmbeddedLogins();
+                if (seeded != checked)
+                    CheckEmbeddedPassword(seeded);
+            }
         }
         if (RegistryVersion != VlmVersion::Version)
             UpgradeSchema();
@@ -291,31 +298,29 @@ void TDM2::SeedEmbeddedPassword() {
     seeding.commit();
 }
 
+TDM2::EmbeddedLogins TDM2::ReadEmbeddedLogins() {
+    QSqlDatabase db = m_connection->database();
+    const SqlDialect& d = m_connection->dialect();
+    EmbeddedLogins logins;
+    if (d.tableExists(db, QStringLiteral("Access"))) {
+        const bool hashes =
+            d.column(db, QStringLiteral("Access"), QStringLiteral("PasswordHash")).has_value();
+        const QString sql = hashes ? QStringLiteral("SELECT \"Login\", \"PasswordHash\" FROM \"Access\"")
+                                   : QStringLiteral("SELECT \"Login\" FROM \"Access\"");
+        QSqlQuery q = SqlRun::exec(*m_connection, sql, {}, SqlText::Ready);
+        while (q.next())
+            logins.append({q.value(0).toString(), hashes ? q.value(1).toString() : QString()});
+    }
+    return logins;
+}
+
 // What the logins will be once the start has seeded them: a register
 // without any login (or without the table) gets the default login with the
 // default password; so does the default login while no login has a
 // password; a login kept without one has none.
-void TDM2::CheckEmbeddedPassword() {
-    QSqlDatabase db = m_connection->database();
-    const SqlDialect& d = m_connection->dialect();
-    struct Login {
-        QString name, hash;
-    };
-    QList<Login> logins;
-    if (d.tableExists(db, QStringLiteral("Access"))) {
-        const bool hashes =
-            d.column(db, QStringLiteral("Access"), QStringLiteral("PasswordHash")).has_value();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        const QString sql = hashes ? QStringLiteral("SELECT \"Login\", \"PasswordHash\" FROM \"Access\"")
-                                   : QStringLiteral("SELECT \"Login\" FROM \"Access\"");
-        if (!q.exec(sql))
-            throw VlmError(SqlRun::failureMessage(sql, q.lastError()));
-        while (q.next())
-            logins.append({q.value(0).toString(), hashes ? q.value(1).toString() : QString()});
-    }
+void TDM2::CheckEmbeddedPassword(const EmbeddedLogins& logins) {
     const bool anyHashed =
-        std::any_of(logins.cbegin(), logins.cend(), [](const Login& l) { return !l.hash.isEmpty(); });
+        std::any_of(logins.cbegin(), logins.cend(), [](const EmbeddedLogin& l) { return !l.hash.isEmpty(); });
     const auto same = [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) == 0;
     };
@@ -323,7 +328,7 @@ void TDM2::CheckEmbeddedPassword() {
     if (logins.isEmpty()) {
         ok = same(UserName, DefaultUser()) && Password == DefaultPassword();
     } else {
-        for (const Login& l : logins) {
+        for (const EmbeddedLogin& l : logins) {
             if (!same(l.name, UserName))
                 continue;
             if (!anyHashed && same(l.name, DefaultUser()))

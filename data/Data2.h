@@ -186,9 +186,17 @@ private:
     // A database without any of the register's tables gets the whole schema.
     void EnsureSchema();
     void RestoreGeneralTables();
-    // The typed login against the embedded register's logins, read only:
-    // throws, the connection closed, when they do not let it in.
-    void CheckEmbeddedPassword();
+    // The embedded register's logins with their password hashes (none
+    // without the table or its hash column), read only.
+    struct EmbeddedLogin {
+        QString name, hash;
+        bool operator==(const EmbeddedLogin&) const = default;
+    };
+    using EmbeddedLogins = QList<EmbeddedLogin>;
+    EmbeddedLogins ReadEmbeddedLogins();
+    // The typed login against those logins: throws, the connection closed,
+    // when they do not let it in.
+    void CheckEmbeddedPassword(const EmbeddedLogins& logins);
     void SeedEmbeddedPassword();
     void UpgradeSchema();
     void OpenGeneralTables();

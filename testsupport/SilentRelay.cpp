@@ -104,6 +104,8 @@ void SilentRelay::run() {
         }
         if (::poll(watch.data(), nfds_t(watch.size()), kLookMs) <= 0 || m_frozen)
             continue;
+        // A pair accepted now is watched from the next round on.
+        const size_t watched = pairs.size();
         if (watch[0].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
             const int server = client >= 0 ? connectUpstream() : -1;
@@ -112,8 +114,8 @@ void SilentRelay::run() {
             else if (client >= 0)
                 ::close(client);
         }
-        std::vector<Pair> kept;
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        std::vector<Pair> kept(pairs.begin() + std::ptrdiff_t(watched), pairs.end());
+        for (size_t i = 0; i < watched; ++i) {
             bool open = true;
             for (int side = 0; side < 2 && open; ++side) {
                 const pollfd& w = watch[1 + 2 * i + size_t(side)];

@@ -313,8 +313,10 @@ public:
     // BeforePost does.
     Event BeforePostAsk;
     Event BeforePost, AfterPost;
-    // A post that failed after BeforePost (a required field, the server);
-    // the exception goes on to the caller afterwards.
+    // A post that failed or was refused once it began: by BeforePostAsk (a
+    // question the user declined), BeforePost, a required field, the
+    // server; the record is as it was before BeforePostAsk, and the
+    // exception goes on to the caller afterwards.
     Event OnPostError;
     Event BeforeCancel, AfterCancel;
     Event BeforeDelete, AfterDelete;

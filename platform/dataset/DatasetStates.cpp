@@ -302,16 +302,18 @@ void Dataset::post() {
     const bool inserting = m_state == State::Insert;
     PendingWrite before = pendingWrite();
     WriteScope scope(this);
+    // A handler that ended the editing leaves nothing to post.
+    const auto stillEditing = [this] {
+        if (m_state != State::Edit && m_state != State::Insert)
+            throw VlmError(QStringLiteral("Набор данных %1 не находится в режиме редактирования или вставки")
+                               .arg(objectName()));
+    };
     try {
         fire(BeforePostAsk);
-        if (m_state != State::Edit && m_state != State::Insert)
-            throw VlmError(QStringLiteral("Набор данных %1 не находится в режиме редактирования или вставки")
-                               .arg(objectName()));
+        stillEditing();
         Transaction tx(conn().database());
         fire(BeforePost);
-        if (m_state != State::Edit && m_state != State::Insert)
-            throw VlmError(QStringLiteral("Набор данных %1 не находится в режиме редактирования или вставки")
-                               .arg(objectName()));
+        stillEditing();
         const Row& row = m_rows[size_t(rowIndexOf(m_cur))];
         for (int i = 0; i < m_dataFieldCount; ++i) {
             const DatasetField& f = field(i);

@@ -2,9 +2,7 @@
 
 #include "platform/VlmError.h"
 #include "platform/sql/ConnectionLost.h"
-#include "platform/sql/DriverHandles.h"
 #include "platform/sql/PgDriver.h"
-#include "platform/sql/SqliteLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -189,12 +187,10 @@ void DbConnection::open(const ConnectionTarget& target, const QString& user, con
         throw VlmError(
             QStringLiteral("Не удалось соединиться с базой данных %1:\n%2").arg(target.describe(), reason));
     }
-    // SQLite: among others, the busy timeout that makes this connection wait
-    // for another program's write lock.
+    // SQLite: among others, the log that lets reads go on beside another
+    // program's write, and the busy timeout that makes this connection wait
+    // for its write lock.
     d.prepareConnection(db);
-    // Reads go on beside another program's write.
-    if (sqlite3* h = DriverHandles::sqliteOf(db))
-        SqliteLog::choose(h);
 }
 
 void DbConnection::close() {

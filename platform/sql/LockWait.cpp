@@ -47,6 +47,14 @@ QString UnansweredStopCode() {
     return QStringLiteral("VLM01");
 }
 
+QString BusyText() {
+    return QStringLiteral("Соединение занято: предыдущая команда ещё ждёт ответа сервера базы данных.");
+}
+
+QString BusyCode() {
+    return QStringLiteral("VLM02");
+}
+
 bool UnansweredStop(const QSqlError& error) {
     return error.nativeErrorCode() == UnansweredStopCode();
 }

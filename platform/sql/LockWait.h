@@ -51,6 +51,11 @@ QString UnansweredUnsureText();
 // The native error code of a statement whose wait for the server's answer
 // the user ended; its database text is one of the two above.
 QString UnansweredStopCode();
+// What a statement asked for on a session while another statement on it
+// waits for the server's answer fails with, and its native error code (not
+// the stop's: the wait goes on).
+QString BusyText();
+QString BusyCode();
 // Whether a failure is such a stop.
 bool UnansweredStop(const QSqlError& error);
 // Throws when the failure is such a stop: LockWaitStopped when nothing of it

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <limits>
 #include <mutex>
@@ -455,6 +456,36 @@ bool wordAt(const char* s, const char* word) {
     return !nameChar(*s);
 }
 
+const char* skipSpace(const char* s) {
+    while (*s == ' ' || *s == '\n' || *s == '\t' || *s == '\r')
+        ++s;
+    return s;
+}
+
+enum class TransactionEnd { None, Commit, Rollback };
+
+// How the statement ends the open transaction: COMMIT or END, ROLLBACK or
+// ABORT. A rollback to a savepoint ends nothing, nor does the commit or
+// rollback of a prepared transaction (which runs outside one).
+TransactionEnd transactionEnd(const char* sql) {
+    const char* p = skipSpace(sql);
+    const auto next = [&p](const char* word) {
+        if (!wordAt(p, word))
+            return false;
+        p = skipSpace(p + std::strlen(word));
+        return true;
+    };
+    if (next("commit") || next("end"))
+        return next("prepared") ? TransactionEnd::None : TransactionEnd::Commit;
+    if (next("abort"))
+        return TransactionEnd::Rollback;
+    if (!next("rollback") || next("prepared"))
+        return TransactionEnd::None;
+    if (!next("work"))
+        next("transaction");
+    return next("to") ? TransactionEnd::None : TransactionEnd::Rollback;
+}
+
 } // namespace
 
 quint64 PgDriver::definitionsGeneration() {
@@ -471,19 +502,13 @@ quint64 PgDriver::definitionsGeneration() {
 void PgDriver::noteStatement(const char* sql) const {
     static const char* const words[] = {"create", "alter",         "drop",        "grant",
                                         "revoke", "authorization", "search_path", "role"};
-    const char* start = sql;
-    while (*start == ' ' || *start == '\n' || *start == '\t' || *start == '\r')
-        ++start;
     bool rollback = false;
-    bool savepoint = false;
     bool changes = false;
     for (const char* p = sql; *p; ++p) {
         if (p != sql && nameChar(p[-1]))
             continue;
         if (wordAt(p, "rollback"))
             rollback = true;
-        else if (wordAt(p, "savepoint"))
-            savepoint = true;
         else if (!changes)
             for (const char* word : words)
                 if (wordAt(p, word)) {
@@ -497,11 +522,9 @@ void PgDriver::noteStatement(const char* sql) const {
         ++definitions;
         m_changedInTransaction = true;
     }
-    // A transaction's end: a plain ROLLBACK, COMMIT, END or ABORT. A COMMIT
-    // of a transaction that failed ends it as a rollback, so any end of one
-    // that changed a definition counts.
-    const bool ends = !savepoint && (wordAt(start, "rollback") || wordAt(start, "commit") ||
-                                     wordAt(start, "end") || wordAt(start, "abort"));
+    // A COMMIT of a transaction that failed ends it as a rollback, so any
+    // end of one that changed a definition counts.
+    const bool ends = transactionEnd(sql) != TransactionEnd::None;
     if ((rollback || ends) && m_changedInTransaction)
         ++definitions;
     if (ends)
@@ -740,6 +763,10 @@ Answer awaitReady(PGconn* conn) {
         const int ready = ::poll(&watch, 1, timeout);
         if (ready < 0 && errno != EINTR)
             return Answer::Came; // reading the result tells what failed
+        // The patience counts from the last bytes that came: a long result
+        // still arriving is no silence.
+        if (ready > 0 && !shown.face)
+            clock.restart();
         if (ready != 0 || !face || clock.elapsed() < answerPatience.load())
             continue;
         shown.face = face;
@@ -777,25 +804,26 @@ QByteArray firstWord(const QByteArray& sql) {
     return sql.mid(from, to - from).toLower();
 }
 
-// A rollback of the whole transaction (not to a savepoint).
-bool rollsBack(const QByteArray& sql) {
-    const QByteArray word = firstWord(sql);
-    return (word == "rollback" || word == "abort") && !sql.toLower().contains(" to ");
-}
-
 // A statement the server may still carry out, keeping its writes, when it
 // answers again after its wait was ended: a commit, and a statement outside
 // a transaction that may write.
 bool mayKeepWrites(const QByteArray& sql, bool inTransaction) {
-    const QByteArray word = firstWord(sql);
-    if (word == "commit" || word == "end")
+    if (transactionEnd(sql.constData()) == TransactionEnd::Commit)
         return true;
+    const QByteArray word = firstWord(sql);
     if (inTransaction)
         return false;
     for (const char* quiet : {"begin", "start", "select", "show", "set", "lock", "rollback", "abort"})
         if (word == quiet)
             return false;
     return true;
+}
+
+// A statement asked for while another one on the same session waits for
+// the server: an ordinary failure of that statement, not a stop of the wait.
+QSqlError busy() {
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), LockWait::BusyText(),
+                     QSqlError::StatementError, LockWait::BusyCode());
 }
 
 QSqlError unansweredStop(bool unsure) {
@@ -875,9 +903,9 @@ bool PgDriver::settle(bool wait, QSqlError* stopped) const {
 PGresult* PgDriver::exchange(const QByteArray& sql, const std::function<int(PGconn*)>& send,
                              QSqlError* stopped) const {
     // A statement asked for while another one waits (by a window's timer,
-    // say) does not run.
+    // say) does not run; the wait goes on.
     if (m_awaiting) {
-        *stopped = unansweredStop(false);
+        *stopped = busy();
         return nullptr;
     }
     struct Awaiting {
@@ -885,7 +913,8 @@ PGresult* PgDriver::exchange(const QByteArray& sql, const std::function<int(PGco
         explicit Awaiting(bool& f) : flag(f) { flag = true; }
         ~Awaiting() { flag = false; }
     } awaiting(m_awaiting);
-    const bool rollback = rollsBack(sql);
+    // A rollback of the whole transaction (not to a savepoint).
+    const bool rollback = transactionEnd(sql.constData()) == TransactionEnd::Rollback;
     if (m_doomed) {
         if (!rollback) {
             *stopped = unansweredStop(m_doomedUnsure);

@@ -98,7 +98,9 @@ public:
     // transaction the statement ran in is rolled back, every statement of
     // it fails the same way at once; the next statement after that first
     // waits for the server's late answer and rolls back what is left of the
-    // transaction.
+    // transaction. A statement asked for while another one waits (by a
+    // window's timer during the shown wait) is not sent: `stopped` holds
+    // LockWait::BusyText(), an ordinary failure, and the wait goes on.
     pg_result* exchange(const QByteArray& sql, const std::function<int(pg_conn*)>& send,
                         QSqlError* stopped) const;
 

@@ -433,6 +433,8 @@ struct SqliteConnectionState {
     // no definition.
     QHash<QString, SqliteTableShape> tables;
     quint32 cookie = 0;
+    // What the cookie's last read saw of the file's write-ahead log.
+    SqliteLog::Seen log;
     // A statement that adds, changes or drops a table, view or index was
     // prepared on this connection: the answers kept are read again, and
     // inside the transaction it ran in nothing is kept (a rollback would
@@ -489,8 +491,9 @@ int sqliteWatchSchema(void* state, int action, const char*, const char*, const c
 // (SqliteLog), and only when it cannot be read is the connection asked (one
 // statement).
 // An in-memory database has no file and no other writer: 0. Nothing when
-// the file cannot be read.
-std::optional<quint32> sqliteSchemaCookie(sqlite3* h) {
+// the file cannot be read. `seen` is what the connection's last read saw of
+// the log.
+std::optional<quint32> sqliteSchemaCookie(sqlite3* h, SqliteLog::Seen* seen) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file)
         return std::nullopt;
@@ -505,7 +508,7 @@ std::optional<quint32> sqliteSchemaCookie(sqlite3* h) {
     if (header[18] != 2 && header[19] != 2)
         return (quint32(header[40]) << 24) | (quint32(header[41]) << 16) | (quint32(header[42]) << 8) |
                quint32(header[43]);
-    if (const std::optional<quint32> logged = SqliteLog::committedCookie(h))
+    if (const std::optional<quint32> logged = SqliteLog::committedCookie(h, seen))
         return logged;
     sqlite3_stmt* stmt = nullptr;
     std::optional<quint32> cookie;
@@ -613,7 +616,7 @@ SqliteConnectionState* sqliteKeptCatalog(const QSqlDatabase& db) {
     }
     // A change committed by another connection or program moves the file's
     // cookie.
-    const std::optional<quint32> cookie = sqliteSchemaCookie(h);
+    const std::optional<quint32> cookie = sqliteSchemaCookie(h, &state->log);
     if (!cookie || *cookie != state->cookie) {
         state->tables.clear();
         state->cookie = cookie.value_or(0);
@@ -817,10 +820,13 @@ public:
         sqlite3* h = sqliteHandle(db);
         if (!h)
             return;
+        // Reads go on beside another program's write; the choice waits for
+        // no other program's lock.
+        sqlite3_busy_timeout(h, 0);
+        SqliteLog::choose(h);
         // Another program writing the same file makes this connection wait,
-        // not fail: longer than any one write of the program (a schema
-        // creation, a recalculation).
-        sqlite3_busy_timeout(h, 60000);
+        // not fail.
+        sqlite3_busy_timeout(h, SqliteLog::kBusyTimeoutMs);
         // The connection's state (its collator, its kept catalog answers)
         // lives as long as its collation.
         auto* state = new SqliteConnectionState(h);

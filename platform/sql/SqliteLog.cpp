@@ -7,9 +7,6 @@
 
 namespace {
 
-// The connection's busy timeout, set where it is opened.
-constexpr int kBusyTimeoutMs = 60000;
-
 // The log index's header as SQLite keeps it, twice, at the start of the
 // index's first region, in the machine's byte order.
 struct IndexHeader {
@@ -69,8 +66,11 @@ std::optional<IndexHeader> readHeader(const volatile unsigned char* first) {
     return a;
 }
 
+std::atomic<quint64> g_framesRead{0};
+
 // The page number the index gives frame `frame` (from 1); 0 when unmapped.
 quint32 pageOfFrame(sqlite3_file* db, quint32 frame) {
+    g_framesRead.fetch_add(1, std::memory_order_relaxed);
     int number = 0;
     qsizetype offset = 0;
     if (frame <= kFramesInFirstRegion) {
@@ -90,9 +90,16 @@ quint32 pageOfFrame(sqlite3_file* db, quint32 frame) {
 
 // The cookie as of `header`: from the last committed frame of page 1 in the
 // log, else from the file. Nothing when the log no longer holds that frame.
-std::optional<quint32> cookieAsOf(sqlite3_file* db, sqlite3_file* log, const IndexHeader& header) {
+// A log read before (`seen`, the same log while its salt is the same, and
+// frames are only added to it) is looked at only past the frame read then,
+// and without page 1 there the cookie read then holds.
+std::optional<quint32> cookieAsOf(sqlite3_file* db, sqlite3_file* log, const IndexHeader& header,
+                                  const SqliteLog::Seen* seen) {
+    const bool continued = seen && seen->valid && seen->maxFrame > 0 && seen->maxFrame <= header.maxFrame &&
+                           std::memcmp(seen->salt, header.salt, sizeof header.salt) == 0;
+    const quint32 oldest = continued ? seen->maxFrame + 1 : 1;
     unsigned char bytes[4] = {};
-    for (quint32 frame = header.maxFrame; frame >= 1; --frame) {
+    for (quint32 frame = header.maxFrame; frame >= oldest; --frame) {
         const quint32 page = pageOfFrame(db, frame);
         if (page == 0)
             return std::nullopt;
@@ -109,6 +116,8 @@ std::optional<quint32> cookieAsOf(sqlite3_file* db, sqlite3_file* log, const Ind
             return std::nullopt;
         return bigEndian(bytes);
     }
+    if (continued)
+        return seen->cookie;
     if (db->pMethods->xRead(db, bytes, 4, kCookieOffset) != SQLITE_OK)
         return std::nullopt;
     return bigEndian(bytes);
@@ -134,13 +143,15 @@ void choose(sqlite3* h) {
     if (!file || !*file)
         return; // in memory
     const bool network = onNetworkFolder(QString::fromUtf8(file).section(QLatin1Char('/'), 0, -2));
-    sqlite3_busy_timeout(h, 0);
     sqlite3_exec(h, network ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL", nullptr, nullptr,
                  nullptr);
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
 }
 
-std::optional<quint32> committedCookie(sqlite3* h) {
+quint64 indexFramesRead() {
+    return g_framesRead.load(std::memory_order_relaxed);
+}
+
+std::optional<quint32> committedCookie(sqlite3* h, Seen* seen) {
     sqlite3_file* db = fileOf(h, SQLITE_FCNTL_FILE_POINTER);
     if (!db || db->pMethods->iVersion < 2 || !db->pMethods->xShmMap)
         return std::nullopt;
@@ -154,11 +165,18 @@ std::optional<quint32> committedCookie(sqlite3* h) {
         const std::optional<IndexHeader> before = readHeader(first);
         if (!before)
             continue;
-        const std::optional<quint32> cookie = cookieAsOf(db, log, *before);
+        const std::optional<quint32> cookie = cookieAsOf(db, log, *before, seen);
         std::atomic_thread_fence(std::memory_order_acquire);
         const std::optional<IndexHeader> after = readHeader(first);
-        if (cookie && after && std::memcmp(&*before, &*after, sizeof(IndexHeader)) == 0)
+        if (cookie && after && std::memcmp(&*before, &*after, sizeof(IndexHeader)) == 0) {
+            if (seen) {
+                seen->valid = true;
+                std::memcpy(seen->salt, before->salt, sizeof seen->salt);
+                seen->maxFrame = before->maxFrame;
+                seen->cookie = *cookie;
+            }
             return cookie;
+        }
     }
     return std::nullopt;
 }

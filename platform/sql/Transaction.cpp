@@ -4,6 +4,7 @@
 #include "platform/sql/ConnectionLost.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/LockWait.h"
+#include "platform/sql/SqliteLog.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -101,7 +102,7 @@ void beginSqliteWrite(const QSqlDatabase& db) {
     sqlite3_busy_timeout(h, 250);
     struct Restore {
         sqlite3* h;
-        ~Restore() { sqlite3_busy_timeout(h, 60000); }
+        ~Restore() { sqlite3_busy_timeout(h, SqliteLog::kBusyTimeoutMs); }
     } restore{h};
     LockWait::Repeat(*face, [&] {
         const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

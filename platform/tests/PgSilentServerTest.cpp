@@ -10,6 +10,7 @@
 #include "testsupport/TestDb.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,4 +118,86 @@ TEST(PgSilentServer, TheWaitShowsEscEndsItAndTheWorkGoesOnOnceTheServerAnswers) 
         id = std::max(id, first + 1);
     }
     EXPECT_FALSE(Transaction::active(c.database()));
+}
+
+// After a stopped statement inside a transaction only a rollback of the
+// whole transaction runs; a rollback to a savepoint, however it is spelt,
+// fails at once like every other statement of it.
+TEST(PgSilentServer, OnlyAWholeRollbackEndsATransactionWhoseStatementWasStopped) {
+    VLM_REQUIRE_PG();
+    auto t = TestDb::postgres();
+    t->exec("CREATE TABLE Deed (ID_Deed int NOT NULL PRIMARY KEY)");
+    const ConnectionTarget server = ConnectionTarget::fromServer(t->pg->serverText(), t->env.workFolder());
+    SilentRelay relay(server);
+    DbConnection c;
+    c.open(relay.through(server), t->pg->user(), QString());
+    const Patience patience(200);
+    const auto run = [&](const char* sql) { SqlRun::exec(c, QString::fromLatin1(sql), {}, SqlText::Ready); };
+    EscAfterAWhile face;
+    face.asks = 1;
+    LockWait::Scope scope(face);
+
+    run("BEGIN");
+    run("SAVEPOINT a");
+    run("INSERT INTO Deed (ID_Deed) VALUES (1)");
+    relay.freeze();
+    EXPECT_THROW(run("INSERT INTO Deed (ID_Deed) VALUES (2)"), LockWaitStopped);
+    for (const char* sql : {"ROLLBACK TO SAVEPOINT a", "ROLLBACK\nTO SAVEPOINT a", "rollback\tto a",
+                            "ROLLBACK WORK TO a", " Rollback Transaction\r\nTo Savepoint a"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(run(sql), LockWaitStopped);
+    }
+    // The whole rollback is done once the late answer comes.
+    run("ROLLBACK");
+    relay.thaw();
+    run("INSERT INTO Deed (ID_Deed) VALUES (3)");
+    EXPECT_EQ(t->count("Deed", "ID_Deed < 3"), 0);
+    EXPECT_EQ(t->count("Deed", "ID_Deed = 3"), 1);
+    EXPECT_EQ(face.shown, 1);
+}
+
+// A statement asked for on the same session while the wait shows (a
+// window's timer, say) fails as any statement does; the wait goes on, and
+// only the user ends it.
+TEST(PgSilentServer, AStatementAskedForDuringTheWaitFailsAndTheWaitGoesOn) {
+    VLM_REQUIRE_PG();
+    auto t = TestDb::postgres();
+    const ConnectionTarget server = ConnectionTarget::fromServer(t->pg->serverText(), t->env.workFolder());
+    SilentRelay relay(server);
+    DbConnection c;
+    c.open(relay.through(server), t->pg->user(), QString());
+    const Patience patience(200);
+    const auto select = [&] { SqlRun::exec(c, QStringLiteral("SELECT 1"), {}, SqlText::Ready); };
+
+    struct TimerDuringTheWait : EscAfterAWhile {
+        std::function<void()> timer;
+        QString message;
+        bool stopped = false;
+        bool StopUnanswered() override {
+            if (shown == 0) {
+                try {
+                    timer();
+                    ADD_FAILURE() << "a second statement ran while the first waited";
+                } catch (const LockWaitStopped& e) {
+                    stopped = true;
+                    message = e.message();
+                } catch (const VlmError& e) {
+                    message = e.message();
+                }
+            }
+            return EscAfterAWhile::StopUnanswered();
+        }
+    } face;
+    face.timer = select;
+    LockWait::Scope scope(face);
+    relay.freeze();
+    EXPECT_THROW(select(), LockWaitStopped);
+    EXPECT_FALSE(face.stopped);
+    EXPECT_TRUE(face.message.contains(LockWait::BusyText())) << face.message.toStdString();
+    EXPECT_FALSE(face.message.contains(LockWait::UnansweredStoppedText()));
+    // The wait went on to the user's third ask.
+    EXPECT_EQ(face.shown, face.asks);
+    EXPECT_EQ(face.over, 1);
+    relay.thaw();
+    select();
 }

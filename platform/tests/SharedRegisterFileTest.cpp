@@ -4,6 +4,7 @@
 #include "platform/sql/LockWait.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
+#include "platform/sql/SqliteLog.h"
 #include "platform/sql/Transaction.h"
 #include "platform/tests/SqliteStatements.h"
 #include "testsupport/TestDb.h"
@@ -103,6 +104,22 @@ TEST(DbSharedFile, AChangeFarDownALongLogIsSeenWithoutAStatement) {
     addDeeds(*other, 1, 30000);
     ASSERT_GT(QFileInfo(t->conn.target().sqliteFile + QStringLiteral("-wal")).size(), 4100 * (512 + 24));
     EXPECT_EQ(sqliteStatements(db, [&] { EXPECT_EQ(columns(), "id_deed,title"); }), QStringList());
+    // A lookup on the log as it was reads nothing of it again; after a long
+    // run of changes in place it reads only the frames added.
+    const auto framesRead = [&](const char* expected) {
+        const quint64 before = SqliteLog::indexFramesRead();
+        EXPECT_EQ(columns(), expected);
+        return SqliteLog::indexFramesRead() - before;
+    };
+    EXPECT_EQ(framesRead("id_deed,title"), 0u);
+    QFileInfo log(t->conn.target().sqliteFile + QStringLiteral("-wal"));
+    const qint64 logFrames = log.size() / (512 + 24);
+    ready(*other, "UPDATE Deed SET Title = printf('%.100c', 'y')");
+    log.refresh();
+    const qint64 added = log.size() / (512 + 24) - logFrames;
+    EXPECT_GT(added, 1000);
+    EXPECT_LE(framesRead("id_deed,title"), quint64(added));
+    EXPECT_EQ(framesRead("id_deed,title"), 0u);
 
     ready(*other, "ALTER TABLE Deed ADD Pages int");
     const QStringList reread = sqliteStatements(db, [&] { EXPECT_EQ(columns(), "id_deed,title,pages"); });
