@@ -71,9 +71,6 @@ EditorOnSquareParcel(const QString& address, double side, SquareParcel& made,
     return EditorFromRegister();
 }
 
-// The rich parcel written to the program's register, given a plan contour
-// and a soil group, squares of 10 m inside its contour stored without an
-// area; the parcel list read again.
 // The first value a statement reads on the running program's connection.
 inline QVariant ProgramValue(const QString& sql, const QVariantList& binds = {}) {
     QSqlQuery q(DbConnection::current().database());
@@ -84,6 +81,9 @@ inline QVariant ProgramValue(const QString& sql, const QVariantList& binds = {})
     return q.next() ? q.value(0) : QVariant();
 }
 
+// The rich parcel written to the program's register, given a plan contour
+// and a soil group, squares of 10 m inside its contour stored without an
+// area; the parcel list read again.
 inline RichParcel RichParcelInRegister() {
     DbConnection& conn = DbConnection::current();
     const RichParcel rich = RichParcel::Seed(conn);
