@@ -9,7 +9,6 @@
 #include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/LockWait.h"
-#include "platform/sql/PgDriver.h"
 #include "platform/sql/SqlRun.h"
 #include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
@@ -36,10 +35,6 @@ struct Windows {
     }
 };
 
-struct Patience {
-    explicit Patience(int ms) { PgDriver::setAnswerPatience(ms); }
-    ~Patience() { PgDriver::setAnswerPatience(3000); }
-};
 } // namespace
 
 TEST(PgParcelSaveSilentServer, EscInTheWaitKeepsTheCardOpenAndTheSaveGoesThroughLater) {
@@ -77,7 +72,7 @@ TEST(PgParcelSaveSilentServer, EscInTheWaitKeepsTheCardOpenAndTheSaveGoesThrough
         parcels.open();
     Windows w;
     ProgramWaitFace program;
-    const Patience patience(200);
+    const AnswerPatience patience(200);
     ScriptedPrompt prompt;
     prompt.answerAll(MbOk);
     ScriptedModalRunner runner;
