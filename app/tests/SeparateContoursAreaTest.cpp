@@ -14,12 +14,10 @@
 #include "drawing/FDrawVlm.h"
 #include "map/document/MapDocument.h"
 #include "map/plotvue/FPlotvue.h"
-#include "platform/report/ReportEngine.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
-#include "shell/ReportRunner.h"
 #include "shell/Settings.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RegisterBuilder.h"
@@ -30,7 +28,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -218,13 +215,12 @@ void separateContours(bool postgres, bool plus) {
     // The map window's coordinate sheet of the parcel.
     TPlotvue* map = MapWithTheParcelSelected();
     ASSERT_NE(map, nullptr);
-    QTemporaryDir out;
     QString sheet;
-    ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        sheet = printedReport(engine, pdftotext, out.filePath(QStringLiteral("sheet.pdf"))).Text;
-    });
-    map->N134->trigger();
-    ReportRunner().SetShowReport(nullptr);
+    {
+        Printed printed(pdftotext);
+        map->N134->trigger();
+        sheet = printed.texts.value(u("Ведомость координат объектов.frf"));
+    }
     const QString shown = u("Площа: ") + TypedNumber(moved) + u(" кв.м");
     EXPECT_TRUE(sheet.contains(shown)) << shown.toStdString() << "\nin: " << sheet.toStdString();
 
