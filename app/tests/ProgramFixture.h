@@ -122,6 +122,18 @@ inline void Click(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton)
     QApplication::sendEvent(w, &release);
 }
 
+// A drag with the left button held from `from` to `to`, by way of the middle.
+inline void Drag(QWidget* w, QPoint from, QPoint to) {
+    const auto send = [w](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, {});
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 // The document registers and the map window, each with the frame's command
 // that opens it.
 struct RegisterWindowOpener {

@@ -26,7 +26,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -134,17 +133,6 @@ QList<double> contourAreas(int parcel) {
     return r;
 }
 
-void drag(QWidget* w, QPoint from, QPoint to) {
-    const auto send = [w](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, {});
-        QApplication::sendEvent(w, &e);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 void separateContours(bool postgres, bool plus) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     ScriptedPrompt prompt;
@@ -201,7 +189,7 @@ void separateContours(bool postgres, bool plus) {
     const QPoint corner = doc.WorldToScreen(kY0 + 130, kX0 + 20);
     Click(obj, corner);
     ASSERT_TRUE(editor->Interaction.EditHit.OnObject);
-    drag(obj, corner, corner + QPoint(6, -4));
+    Drag(obj, corner, corner + QPoint(6, -4));
     const double moved = expectedArea(parcel);
     EXPECT_NE(moved, expected) << "the corner moved";
     EXPECT_DOUBLE_EQ(parcelArea(parcel), moved);
