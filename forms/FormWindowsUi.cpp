@@ -81,13 +81,13 @@ void CardWindow::setVisible(bool visible) {
     QDialog::setVisible(visible);
     if (!showing)
         return;
-    // Once the fields are shown (their hints count from then on): the room
-    // they ask for, as far as the screen leaves it beside the rest of the
-    // card.
     // A card that placed itself over its window stays centred there as it
     // grows.
     const bool placed = !testAttribute(Qt::WA_Moved);
     const QPoint centre = frameGeometry().center();
+    // Once the fields are shown (their hints count from then on): the room
+    // they ask for, as far as the screen leaves it beside the rest of the
+    // card.
     if (m_fieldsArea && m_fieldsArea->widget() && layout()) {
         const QRect room = ScreenFit::Room(this);
         layout()->activate();
@@ -98,12 +98,8 @@ void CardWindow::setVisible(bool visible) {
                                      qMax(0, qMin(fields.height(), room.height() - rest.height())));
         layout()->activate();
     }
-    if (placed && frameGeometry().center() != centre) {
-        QRect g = frameGeometry();
-        g.moveCenter(centre);
-        move(g.topLeft());
-        setAttribute(Qt::WA_Moved, false);
-    }
+    if (placed && frameGeometry().center() != centre)
+        ScreenFit::CentreOn(this, centre);
     ScreenFit::Fit(this);
 }
 

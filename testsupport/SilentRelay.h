@@ -5,6 +5,7 @@
 // connections wait in its queue), as a server stopped in its tracks; thawed,
 // it passes on what waited. The server itself runs on for everyone else.
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/PgDriver.h"
 
 #include <atomic>
 #include <thread>
@@ -35,4 +36,19 @@ private:
     std::atomic<bool> m_frozen{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+};
+
+// How long statements wait for the server before the wait shows, set while
+// this lives; the patience set before comes back after.
+class AnswerPatience {
+public:
+    explicit AnswerPatience(int milliseconds) : m_before(PgDriver::answerPatienceMs()) {
+        PgDriver::setAnswerPatience(milliseconds);
+    }
+    ~AnswerPatience() { PgDriver::setAnswerPatience(m_before); }
+    AnswerPatience(const AnswerPatience&) = delete;
+    AnswerPatience& operator=(const AnswerPatience&) = delete;
+
+private:
+    int m_before;
 };

@@ -16,7 +16,6 @@
 #include "map/plotvue/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/picture/VectorPicture.h"
-#include "platform/report/ReportEngine.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "register/CommandMap.h"
@@ -24,7 +23,6 @@
 #include "register/records/EdVector.h"
 #include "register/tests/WindowFixture.h"
 #include "shell/FStart.h"
-#include "shell/ReportRunner.h"
 #include "testsupport/FiveCornerPlot.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RegisterBuilder.h"
@@ -41,7 +39,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,13 +167,9 @@ void cutOutShown(bool postgres, bool cutClosed) {
     TPlotvue* map = MapWithTheParcelSelected();
     ASSERT_NE(map, nullptr);
     {
-        QTemporaryDir out;
-        QString sheet;
-        ReportRunner().SetShowReport([&](ReportEngine& engine) {
-            sheet = printedReport(engine, pdftotext, out.filePath(u("sheet.pdf"))).Text;
-        });
+        Printed printed(pdftotext);
         map->N134->trigger();
-        ReportRunner().SetShowReport(nullptr);
+        const QString sheet = printed.texts.value(u("Ведомость координат объектов.frf"));
         EXPECT_TRUE(sheet.contains(u("Площа: 860,00 кв.м, периметр: 193,24 м"))) << sheet.toStdString();
     }
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();

@@ -32,7 +32,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,18 +39,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
-          Qt::KeyboardModifiers m = {}) {
-    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, m);
-    QApplication::sendEvent(w, &e);
-}
-void drag(QWidget* w, QPoint from, QPoint to) {
-    send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    send(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    send(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 // Pixels of the image that are neither white nor transparent.
 int inked(const QImage& image, const QRect& area, QRgb colour = 0, bool anyColour = true) {
     int n = 0;
@@ -107,7 +94,7 @@ void mainRoad(bool postgres) {
 
     // A zoom box, then a zoom click.
     const QString scale0 = StartData().CurrentScale;
-    drag(obj, QPoint(40, 40), QPoint(300, 240));
+    Drag(obj, QPoint(40, 40), QPoint(300, 240));
     const QString scale1 = StartData().CurrentScale;
     EXPECT_NE(scale1, scale0);
     Click(obj, QPoint(100, 100));
@@ -115,7 +102,7 @@ void mainRoad(bool postgres) {
     // A pan drag.
     editor->findChild<QAction*>(QStringLiteral("TbMove"))->trigger();
     const double centreE = doc.CentreE;
-    drag(obj, QPoint(200, 200), QPoint(230, 200));
+    Drag(obj, QPoint(200, 200), QPoint(230, 200));
     EXPECT_LT(doc.CentreE, centreE);
     editor->findChild<QAction*>(QStringLiteral("NShowAll"))->trigger();
 
@@ -186,7 +173,7 @@ void mainRoad(bool postgres) {
     Click(obj, v);
     ASSERT_TRUE(editor->Interaction.EditHit.OnObject);
     const int steps = int(doc.History.Steps.size());
-    drag(obj, v, v + QPoint(5, 3));
+    Drag(obj, v, v + QPoint(5, 3));
     const QVariant x = ProgramValue(
         QStringLiteral("SELECT X FROM Point WHERE ID_Polygon = ? AND SortNumber = 2"), {contour});
     EXPECT_NE(x.toDouble(), 5010);

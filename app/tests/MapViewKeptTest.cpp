@@ -3,13 +3,12 @@
 // closed (minimised) and restored, it shows the parcel at the scale it had;
 // its plan prints at that scale, and so do the drawing editor's prints that
 // follow, which take the scale the plan left.
+#include "app/tests/ParcelInWindows.h"
 #include "app/tests/ProgramFixture.h"
 #include "common/MapVlmUi.h"
 #include "drawing/FDrawVlm.h"
 #include "map/plotvue/FFirstOpen.h"
 #include "map/plotvue/FPlotvue.h"
-#include "platform/report/ReportEngine.h"
-#include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -24,7 +23,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,22 +30,6 @@ void settle() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
 }
-
-// The reports shown while this lives are written to PDF files of a
-// folder of their own: the last one's path and text.
-struct PrintedPdf {
-    explicit PrintedPdf(const QString& pdftotext) {
-        ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
-            pdf = out.filePath(QString::number(++count) + QStringLiteral(".pdf"));
-            text = printedReport(engine, pdftotext, pdf).Text;
-        });
-    }
-    ~PrintedPdf() { ReportRunner().SetShowReport(nullptr); }
-    QTemporaryDir out;
-    QString pdf;
-    QString text;
-    int count = 0;
-};
 
 // The extent of the points of an SVG picture's polylines (the parcel's
 // sides in the drawing editor's picture), in the picture's units.
@@ -172,15 +154,15 @@ TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
     ASSERT_EQ(area->currentSubWindow(), mapSub);
 
     // "Печать" → "План" at the view's scale, which the prints after it share.
-    PrintedPdf printed(pdftotext);
+    Printed printed(pdftotext);
     map->N135->trigger();
-    ASSERT_EQ(printed.count, 1);
+    ASSERT_EQ(printed.pdfs.size(), 1);
     const qint64 denominator = qRound64(scale);
     EXPECT_EQ(StartData().CurrentScale, QString::number(denominator));
     // The parcel's 40 m square drawn at that scale, in the middle of the
     // picture the template stretches to the view's size on paper from the
     // page's 10 mm margin; the heading is narrower than the square.
-    const PdfInk plan = pdfInk(printed.pdf);
+    const PdfInk plan = pdfInk(printed.pdfs.last());
     const double side = 40000.0 / scale, pixel = 25.4 / 30;
     EXPECT_NEAR(plan.Millimetres.width(), side, 2 * pixel);
     EXPECT_NEAR(plan.Millimetres.center().x(), 10 + map->Doc().View.ViewWidth / 200, 2 * pixel);
@@ -194,9 +176,10 @@ TEST(GuiMapInFrame, TheMapKeepsItsScaleThroughTheFramesWindowsAndPrintsAtIt) {
     QAction* cadastralFile = editor->findChild<QAction*>(QStringLiteral("N5"));
     ASSERT_NE(cadastralFile, nullptr);
     cadastralFile->trigger();
-    ASSERT_EQ(printed.count, 2);
-    EXPECT_TRUE(printed.text.contains(QStringLiteral("вул. Польова, 3"))) << printed.text.toStdString();
-    EXPECT_GT(pdfInk(printed.pdf).Pixels, 0);
+    ASSERT_EQ(printed.pdfs.size(), 2);
+    const QString file = printed.texts.value(QString::fromUtf8("Кадастровое дело.frf"));
+    EXPECT_TRUE(file.contains(QStringLiteral("вул. Польова, 3"))) << file.toStdString();
+    EXPECT_GT(pdfInk(printed.pdfs.last()).Pixels, 0);
     EXPECT_EQ(StartData().CurrentScale, QString::number(denominator));
     const QRectF sides = polylineExtent(QDir(StartData().WorkPath).filePath(QStringLiteral("Tmp.svg")));
     EXPECT_NEAR(sides.width(), 4000000.0 / denominator, 2);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,14 +51,15 @@ inline TPlotvue* MapWithTheParcelSelected() {
 }
 
 // What every report shown while this lives prints, read back from its PDF,
-// by template file name.
+// by template file name; and each report's PDF in the order shown.
 struct Printed {
     QTemporaryDir out;
     QMap<QString, QString> texts;
+    QStringList pdfs;
     explicit Printed(const QString& pdftotext) {
         ReportRunner().SetShowReport([this, pdftotext](ReportEngine& engine) {
-            const PrintedReport p = printedReport(
-                engine, pdftotext, out.filePath(QString::number(texts.size()) + QStringLiteral(".pdf")));
+            pdfs << out.filePath(QString::number(pdfs.size()) + QStringLiteral(".pdf"));
+            const PrintedReport p = printedReport(engine, pdftotext, pdfs.last());
             texts[p.File] = p.Text;
         });
     }

@@ -19,7 +19,6 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -84,9 +83,8 @@ QHash<QString, const char*> listQuiet(const QString& name, QDialog* window, cons
 }
 
 int marked(const char* table) {
-    QSqlQuery q(DbConnection::current().database());
-    q.exec(QStringLiteral("Select Count(*) From %1 Where Mark = 'э'").arg(QLatin1String(table)));
-    return q.next() ? q.value(0).toInt() : -1;
+    return ProgramValue(QStringLiteral("Select Count(*) From %1 Where Mark = 'э'").arg(QLatin1String(table)))
+        .toInt();
 }
 } // namespace
 
@@ -189,12 +187,6 @@ TEST(GuiPopupKeys, ATypedCellIsStoredBeforeThePopupKeyActs) {
         editor->insert(text);
         return editor;
     };
-    const auto stored = [](const QString& sql, int key) {
-        QSqlQuery q(DbConnection::current().database());
-        q.prepare(sql);
-        q.addBindValue(key);
-        return q.exec() && q.next() ? q.value(0) : QVariant();
-    };
 
     SquareParcel made;
     TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 3"), 20, made);
@@ -206,8 +198,8 @@ TEST(GuiPopupKeys, ATypedCellIsStoredBeforeThePopupKeyActs) {
     ASSERT_NE(cell, nullptr);
     QTest::keyClick(cell, Qt::Key_B, Qt::ControlModifier);
     const QString point = QStringLiteral("Select %1 From Point Where ID_Point = ?");
-    EXPECT_DOUBLE_EQ(stored(point.arg("X"), made.points[0]).toDouble(), 5001.5);
-    EXPECT_EQ(stored(point.arg("Mark"), made.points[0]).toString(), QStringLiteral("э"));
+    EXPECT_DOUBLE_EQ(ProgramValue(point.arg("X"), {made.points[0]}).toDouble(), 5001.5);
+    EXPECT_EQ(ProgramValue(point.arg("Mark"), {made.points[0]}).toString(), QStringLiteral("э"));
     EXPECT_EQ(DM1->TbPoint->fieldByName(QStringLiteral("ID_Point")).AsInteger(), made.points[1]);
     editor->close();
 
@@ -232,8 +224,9 @@ TEST(GuiPopupKeys, ATypedCellIsStoredBeforeThePopupKeyActs) {
                             QString::fromUtf8(c.address));
         ASSERT_NE(cell, nullptr);
         QTest::keyClick(cell, c.key, Qt::ControlModifier);
-        EXPECT_EQ(stored(parcel.arg("Address"), made.parcel).toString(), QString::fromUtf8(c.address));
-        EXPECT_EQ(stored(parcel.arg(QString::fromLatin1(c.column)), made.parcel).toString(),
+        EXPECT_EQ(ProgramValue(parcel.arg("Address"), {made.parcel}).toString(),
+                  QString::fromUtf8(c.address));
+        EXPECT_EQ(ProgramValue(parcel.arg(QString::fromLatin1(c.column)), {made.parcel}).toString(),
                   QString::fromUtf8(c.mark));
     }
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();

@@ -71,9 +71,6 @@ EditorOnSquareParcel(const QString& address, double side, SquareParcel& made,
     return EditorFromRegister();
 }
 
-// The rich parcel written to the program's register, given a plan contour
-// and a soil group, squares of 10 m inside its contour stored without an
-// area; the parcel list read again.
 // The first value a statement reads on the running program's connection.
 inline QVariant ProgramValue(const QString& sql, const QVariantList& binds = {}) {
     QSqlQuery q(DbConnection::current().database());
@@ -84,6 +81,9 @@ inline QVariant ProgramValue(const QString& sql, const QVariantList& binds = {})
     return q.next() ? q.value(0) : QVariant();
 }
 
+// The rich parcel written to the program's register, given a plan contour
+// and a soil group, squares of 10 m inside its contour stored without an
+// area; the parcel list read again.
 inline RichParcel RichParcelInRegister() {
     DbConnection& conn = DbConnection::current();
     const RichParcel rich = RichParcel::Seed(conn);
@@ -120,6 +120,18 @@ inline void Click(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton)
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), button,
                         Qt::NoButton, {});
     QApplication::sendEvent(w, &release);
+}
+
+// A drag with the left button held from `from` to `to`, by way of the middle.
+inline void Drag(QWidget* w, QPoint from, QPoint to) {
+    const auto send = [w](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, {});
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 // The document registers and the map window, each with the frame's command

@@ -14,12 +14,10 @@
 #include "drawing/FDrawVlm.h"
 #include "map/document/MapDocument.h"
 #include "map/plotvue/FPlotvue.h"
-#include "platform/report/ReportEngine.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
-#include "shell/ReportRunner.h"
 #include "shell/Settings.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/RegisterBuilder.h"
@@ -28,9 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -137,17 +133,6 @@ QList<double> contourAreas(int parcel) {
     return r;
 }
 
-void drag(QWidget* w, QPoint from, QPoint to) {
-    const auto send = [w](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, {});
-        QApplication::sendEvent(w, &e);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 void separateContours(bool postgres, bool plus) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     ScriptedPrompt prompt;
@@ -204,7 +189,7 @@ void separateContours(bool postgres, bool plus) {
     const QPoint corner = doc.WorldToScreen(kY0 + 130, kX0 + 20);
     Click(obj, corner);
     ASSERT_TRUE(editor->Interaction.EditHit.OnObject);
-    drag(obj, corner, corner + QPoint(6, -4));
+    Drag(obj, corner, corner + QPoint(6, -4));
     const double moved = expectedArea(parcel);
     EXPECT_NE(moved, expected) << "the corner moved";
     EXPECT_DOUBLE_EQ(parcelArea(parcel), moved);
@@ -218,13 +203,12 @@ void separateContours(bool postgres, bool plus) {
     // The map window's coordinate sheet of the parcel.
     TPlotvue* map = MapWithTheParcelSelected();
     ASSERT_NE(map, nullptr);
-    QTemporaryDir out;
     QString sheet;
-    ReportRunner().SetShowReport([&](ReportEngine& engine) {
-        sheet = printedReport(engine, pdftotext, out.filePath(QStringLiteral("sheet.pdf"))).Text;
-    });
-    map->N134->trigger();
-    ReportRunner().SetShowReport(nullptr);
+    {
+        Printed printed(pdftotext);
+        map->N134->trigger();
+        sheet = printed.texts.value(u("Ведомость координат объектов.frf"));
+    }
     const QString shown = u("Площа: ") + TypedNumber(moved) + u(" кв.м");
     EXPECT_TRUE(sheet.contains(shown)) << shown.toStdString() << "\nin: " << sheet.toStdString();
 

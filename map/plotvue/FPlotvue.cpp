@@ -359,10 +359,10 @@ void TPlotvue::Redraw() {
 }
 
 void TPlotvue::mapResized() {
+    // The centre and the scale stay; the screen's resolution (changed or
+    // not) sets the map units a pixel takes.
     const double unitsPerPixel = 2540.0 / std::max(1, MapImage->logicalDpiX());
-    if (m_doc.View.UnitsPerPixelX != unitsPerPixel)
-        m_doc.SetupView(MapImage->width(), MapImage->height(), unitsPerPixel);
-    m_doc.Resize(MapImage->width(), MapImage->height());
+    m_doc.SetupView(MapImage->width(), MapImage->height(), unitsPerPixel);
     Redraw();
 }
 

@@ -174,7 +174,8 @@ public:
     // "Сохранить": to the document's path, else through the save-as dialog.
     bool SaveDocument();
     // On closing: a document with a path is saved; a new one with layers
-    // is offered to the save-as dialog, and a cancel discards it.
+    // is offered to the save-as dialog, and after a cancel it stays open in
+    // the window as it was (closing only minimises the window).
     void CloseDocument();
 
     // ---- Menu commands

@@ -3,9 +3,9 @@
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/PendingEdits.h"
+#include "platform/dialogs/CellEditorUi.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QWidget>
@@ -21,10 +21,7 @@ void commitTyping(QWidget* window) {
             QCoreApplication::sendEvent(w, &out);
         }
     // A grid cell being typed in reaches its record as leaving the cell would.
-    QWidget* focus = QApplication::focusWidget();
-    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
-        if (focus && focus != view->viewport() && view->viewport()->isAncestorOf(focus))
-            QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, focus));
+    CellEditor::CommitFocused(window, false);
 }
 
 QList<Dataset*> boundDatasets(QWidget* window) {

@@ -25,7 +25,6 @@ ModalRunner* g_runner = nullptr;
 class ActivationWatch : public QObject {
 public:
     ActivationWatch(QWidget* frame, QMdiSubWindow* child) : QObject(frame), m_child(child) {
-        frame->installEventFilter(this);
         qApp->installEventFilter(this);
         connect(child->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
             if (w && w != m_child && !frame->isActiveWindow())

@@ -1,7 +1,7 @@
 #include "platform/dialogs/PopupKeysUi.h"
 
-#include <QAbstractItemDelegate>
-#include <QAbstractItemView>
+#include "platform/dialogs/CellEditorUi.h"
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -43,30 +43,6 @@ void collect(const QMenu* menu, const QList<QPointer<QAction>>& except, QList<QA
             collect(sub, except, out);
         else if (!a->shortcuts().isEmpty())
             out << a;
-    }
-}
-
-// A cell being typed in, in a grid of the owner (or the owner itself), is
-// written into its row and closed, as leaving the cell does, so that the
-// command the key runs neither drops nor misplaces what was typed.
-void commitCellEditor(QWidget* owner) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!owner || !focus || (focus != owner && !owner->isAncestorOf(focus)))
-        return;
-    for (QWidget* w = focus; w && w != owner; w = w->parentWidget()) {
-        QWidget* parent = w->parentWidget();
-        auto* view = parent ? qobject_cast<QAbstractItemView*>(parent->parentWidget()) : nullptr;
-        if (!view || view->viewport() != parent)
-            continue;
-        // w: the editor, a child of the view's viewport.
-        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(view->currentIndex());
-        if (!delegate)
-            return;
-        const QPointer<QWidget> editor = w;
-        Q_EMIT delegate->commitData(editor);
-        if (editor)
-            Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        return;
     }
 }
 
@@ -118,7 +94,11 @@ public:
         key->accept();
         if (key->type() == QEvent::KeyPress) {
             const QPointer<QAction> chosen = item;
-            commitCellEditor(m_owner);
+            // A cell being typed in, in a grid of the owner (or the owner
+            // itself), is written into its row and closed, as leaving the
+            // cell does, so that the command neither drops nor misplaces
+            // what was typed.
+            CellEditor::CommitFocused(m_owner, true);
             if (chosen && chosen->isEnabled())
                 chosen->trigger();
         }

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
@@ -60,10 +61,7 @@ void overOpener(QWidget* w) {
         from = from->parentWidget()->window();
     if (!from || from == w || !from->isVisible() || from->isMinimized())
         return;
-    QRect g = w->frameGeometry();
-    g.moveCenter(from->frameGeometry().center());
-    w->move(g.topLeft());
-    w->setAttribute(Qt::WA_Moved, false);
+    ScreenFit::CentreOn(w, from->frameGeometry().center());
 }
 
 // The widget a native window shows.
@@ -118,10 +116,19 @@ void Fit(QWidget* w) {
         return;
     // A dialog that placed itself over its parent does so again when it is
     // shown next time.
-    const bool placed = w->testAttribute(Qt::WA_Moved);
+    const bool moved = w->testAttribute(Qt::WA_Moved);
     w->setGeometry(g);
-    if (!placed && qobject_cast<QDialog*>(w))
+    if (!moved && qobject_cast<QDialog*>(w))
         w->setAttribute(Qt::WA_Moved, false);
+}
+
+void CentreOn(QWidget* w, QPoint centre) {
+    if (!w)
+        return;
+    QRect g = w->frameGeometry();
+    g.moveCenter(centre);
+    w->move(g.topLeft());
+    w->setAttribute(Qt::WA_Moved, false);
 }
 
 void Install() {

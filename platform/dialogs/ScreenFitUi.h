@@ -9,6 +9,7 @@
 // window itself once it has one, else from another shown window, else a
 // usual title bar and border are assumed.
 
+class QPoint;
 class QWidget;
 class QRect;
 
@@ -17,6 +18,9 @@ namespace ScreenFit {
 void Fit(QWidget* window);
 // The area a window's own geometry (without its frame) may take on its screen.
 QRect Room(const QWidget* window);
+// Moves the window so that its frame's centre is at `centre`, as a window
+// placing itself does: a dialog places itself so again when it is shown next.
+void CentreOn(QWidget* window, QPoint centre);
 // From now on every window is fitted once it is shown (a dialog after it
 // has placed itself over its parent).
 void Install();

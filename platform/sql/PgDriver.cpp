@@ -843,6 +843,10 @@ void PgDriver::setAnswerPatience(int milliseconds) {
     answerPatience = milliseconds;
 }
 
+int PgDriver::answerPatienceMs() {
+    return answerPatience.load();
+}
+
 void PgDriver::cancelRunning() const {
     PGcancel* cancel = PQgetCancel(m_conn);
     if (!cancel)

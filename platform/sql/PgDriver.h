@@ -88,6 +88,8 @@ public:
     // 3 s unless set. Without a face a statement waits for as long as the
     // server takes.
     static void setAnswerPatience(int milliseconds);
+    // The patience set now, in milliseconds.
+    static int answerPatienceMs();
 
     // Sends a statement (`send` calls PQsendQuery or PQsendQueryParams) and
     // returns its last result, as PQexec does; null when it could not be

@@ -3,7 +3,6 @@
 // is written, and the work goes on once the server answers again.
 #include "platform/VlmError.h"
 #include "platform/sql/LockWait.h"
-#include "platform/sql/PgDriver.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "testsupport/SilentRelay.h"
@@ -28,10 +27,6 @@ struct EscAfterAWhile : LockWaitFace {
     void Over() override { ++over; }
 };
 
-struct Patience {
-    explicit Patience(int ms) { PgDriver::setAnswerPatience(ms); }
-    ~Patience() { PgDriver::setAnswerPatience(3000); }
-};
 } // namespace
 
 TEST(PgSilentServer, TheWaitShowsEscEndsItAndTheWorkGoesOnOnceTheServerAnswers) {
@@ -42,7 +37,7 @@ TEST(PgSilentServer, TheWaitShowsEscEndsItAndTheWorkGoesOnOnceTheServerAnswers) 
     SilentRelay relay(server);
     DbConnection c;
     c.open(relay.through(server), t->pg->user(), QString());
-    const Patience patience(200);
+    const AnswerPatience patience(200);
     const auto insert = [&](int id) {
         SqlRun::exec(c, QStringLiteral("INSERT INTO Deed (ID_Deed, Title) VALUES (?, 'x')"), {id},
                      SqlText::Ready);

@@ -114,7 +114,6 @@ VLM_BOTH_BACKENDS(ParcelWritesWait, WritesBehindAnotherWorkstationShowTheWaitAnd
     const int parcel = db.addParcel("1", 0);
     db.addParcel("2", 0);
     db.addContour(parcel, {{5000, 1000}, {5000, 1020}, {5020, 1020}, {5020, 1000}, {5000, 1000}});
-    db.m.run("Update Object Set Area = 1 Where ID_Object = ?", {parcel});
     db.m.run("Insert Into Ground (ID_Object, Name, Number, Area) Values (?, 'рілля', 1, 0.5)", {parcel});
     ASSERT_TRUE(db.startOn(parcel));
     ActiveMain main;

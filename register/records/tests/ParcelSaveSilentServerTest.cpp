@@ -9,7 +9,6 @@
 #include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/LockWait.h"
-#include "platform/sql/PgDriver.h"
 #include "platform/sql/SqlRun.h"
 #include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
@@ -36,10 +35,6 @@ struct Windows {
     }
 };
 
-struct Patience {
-    explicit Patience(int ms) { PgDriver::setAnswerPatience(ms); }
-    ~Patience() { PgDriver::setAnswerPatience(3000); }
-};
 } // namespace
 
 TEST(PgParcelSaveSilentServer, EscInTheWaitKeepsTheCardOpenAndTheSaveGoesThroughLater) {
@@ -77,55 +72,52 @@ TEST(PgParcelSaveSilentServer, EscInTheWaitKeepsTheCardOpenAndTheSaveGoesThrough
         parcels.open();
     Windows w;
     ProgramWaitFace program;
-    const Patience patience(200);
+    const AnswerPatience patience(200);
     ScriptedPrompt prompt;
     prompt.answerAll(MbOk);
     ScriptedModalRunner runner;
 
     QStringList titles;
-    const auto save = [&](bool silent) {
-        runner.expect("NewObject", [&, silent](QDialog* d) {
-            typeInto(child<QLineEdit>(d, "Address"), u("вул. Садова, 1"));
-            typeInto(child<QLineEdit>(d, "IKN"), QStringLiteral("0512300456:01:001:0001"));
-            QTimer watch;
-            watch.setInterval(0);
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (!Greed || !Greed->isVisible())
-                    return;
-                titles << Greed->windowTitle();
-                watch.stop();
-                QTest::keyClick(Greed, Qt::Key_Escape);
-            });
-            watch.start();
-            if (silent)
-                relay->freeze();
-            child<QPushButton>(d, "SpeedButton1")->click();
+    int prompts = 0;
+    runner.expect("NewObject", [&](QDialog* d) {
+        typeInto(child<QLineEdit>(d, "Address"), u("вул. Садова, 1"));
+        typeInto(child<QLineEdit>(d, "IKN"), QStringLiteral("0512300456:01:001:0001"));
+        // A wait that shows is ended by Esc.
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!Greed || !Greed->isVisible())
+                return;
+            titles << Greed->windowTitle();
             watch.stop();
-            EXPECT_FALSE(Greed && Greed->isVisible());
-            if (silent) {
-                EXPECT_EQ(parcels.state(), Dataset::State::Insert);
-                EXPECT_EQ(child<QLineEdit>(d, "Address")->text(), u("вул. Садова, 1"));
-                EXPECT_EQ(stored(), 0);
-                relay->thaw();
-                child<QPushButton>(d, "SpeedButton2")->click();
-            }
-            return d->result();
+            QTest::keyClick(Greed, Qt::Key_Escape);
         });
-        parcels.append();
-        return RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("New"));
-    };
+        watch.start();
+        relay->freeze();
+        child<QPushButton>(d, "SpeedButton1")->click();
+        watch.stop();
+        EXPECT_FALSE(Greed && Greed->isVisible());
+        EXPECT_EQ(titles, QStringList{LockWait::UnansweredText()});
+        EXPECT_EQ(parcels.state(), Dataset::State::Insert);
+        EXPECT_EQ(child<QLineEdit>(d, "Address")->text(), u("вул. Садова, 1"));
+        EXPECT_EQ(stored(), 0);
+        EXPECT_FALSE(prompt.shown().isEmpty());
+        EXPECT_EQ(prompt.shown().value(0).text, LockWait::UnansweredStoppedText());
+        EXPECT_EQ(Greed->windowModality(), Qt::NonModal);
+        prompts = int(prompt.shown().size());
 
-    EXPECT_EQ(save(true), QStringLiteral("Cancel"));
+        // The server answers again: the same save on the same card goes
+        // through without a wait.
+        relay->thaw();
+        watch.start();
+        child<QPushButton>(d, "SpeedButton1")->click();
+        watch.stop();
+        return d->result();
+    });
+    parcels.append();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("New")),
+              QStringLiteral("Ok"));
     EXPECT_EQ(titles, QStringList{LockWait::UnansweredText()});
-    ASSERT_FALSE(prompt.shown().isEmpty());
-    EXPECT_EQ(prompt.shown().first().text, LockWait::UnansweredStoppedText());
-    EXPECT_EQ(stored(), 0);
-    EXPECT_EQ(Greed->windowModality(), Qt::NonModal);
-
-    titles.clear();
-    const int prompts = int(prompt.shown().size());
-    EXPECT_EQ(save(false), QStringLiteral("Ok"));
-    EXPECT_EQ(titles, QStringList());
     EXPECT_EQ(prompt.shown().size(), prompts);
     EXPECT_EQ(stored(), 1);
     EXPECT_EQ(runner.pending(), 0);
