@@ -126,7 +126,7 @@ TEST(PgSilentServer, OnlyAWholeRollbackEndsATransactionWhoseStatementWasStopped)
     SilentRelay relay(server);
     DbConnection c;
     c.open(relay.through(server), t->pg->user(), QString());
-    const Patience patience(200);
+    const AnswerPatience patience(200);
     const auto run = [&](const char* sql) { SqlRun::exec(c, QString::fromLatin1(sql), {}, SqlText::Ready); };
     EscAfterAWhile face;
     face.asks = 1;
@@ -161,7 +161,7 @@ TEST(PgSilentServer, AStatementAskedForDuringTheWaitFailsAndTheWaitGoesOn) {
     SilentRelay relay(server);
     DbConnection c;
     c.open(relay.through(server), t->pg->user(), QString());
-    const Patience patience(200);
+    const AnswerPatience patience(200);
     const auto select = [&] { SqlRun::exec(c, QStringLiteral("SELECT 1"), {}, SqlText::Ready); };
 
     struct TimerDuringTheWait : EscAfterAWhile {
